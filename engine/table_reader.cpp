@@ -2,10 +2,14 @@
 
 #include <vector>
 
+#include "engine/ascii/ascii_records.h"
 #include "engine/ascii/ascii_table.h"
+#include "engine/dbase/dbase_records.h"
 #include "engine/dbase/dbase_table.h"
 #include "engine/dbi_errors.h"
+#include "engine/paradox/paradox_records.h"
 #include "engine/paradox/paradox_table.h"
+#include "engine/record_reader.h"
 #include "engine/table_files.h"
 
 namespace orvinel::engine {
@@ -74,6 +78,21 @@ TableStructure ReadTableStructure(const DbiDatabase& database, const std::string
       case Family::paradox: break;
     }
     return ReadParadoxTable(file, database.options);
+  } catch (const EDBEngineError& error) {
+    throw error.WithContext("Table", file.string());
+  }
+}
+
+std::unique_ptr<RecordReader> OpenRecordReader(const DbiDatabase& database, const std::string& table_name,
+                                               TTableType type) {
+  const std::filesystem::path file = LocateTable(database, table_name, type);
+  try {
+    switch (FamilyOf(file, type, database.default_driver)) {
+      case Family::dbase: return OpenDbaseRecords(file, database.options);
+      case Family::ascii: return OpenAsciiRecords(file, database.options);
+      case Family::paradox: break;
+    }
+    return OpenParadoxRecords(file, database.options);
   } catch (const EDBEngineError& error) {
     throw error.WithContext("Table", file.string());
   }

@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libgtest-dev
+  libgtest-dev libssl-dev
   qt6-base-dev
   fp-compiler fp-units-fcl
   fonts-liberation2

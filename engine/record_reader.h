@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/field_types.h"
+#include "engine/session.h"
+
+namespace orvinel::engine {
+
+// A calendar day on the proleptic Gregorian calendar.
+struct CivilDate {
+  std::int32_t year = 0;
+  std::uint8_t month = 0;  // 1-12
+  std::uint8_t day = 0;    // 1-31
+  bool operator==(const CivilDate&) const = default;
+};
+
+// One field's value in one record. Only the members that `kind` names are meaningful; a reader
+// fills the same object field after field, so its text keeps its capacity.
+struct FieldValue {
+  enum class Kind : std::uint8_t {
+    null,       // blank, distinct from zero
+    integer,    // `integer`: short, long, autoincrement, dBASE I, ...
+    number,     // `number`: a binary double
+    decimal,    // `text`: exact decimal text (BCD, currency, dBASE N/F): "-12.5", no exponent
+    boolean,    // `integer` 0 or 1
+    date,       // `date`
+    time,       // `millisecond` of the day
+    timestamp,  // `date` and `millisecond` of that day
+    text,       // `text`: UTF-8
+    bytes,      // `text`: raw bytes (memo, blob, graphic, OLE, fixed bytes)
+    invalid,    // `text`: why the stored value cannot be decoded (a BCD with non-decimal nibbles ...)
+  };
+  Kind kind = Kind::null;
+  std::int64_t integer = 0;
+  double number = 0;
+  CivilDate date;
+  std::int32_t millisecond = 0;
+  std::string text;
+};
+
+// Reads a table's live records in file order, one block and at most one blob in memory at a
+// time. Never writes to the table's directory. Failures are EDBEngineError naming the table,
+// the file, the record number and the file offset.
+class RecordReader {
+ public:
+  virtual ~RecordReader() = default;
+
+  // The table's fields, in field order, as its structure reports them.
+  virtual const std::vector<TFieldDef>& Fields() const = 0;
+  // The number of records the table's header states (live ones, where the format knows).
+  virtual std::uint64_t RecordCount() const = 0;
+  // Moves to the next live record; false after the last one.
+  virtual bool Next() = 0;
+  // The current record's number in file order, from 1, deleted records counted (for messages).
+  virtual std::uint64_t RecordNumber() const = 0;
+  // Decodes field `index` (from 0) of the current record into `value`. Memo and blob files are
+  // opened and read here only, so a scan that skips those fields never touches them.
+  virtual void ReadValue(int index, FieldValue& value) = 0;
+};
+
+// Opens the records of a table of the database with the driver its type (or, for ttDefault, its
+// extension) names.
+std::unique_ptr<RecordReader> OpenRecordReader(const DbiDatabase& database, const std::string& table_name,
+                                               TTableType type);
+
+}  // namespace orvinel::engine

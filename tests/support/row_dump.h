@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/record_reader.h"
+
+namespace orvinel::test {
+
+// The SHA-256 of some bytes, as lower-case hex.
+std::string Sha256Hex(std::string_view bytes);
+
+// One value in the canonical row form of the real-world samples' row answers: NULL as \N, text
+// with TAB, LF, CR and backslash escaped, doubles as %.15g, exact decimals as they are, logicals
+// t/f, ISO dates, times and timestamps with milliseconds, bytes as sha256:<hex>:<length>, an
+// undecodable value as !<reason>.
+std::string CanonicalValue(const engine::FieldValue& value);
+
+// All live records of a reader: one line per record, values separated by TAB, each line ended
+// by LF.
+struct RowDump {
+  std::uint64_t rows = 0;
+  std::string text;
+  std::string Sha256() const { return Sha256Hex(text); }
+};
+RowDump DumpRows(engine::RecordReader& reader);
+
+}  // namespace orvinel::test
