@@ -1,0 +1,183 @@
+// The cost of a whole folder: writes folders of level-7 Paradox and dBASE tables with the fixture
+// writers (30 fields, a primary key, two secondary indexes, checks and one integrity link each),
+// then runs the program's unattended documentation, Pascal and PostgreSQL runs on them and
+// compares each run's CPU time with `cat` of the same files, in one run. Prints the growth from
+// the second-largest to the largest folder and each run's peak memory.
+//   build/bench/orvinel_bench_folder <orvinel binary> [table counts, default 10 100 1000 5000]
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tests/support/dbase_writer.h"
+#include "tests/support/paradox_writer.h"
+#include "tests/support/temp_directory.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace orvinel::testing;
+
+constexpr int kFields = 30;
+
+std::string TableName(int number) { return "T" + std::to_string(number); }
+
+ParadoxTableSpec ParadoxTable(int number) {
+  ParadoxTableSpec table;
+  table.file_name = TableName(number) + ".DB";
+  table.fields = {{"Id", 'I'}, {"Parent", 'I'}, {"Name", 'A', 30}, {"Sold", 'D'}, {"Total", '$'}};
+  while (table.fields.size() < kFields) {
+    table.fields.push_back({"Extra" + std::to_string(table.fields.size()), 'A', 20});
+  }
+  table.key_fields = 1;
+  table.indexes = {{"", {"Name"}}, {"BySold", {"Sold", "Name"}, true}};
+  table.checks = {{"Name", true}, {"Total", false, "0", "100000", "1"}};
+  if (number > 0) table.constraints = {{"Up" + std::to_string(number), {"Parent"}, TableName(number - 1) + ".DB", {1}}};
+  return table;
+}
+
+void WriteParadoxFolder(const fs::path& directory, int tables) {
+  std::vector<ParadoxTableSpec> specs;
+  for (int number = 0; number < tables; ++number) specs.push_back(ParadoxTable(number));
+  WriteParadoxDatabase(directory, std::move(specs));
+}
+
+void WriteDbaseFolder(const fs::path& directory, int tables) {
+  for (int number = 0; number < tables; ++number) {
+    DbfTable table;
+    table.version = 0x04;
+    table.language_name = "DBWINUS0";
+    table.production_index = true;
+    table.fields = {{"Id", 'N', 8}, {"Parent", 'N', 8}, {"Name", 'C', 30}, {"Sold", 'D', 8}, {"Total", 'N', 12, 2}};
+    while (table.fields.size() < kFields) {
+      table.fields.push_back({"Extra" + std::to_string(table.fields.size()), 'C', 20});
+    }
+    table.properties = {{3, 1, ""}, {5, 2, "        0.00"}};
+    const std::string name = TableName(number);
+    if (number + 1 < tables) table.links.push_back({true, "Up" + std::to_string(number + 1), TableName(number + 1) + ".DBF", "ID", "PARENT"});
+    if (number > 0) table.links.push_back({false, "Up" + std::to_string(number), TableName(number - 1), "PARENT", "ID"});
+    WriteFileBytes(directory / (name + ".DBF"), DbfImage(table));
+    WriteFileBytes(directory / (name + ".MDX"), MdxImage(name, {{"ID", "Id", true, false, true, false, 'N'},
+                                                                {"PARENT", "Parent", true, false, false, false, 'N'},
+                                                                {"NAME", "Name"}}));
+  }
+}
+
+struct Cost {
+  double cpu_seconds = 0;
+  double peak_megabytes = 0;
+};
+
+// Runs a program to its end in `directory` and measures its CPU time and peak resident memory.
+Cost Run(const std::vector<std::string>& arguments, const fs::path& directory, const char* output = nullptr) {
+  std::vector<char*> argv;
+  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, output ? output : "/dev/null", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t child = 0;
+  if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    throw std::runtime_error("cannot start " + arguments[0]);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(arguments[0] + " failed");
+  const auto seconds = [](timeval t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return {seconds(usage.ru_utime) + seconds(usage.ru_stime), static_cast<double>(usage.ru_maxrss) / 1024};
+}
+
+struct Measurement {
+  double cat = 0;
+  std::map<std::string, Cost> runs;
+};
+
+// Each run's parameters after the source; the output file is written to the run folder.
+const std::vector<std::pair<std::string, std::vector<std::string>>> kRuns = {
+    {"documentation", {"DOCFILE=out.txt"}},
+    {"Pascal", {"PROCFILE=out.pas"}},
+    {"PostgreSQL", {"TARGET=PostgreSQL", "PROCFILE=out.sql"}},
+};
+
+// `run_directory` holds the map file and receives the outputs; it is the runs' working directory.
+Measurement Measure(const std::string& orvinel, const fs::path& run_directory, const fs::path& folder) {
+  Measurement measurement;
+  std::vector<std::string> cat{"cat"};
+  for (const auto& entry : fs::directory_iterator(folder)) cat.push_back(entry.path().filename().string());
+  Run(cat, folder);  // warms the page cache
+  measurement.cat = Run(cat, folder).cpu_seconds;
+  for (const auto& [name, parameters] : kRuns) {
+    std::vector<std::string> arguments{orvinel, "DBPATH=" + folder.string() + "/"};
+    arguments.insert(arguments.end(), parameters.begin(), parameters.end());
+    measurement.runs[name] = Run(arguments, run_directory);
+  }
+  return measurement;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s <orvinel binary> [table counts]\n", argv[0]);
+    return 2;
+  }
+  const std::string orvinel = fs::absolute(argv[1]).string();
+  std::vector<int> counts;
+  for (int i = 2; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
+  if (counts.empty()) counts = {10, 100, 1000, 5000};
+
+  TempDirectory work;
+  const fs::path run_directory = work.Path() / "run";
+  fs::create_directories(run_directory);
+  fs::copy_file(fs::path(ORVINEL_SOURCE_DIR) / "SQL Maps.txt", run_directory / "SQL Maps.txt");
+
+  for (const auto& [family, write] : std::vector<std::pair<std::string, void (*)(const fs::path&, int)>>{
+           {"Paradox", WriteParadoxFolder}, {"dBASE", WriteDbaseFolder}}) {
+    std::map<int, Measurement> by_count;
+    std::printf("%s, level 7, %d fields, 2 secondary indexes, checks and one link per table\n", family.c_str(),
+                kFields);
+    std::printf("%7s %9s", "tables", "cat s");
+    for (const auto& run : kRuns) std::printf(" %14s %7s %7s", (run.first + " s").c_str(), "x cat", "MB");
+    std::printf("\n");
+    for (const int count : counts) {
+      const fs::path folder = work.Path() / (family + std::to_string(count));
+      fs::create_directories(folder);
+      write(folder, count);
+      const Measurement measurement = Measure(orvinel, run_directory, folder);
+      std::printf("%7d %9.3f", count, measurement.cat);
+      for (const auto& run : kRuns) {
+        const Cost& cost = measurement.runs.at(run.first);
+        std::printf(" %14.3f %7.1f %7.1f", cost.cpu_seconds, cost.cpu_seconds / std::max(measurement.cat, 1e-3),
+                    cost.peak_megabytes);
+      }
+      std::printf("\n");
+      std::fflush(stdout);
+      by_count[count] = measurement;
+      fs::remove_all(folder);
+    }
+    if (by_count.size() >= 2) {
+      const auto& [small_count, small] = *std::prev(by_count.end(), 2);
+      const auto& [large_count, large] = *by_count.rbegin();
+      std::printf("growth %d -> %d tables:", small_count, large_count);
+      for (const auto& run : kRuns) {
+        std::printf(" %s %.2fx", run.first.c_str(),
+                    large.runs.at(run.first).cpu_seconds / std::max(small.runs.at(run.first).cpu_seconds, 1e-3));
+      }
+      std::printf("\n\n");
+    }
+  }
+  return 0;
+}
