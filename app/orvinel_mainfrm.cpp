@@ -488,10 +488,9 @@ void TMainFrm::TblsList_lbClick() {
   const std::string table_name = ToUtf8(item->text());
   RunHandler([&] {
     const HourglassCursor hourglass;
-    m_workspace.Detail.TableName = table_name;
     TblStructure_m->clear();
     LineList lines;
-    report::ListTableStructure(m_workspace.Detail, lines);
+    m_workspace.ListTableStructure(table_name, lines);
     lines.emplace_back();
     TblStructure_m->setPlainText(JoinLines(lines));
   });

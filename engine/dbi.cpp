@@ -26,9 +26,8 @@ DBIResult OpenList(hDBIDb database, const char* table_name, hDBICur& cursor, Lis
   cursor = nullptr;
   if (database == nullptr || table_name == nullptr) return DBIERR_INVALIDPARAM;
   return Guarded([&] {
-    TableStructure structure = ReadTableStructure(*database, table_name, ttDefault);
     auto list = std::make_unique<DbiCursor>();
-    list->content = std::move(structure.*member);
+    list->content = ReadTableStructure(*database, table_name, ttDefault).*member;
     cursor = list.release();
   });
 }

@@ -30,12 +30,12 @@ bool WildcardMatch(const std::string& text, const std::string& pattern) {
   return p == pattern.size();
 }
 
-bool IsTableFile(const std::filesystem::path& file) {
+bool IsTableFile(const std::filesystem::path& file, const DirectoryListing& listing) {
   const std::string extension = UpperCase(file.extension().string());
   if (extension == ".DB" || extension == ".DBF") return true;
   if (extension != ".TXT") return false;
   // A text file is a table only when a schema describes it.
-  return FindFileIgnoringCase(file.parent_path(), file.stem().string() + ".SCH").has_value();
+  return !listing.Matches(file.stem().string() + ".SCH").empty();
 }
 
 }  // namespace
@@ -58,9 +58,8 @@ void Session::GetDatabaseNames(std::vector<std::string>& list) {
 }
 
 void Session::DropConnections() {
-  // Handles already given out stay valid; later opens start afresh.
   m_aliases.reset();
-  m_first_current = m_databases.size();
+  m_databases.clear();
 }
 
 std::optional<AliasDefinition> Session::FindAlias(const std::string& name) {
@@ -70,11 +69,11 @@ std::optional<AliasDefinition> Session::FindAlias(const std::string& name) {
   return std::nullopt;
 }
 
-hDBIDb Session::OpenDatabase(const std::string& database_name) {
-  for (auto it = m_databases.begin() + static_cast<std::ptrdiff_t>(m_first_current); it != m_databases.end(); ++it) {
-    if ((*it)->name == database_name) return it->get();
+std::shared_ptr<const DbiDatabase> Session::OpenDatabase(const std::string& database_name) {
+  for (const auto& database : m_databases) {
+    if (database->name == database_name) return database;
   }
-  auto database = std::make_unique<DbiDatabase>();
+  auto database = std::make_shared<DbiDatabase>();
   database->name = database_name;
   const bool looks_like_path = database_name.find('/') != std::string::npos;
   std::optional<AliasDefinition> alias;
@@ -96,22 +95,18 @@ hDBIDb Session::OpenDatabase(const std::string& database_name) {
     throw EDBEngineError(DBIERR_INVALIDDIR, {{"Directory", database->directory.string()}});
   }
   m_databases.push_back(std::move(database));
-  return m_databases.back().get();
+  return m_databases.back();
 }
 
 void Session::GetTableNames(const std::string& database_name, const std::string& pattern, bool extensions,
                             bool /*system_tables: the engine's own tables never sit in a data directory*/,
                             std::vector<std::string>& list) {
   list.clear();
-  const hDBIDb database = OpenDatabase(database_name);
-  std::error_code error;
-  std::filesystem::directory_iterator it(database->directory, error);
-  if (error) throw EDBEngineError(DBIERR_DIRNOACCESS, {{"Directory", database->directory.string()}});
-  for (std::filesystem::directory_iterator end; it != end; it.increment(error)) {
-    if (error) throw EDBEngineError(DBIERR_DIRNOACCESS, {{"Directory", database->directory.string()}});
-    const auto& file = it->path();
-    const std::string name = file.filename().string();
-    if (!it->is_regular_file(error) || !IsTableFile(file) || !WildcardMatch(name, pattern)) continue;
+  const auto database = OpenDatabase(database_name);
+  const auto listing = DirectoryListing::Of(database->directory);
+  for (const auto& name : listing->Names()) {
+    const std::filesystem::path file = database->directory / name;
+    if (!IsTableFile(file, *listing) || !WildcardMatch(name, pattern)) continue;
     list.push_back(extensions ? name : file.stem().string());
   }
   std::sort(list.begin(), list.end());

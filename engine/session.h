@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,9 @@ struct DbiDatabase {
   std::filesystem::path directory;
   std::string default_driver = "PARADOX";
   DriverOptions options;
+  // Table structures read through this handle, by table file. A handle serves one operation (the
+  // session drops it at the next), so an operation reads each table once however often it asks.
+  mutable std::map<std::filesystem::path, TableStructure> structures;
 };
 using hDBIDb = const DbiDatabase*;
 
@@ -32,7 +36,8 @@ class Session {
 
   // Replaces the list with the alias names, sorted.
   void GetDatabaseNames(std::vector<std::string>& list);
-  // Closes idle connections; the alias file is read afresh on next use.
+  // Closes idle connections: later opens start afresh, reading the alias file and the tables
+  // again. A handle that an open table holds stays valid until that table closes.
   void DropConnections();
   // Empties the list, then fills it with the names of the database's tables (.DB, .DBF, and .TXT
   // with a .SCH beside it) matching `pattern`, sorted, letter case as on disk.
@@ -41,16 +46,16 @@ class Session {
 
   // The alias of that name (letter case ignored), if any.
   std::optional<AliasDefinition> FindAlias(const std::string& name);
-  // Opens the database named by an alias or a directory path. The handle lives as long as the session.
-  hDBIDb OpenDatabase(const std::string& database_name);
+  // Opens the database named by an alias or a directory path, or gives the one already open by
+  // that name. The handle lives until the connections are dropped and nobody holds it.
+  std::shared_ptr<const DbiDatabase> OpenDatabase(const std::string& database_name);
 
  private:
   const std::vector<AliasDefinition>& Aliases();
 
   std::filesystem::path m_alias_file;
   std::optional<std::vector<AliasDefinition>> m_aliases;
-  std::vector<std::unique_ptr<DbiDatabase>> m_databases;
-  std::size_t m_first_current = 0;  // databases before this index were dropped
+  std::vector<std::shared_ptr<const DbiDatabase>> m_databases;
 };
 
 }  // namespace orvinel::engine

@@ -5,9 +5,9 @@
 
 namespace orvinel::engine {
 
-void TFieldDefs::Update() { m_items = m_table.ReadStructure().fields; }
+void TFieldDefs::Update() { m_items = m_table.Structure().fields; }
 
-void TIndexDefs::Update() { m_items = m_table.ReadStructure().indexes; }
+void TIndexDefs::Update() { m_items = m_table.Structure().indexes; }
 
 const TField& TFields::operator[](int index) const {
   if (index < 0 || index >= Count()) {
@@ -22,8 +22,9 @@ TTable::TTable(Session& session) : m_session(session) {}
 
 TTable::~TTable() = default;
 
-TableStructure TTable::ReadStructure() {
-  return ReadTableStructure(*m_session.OpenDatabase(DatabaseName), TableName, TableType);
+const TableStructure& TTable::Structure() {
+  const auto database = Active() ? m_database : m_session.OpenDatabase(DatabaseName);
+  return ReadTableStructure(*database, TableName, TableType);
 }
 
 std::string TTable::TablePath() {
@@ -36,8 +37,8 @@ std::string TTable::TablePath() {
 
 void TTable::Open() {
   if (Active()) return;
-  const hDBIDb database = m_session.OpenDatabase(DatabaseName);
-  const TableStructure structure = ReadTableStructure(*database, TableName, TableType);
+  auto database = m_session.OpenDatabase(DatabaseName);
+  const TableStructure& structure = ReadTableStructure(*database, TableName, TableType);
 
   auto cursor = std::make_unique<DbiCursor>();
   cursor->owned_by_table = true;
@@ -53,12 +54,12 @@ void TTable::Open() {
   Fields.m_items.clear();
   for (const auto& field : structure.fields) Fields.m_items.push_back({field.Name});
   m_cursor = std::move(cursor);
-  m_database = database;
+  m_database = std::move(database);
 }
 
 void TTable::Close() {
   m_cursor.reset();
-  m_database = nullptr;
+  m_database.reset();
   Fields.m_items.clear();
 }
 

@@ -84,7 +84,7 @@ class TTable {
   bool Active() const { return m_cursor != nullptr; }
   // The open table's cursor and its database; null while closed.
   hDBICur Handle() const { return m_cursor.get(); }
-  hDBIDb DBHandle() const { return m_database; }
+  hDBIDb DBHandle() const { return m_database.get(); }
 
   // The table's file as the engine resolves the current names (for messages).
   std::string TablePath();
@@ -92,11 +92,12 @@ class TTable {
  private:
   friend class TFieldDefs;
   friend class TIndexDefs;
-  TableStructure ReadStructure();
+  // The structure, read once for the open table or for the session's current operation.
+  const TableStructure& Structure();
 
   Session& m_session;
   std::unique_ptr<DbiCursor> m_cursor;
-  hDBIDb m_database = nullptr;
+  std::shared_ptr<const DbiDatabase> m_database;  // held while open
 };
 
 // Opens a table object and closes it however the scope ends.

@@ -1,11 +1,15 @@
 #include "engine/table_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
+#include <map>
+#include <mutex>
 
 #include "engine/dbi_errors.h"
 
@@ -41,36 +45,118 @@ std::string UpperCase(std::string text) {
   return text;
 }
 
-std::optional<std::filesystem::path> FindFileIgnoringCase(const std::filesystem::path& directory,
-                                                           const std::string& name) {
-  std::error_code error;
-  const auto exact = directory / name;
-  if (std::filesystem::is_regular_file(exact, error)) return exact;
-  std::vector<std::filesystem::path> matches;
-  for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
-    if (EqualsIgnoringCase(it->path().filename().string(), name) && it->is_regular_file(error)) {
-      matches.push_back(it->path());
+namespace {
+
+struct KeptListing {
+  timespec modified{};
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::shared_ptr<const DirectoryListing> listing;
+};
+
+constexpr std::size_t kKeptListings = 16;
+
+bool operator<(const timespec& a, const timespec& b) {
+  return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec;
+}
+bool operator==(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+[[noreturn]] void RaiseDirectoryError(const std::filesystem::path& directory) {
+  throw EDBEngineError(DBIERR_DIRNOACCESS, {{"Directory", directory.string()}});
+}
+
+bool IsRegularFile(int directory_fd, const dirent& entry) {
+  if (entry.d_type == DT_REG) return true;
+  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
+  struct stat info {};
+  return ::fstatat(directory_fd, entry.d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+std::shared_ptr<const DirectoryListing> DirectoryListing::Of(const std::filesystem::path& directory) {
+  static std::mutex mutex;
+  static std::map<std::string, KeptListing> kept;
+
+  struct stat before {};
+  if (::stat(directory.c_str(), &before) != 0 || !S_ISDIR(before.st_mode)) RaiseDirectoryError(directory);
+  const std::lock_guard lock(mutex);
+  if (const auto it = kept.find(directory.string());
+      it != kept.end() && it->second.modified == before.st_mtim && it->second.device == before.st_dev &&
+      it->second.inode == before.st_ino) {
+    return it->second.listing;
+  }
+
+  // The file system stamps changes with the coarse clock: a listing may be reused only when the
+  // directory's last change is older than the listing, else a change in the same clock tick
+  // would go unseen.
+  timespec started{};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &started);
+  DIR* stream = ::opendir(directory.c_str());
+  if (stream == nullptr) RaiseDirectoryError(directory);
+  auto listing = std::make_shared<DirectoryListing>();
+  while (const dirent* entry = ::readdir(stream)) {
+    if (IsRegularFile(::dirfd(stream), *entry)) listing->m_names.emplace_back(entry->d_name);
+  }
+  ::closedir(stream);
+  std::sort(listing->m_names.begin(), listing->m_names.end());
+  for (std::size_t i = 0; i < listing->m_names.size(); ++i) {
+    const std::string& name = listing->m_names[i];
+    listing->m_by_name.emplace(UpperCase(name), i);
+    if (const auto dot = name.rfind('.'); dot != std::string::npos) {
+      listing->m_by_stem.emplace(UpperCase(name.substr(0, dot)), i);
     }
   }
+
+  if (before.st_mtim < started) {
+    if (kept.size() >= kKeptListings) kept.erase(kept.begin());
+    kept[directory.string()] = {before.st_mtim, before.st_dev, before.st_ino, listing};
+  }
+  return listing;
+}
+
+std::vector<std::string> DirectoryListing::Lookup(const NameIndex& index, const std::string& key) const {
+  std::vector<std::string> names;
+  const auto [first, last] = index.equal_range(UpperCase(key));
+  for (auto it = first; it != last; ++it) names.push_back(m_names[it->second]);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> DirectoryListing::WithStem(const std::string& stem) const { return Lookup(m_by_stem, stem); }
+
+std::vector<std::string> DirectoryListing::Matches(const std::string& name) const {
+  auto matches = Lookup(m_by_name, name);  // sorted: a stable choice when several cases exist
+  const auto exact = std::find(matches.begin(), matches.end(), name);
+  if (exact != matches.end()) std::rotate(matches.begin(), exact, exact + 1);
+  return matches;
+}
+
+std::optional<std::filesystem::path> FindFileIgnoringCase(const std::filesystem::path& directory,
+                                                           const std::string& name) {
+  std::shared_ptr<const DirectoryListing> listing;
+  try {
+    listing = DirectoryListing::Of(directory);
+  } catch (const EDBEngineError&) {
+    return std::nullopt;
+  }
+  const auto matches = listing->Matches(name);
   if (matches.empty()) return std::nullopt;
-  std::sort(matches.begin(), matches.end());  // a stable choice when several cases exist
-  return matches.front();
+  return directory / matches.front();
 }
 
 std::vector<std::filesystem::path> FindFamilyFiles(const std::filesystem::path& directory, const std::string& base,
                                                    const std::string& extension_pattern) {
   std::vector<std::filesystem::path> files;
-  std::error_code error;
-  for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
-    const std::string name = it->path().filename().string();
-    const auto dot = name.rfind('.');
-    if (dot == std::string::npos) continue;
-    if (EqualsIgnoringCase(name.substr(0, dot), base) && MatchesPattern(name.substr(dot + 1), extension_pattern) &&
-        it->is_regular_file(error)) {
-      files.push_back(it->path());
-    }
+  std::shared_ptr<const DirectoryListing> listing;
+  try {
+    listing = DirectoryListing::Of(directory);
+  } catch (const EDBEngineError&) {
+    return files;
   }
-  std::sort(files.begin(), files.end());
+  for (const auto& name : listing->WithStem(base)) {
+    if (MatchesPattern(name.substr(name.rfind('.') + 1), extension_pattern)) files.push_back(directory / name);
+  }
   return files;
 }
 

@@ -3,11 +3,38 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace orvinel::engine {
+
+// The regular files of a directory, by name, as one listing. Listings are kept and reused while
+// the directory's modification time shows no file added, removed or renamed since, so a run over
+// a folder of thousands of tables lists it once. Raises EDBEngineError (DBIERR_DIRNOACCESS) when
+// the directory cannot be read.
+class DirectoryListing {
+ public:
+  static std::shared_ptr<const DirectoryListing> Of(const std::filesystem::path& directory);
+
+  // File names as on disk, sorted.
+  const std::vector<std::string>& Names() const { return m_names; }
+  // The names equal to `name` ignoring case, sorted; the exact name first when it exists.
+  std::vector<std::string> Matches(const std::string& name) const;
+  // The names whose part before the last "." equals `stem` ignoring case, sorted.
+  std::vector<std::string> WithStem(const std::string& stem) const;
+
+ private:
+  // Upper-cased name or stem -> index into m_names.
+  using NameIndex = std::unordered_multimap<std::string, std::size_t>;
+  std::vector<std::string> Lookup(const NameIndex& index, const std::string& key) const;
+
+  std::vector<std::string> m_names;
+  NameIndex m_by_name;
+  NameIndex m_by_stem;
+};
 
 // The file of that name in the directory, matched without regard to letter case (tables copied
 // from DOS disks mix cases: ROMAN8.db, fk4.XG0). The exact name wins when it exists.

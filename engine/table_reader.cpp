@@ -69,8 +69,9 @@ std::filesystem::path LocateTable(const DbiDatabase& database, const std::string
   throw EDBEngineError(DBIERR_NOSUCHTABLE, {{"Table", (database.directory / candidates.front()).string()}});
 }
 
-TableStructure ReadTableStructure(const DbiDatabase& database, const std::string& table_name, TTableType type) {
-  const std::filesystem::path file = LocateTable(database, table_name, type);
+namespace {
+
+TableStructure ReadWithDriver(const DbiDatabase& database, const std::filesystem::path& file, TTableType type) {
   try {
     switch (FamilyOf(file, type, database.default_driver)) {
       case Family::dbase: return ReadDbaseTable(file, database.options);
@@ -81,6 +82,15 @@ TableStructure ReadTableStructure(const DbiDatabase& database, const std::string
   } catch (const EDBEngineError& error) {
     throw error.WithContext("Table", file.string());
   }
+}
+
+}  // namespace
+
+const TableStructure& ReadTableStructure(const DbiDatabase& database, const std::string& table_name,
+                                         TTableType type) {
+  const std::filesystem::path file = LocateTable(database, table_name, type);
+  if (const auto kept = database.structures.find(file); kept != database.structures.end()) return kept->second;
+  return database.structures.emplace(file, ReadWithDriver(database, file, type)).first->second;
 }
 
 std::unique_ptr<RecordReader> OpenRecordReader(const DbiDatabase& database, const std::string& table_name,

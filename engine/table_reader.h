@@ -13,8 +13,8 @@ namespace orvinel::engine {
 // a name without extension gets the database's default driver's extension.
 std::filesystem::path LocateTable(const DbiDatabase& database, const std::string& table_name, TTableType type);
 
-// Reads a table's structure with the driver its type (or, for ttDefault, its extension) names.
-// Errors carry the table's path as context "Table".
-TableStructure ReadTableStructure(const DbiDatabase& database, const std::string& table_name, TTableType type);
+// A table's structure, read with the driver its type (or, for ttDefault, its extension) names the
+// first time the database handle is asked for it. Errors carry the table's path as context "Table".
+const TableStructure& ReadTableStructure(const DbiDatabase& database, const std::string& table_name, TTableType type);
 
 }  // namespace orvinel::engine

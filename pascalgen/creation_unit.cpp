@@ -4,6 +4,7 @@
 #include "pascalgen/creation_unit_state.h"
 #include "pascalgen/helper_templates.h"
 #include "pascalgen/library_project.h"
+#include "pascalgen/procedure_frame.h"
 #include "pascalgen/ri_procedure.h"
 #include "pascalgen/vc_procedure.h"
 
@@ -93,7 +94,7 @@ void GenerateCreationUnit(const std::string& source_database, const TablesList& 
   const std::string unit_name = ExtractBaseName(settings.proc_name);
 
   CreationUnitState state;
-  state.ProcedureNameList.push_back("procedure BuildTables(AliasOrDir: string);");
+  DeclareProcedure(state, "BuildTables(AliasOrDir: string)");
 
   detail.DatabaseName = source_database;
   for (const auto& name : tables.SelectedTables()) {

@@ -2,8 +2,21 @@
 
 namespace orvinel::pascalgen {
 
-void WriteProcedureHead(CreationUnitState& state, const std::string& head, ProcedureKind kind) {
+std::string LowerAscii(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+void DeclareProcedure(CreationUnitState& state, const std::string& head) {
   state.ProcedureNameList.push_back("procedure " + head + ";");
+  state.DeclaredNames.insert(LowerAscii(head.substr(0, head.find('('))));
+}
+
+void WriteProcedureHead(CreationUnitState& state, const std::string& head, ProcedureKind kind) {
+  DeclareProcedure(state, head);
   LineList& text = state.ProcedureTextList;
   text.push_back("");
   text.push_back("procedure " + head + ";");

@@ -1,8 +1,7 @@
 #include "pascalgen/procedure_name.h"
 
-#include <algorithm>
-
 #include "common/base_name.h"
+#include "pascalgen/procedure_frame.h"
 
 namespace orvinel::pascalgen {
 namespace {
@@ -13,18 +12,8 @@ bool IsIdentifierCharacter(char c) {
 
 bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-std::string LowerAscii(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
-  return lower;
-}
-
 bool IsDeclared(const CreationUnitState& state, const std::string& name) {
-  const std::string declaration = "procedure " + LowerAscii(name) + "(";
-  return std::any_of(state.ProcedureNameList.begin(), state.ProcedureNameList.end(), [&](const std::string& entry) {
-    return LowerAscii(entry).starts_with(declaration);
-  });
+  return state.DeclaredNames.contains(LowerAscii(name));
 }
 
 }  // namespace

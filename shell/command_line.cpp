@@ -63,8 +63,12 @@ bool WantsUnattendedRun(const Workspace& workspace) {
 
 void RunUnattended(Workspace& workspace) {
   workspace.ListSourceTables();
-  workspace.GenCode();
   const MainState& state = workspace.state;
+  if (state.ProcFileName.empty() && state.TargetType == "PARADOX") {
+    workspace.GenDocumentation();
+  } else {
+    workspace.GenCode();
+  }
   if (!state.ProcFileName.empty()) WriteTextFile(state.ProcFileName, state.CodeText);
   if (!state.DocFileName.empty()) WriteTextFile(state.DocFileName, state.DocumentationText);
 }

@@ -56,16 +56,19 @@ void Workspace::LoadServerList() {
   sqlgen::LoadServerList(sqlgen::SqlMapPath(state.StartupDirectory), m_notices, state.TargetTypes);
 }
 
+void Workspace::ListTableStructure(const std::string& table_name, LineList& lines) {
+  m_session.DropConnections();  // shows the table as it is now
+  Detail.TableName = table_name;
+  report::ListTableStructure(Detail, lines);
+}
+
 void Workspace::GenCode() {
+  m_session.DropConnections();  // each run reads the tables as they are now, each once
   state.CodeText.clear();
   if (state.TargetType != "PARADOX") {
     sqlgen::SqlContext context{sqlgen::SqlMapPath(state.StartupDirectory), m_notices, m_sql_maps, Master};
     sqlgen::ProcessSqlTables(m_session, SourceDatabase(), state.Tables, state.TargetType, state.CodeText, context);
     return;
-  }
-  if (state.SourceName.empty()) {
-    std::error_code error;
-    state.SourceName = std::filesystem::current_path(error).string();
   }
   const std::string stamp = DateTimeStamp();
   state.BuildTablesText.clear();
@@ -73,6 +76,19 @@ void Workspace::GenCode() {
   pascalgen::GenerateCreationUnit(SourceDatabase(), state.Tables, state.CodeText, state.BuildTablesText, Detail,
                                   {state.DLLName, state.ProcName, state.CodeCreateType, stamp},
                                   state.LibraryProjectText);
+  AppendDocumentation(stamp);
+}
+
+void Workspace::GenDocumentation() {
+  m_session.DropConnections();
+  AppendDocumentation(DateTimeStamp());
+}
+
+void Workspace::AppendDocumentation(const std::string& stamp) {
+  if (state.SourceName.empty()) {
+    std::error_code error;
+    state.SourceName = std::filesystem::current_path(error).string();
+  }
   Detail.DatabaseName = SourceDatabase();
   report::GenerateDocumentation(state.SourceName, state.SourcePath, state.Tables, Detail, state.DocumentationText,
                                 stamp);

@@ -56,8 +56,13 @@ class Workspace {
   // Appends the servers of the map file in the start-up directory to the target list.
   void LoadServerList();
 
-  // Process List.
+  // The structure listing of one table of the source, as the Table List page shows it.
+  void ListTableStructure(const std::string& table_name, LineList& lines);
+
+  // Process List: the code for the target and, for PARADOX, the documentation.
   void GenCode();
+  // The documentation alone, as Process List for PARADOX writes it.
+  void GenDocumentation();
 
   // The database the commands read: the alias, or the chosen directory.
   std::string SourceDatabase() const;
@@ -66,6 +71,8 @@ class Workspace {
   Notices& notices() { return m_notices; }
 
  private:
+  void AppendDocumentation(const std::string& stamp);
+
   engine::Session& m_session;
   Notices& m_notices;
   bool m_alias_source = false;

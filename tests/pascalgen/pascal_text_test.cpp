@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pascalgen/procedure_frame.h"
 #include "pascalgen/procedure_name.h"
 
 namespace orvinel::pascalgen {
@@ -37,7 +38,7 @@ TEST(PascalString, CommentTextCannotCloseTheComment) {
 
 TEST(ProcedureName, IsAValidIdentifierAndUniqueInTheUnit) {
   CreationUnitState state;
-  state.ProcedureNameList.push_back("procedure BuildTables(AliasOrDir: string);");
+  DeclareProcedure(state, "BuildTables(AliasOrDir: string)");
   EXPECT_EQ(ProcedureName(state, "Rint_", "orders.db"), "Rint_orders");
   EXPECT_EQ(ProcedureName(state, "Rint_", "ORDERS"), "Rint_ORDERS");
   EXPECT_EQ(ProcedureName(state, "Rint_", "old.orders.db"), "Rint_old");
@@ -46,10 +47,10 @@ TEST(ProcedureName, IsAValidIdentifierAndUniqueInTheUnit) {
   EXPECT_EQ(ProcedureName(state, "Rint_", "it's.db"), "Rint_it_s");
 
   // Pascal ignores letter case, so Orders.db and ORDERS.DB cannot both give Rint_Orders.
-  state.ProcedureNameList.push_back("procedure Rint_Orders(Master, Detail : ttable);");
+  DeclareProcedure(state, "Rint_Orders(Master, Detail : ttable)");
   EXPECT_EQ(ProcedureName(state, "Rint_", "ORDERS.DB"), "Rint_ORDERS_2");
   EXPECT_EQ(ProcedureName(state, "ValChk_", "ORDERS.DB"), "ValChk_ORDERS");
-  state.ProcedureNameList.push_back("procedure Rint_ORDERS_2(Master, Detail : ttable);");
+  DeclareProcedure(state, "Rint_ORDERS_2(Master, Detail : ttable)");
   EXPECT_EQ(ProcedureName(state, "Rint_", "orders.dbf"), "Rint_orders_3");
 }
 

@@ -1,0 +1,106 @@
+// Finding a table's files in its directory, and how long what was read is kept.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/dbi.h"
+#include "engine/session.h"
+#include "engine/table.h"
+#include "engine/table_files.h"
+#include "tests/support/dbase_writer.h"
+#include "tests/support/temp_directory.h"
+
+namespace orvinel::testing {
+namespace {
+
+using namespace engine;
+
+void Touch(const std::filesystem::path& path) { WriteFileBytes(path, {0}); }
+
+// Lets the directory's last change fall in an earlier tick of the file system's clock, so that
+// its listing may be kept.
+void LetTheClockTick() { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }
+
+TEST(TableFiles, NamesAreFoundIgnoringCaseWithTheExactNameFirst) {
+  TempDirectory directory;
+  for (const char* name : {"ORDERS.DB", "orders.db", "Orders.PX", "orders.X02", "ORDERS.xg0", "orders.VAL",
+                           "ordersX.X03", "other.X02"}) {
+    Touch(directory.Path() / name);
+  }
+  std::filesystem::create_directory(directory.Path() / "Orders.X04");  // not a file
+  std::filesystem::create_symlink(directory.Path() / "orders.VAL", directory.Path() / "orders.Y02");
+
+  const struct {
+    std::string name;
+    std::optional<std::string> found;
+  } cases[] = {{"orders.db", "orders.db"},  {"ORDERS.DB", "ORDERS.DB"}, {"Orders.db", "ORDERS.DB"},
+               {"orders.px", "Orders.PX"},  {"ORDERS.X04", std::nullopt}, {"orders", std::nullopt},
+               {"missing.db", std::nullopt}};
+  for (const auto& test : cases) {
+    const auto found = FindFileIgnoringCase(directory.Path(), test.name);
+    EXPECT_EQ(found ? std::optional(found->filename().string()) : std::nullopt, test.found) << test.name;
+  }
+
+  std::vector<std::string> family;
+  for (const auto& path : FindFamilyFiles(directory.Path(), "Orders", "X??")) family.push_back(path.filename().string());
+  EXPECT_EQ(family, (std::vector<std::string>{"ORDERS.xg0", "orders.X02"}));
+  EXPECT_EQ(FindFamilyFiles(directory.Path(), "ORDERS", "y??").size(), 1u);  // a link to a file counts
+  EXPECT_TRUE(FindFamilyFiles(directory.Path() / "absent", "orders", "X??").empty());
+  EXPECT_FALSE(FindFileIgnoringCase(directory.Path() / "absent", "orders.db"));
+}
+
+TEST(TableFiles, AKeptListingSeesFilesAddedRemovedAndRenamedSince) {
+  TempDirectory directory;
+  Touch(directory.Path() / "a.db");
+  LetTheClockTick();
+  ASSERT_TRUE(FindFileIgnoringCase(directory.Path(), "A.DB"));  // listed and kept
+
+  Touch(directory.Path() / "b.db");
+  EXPECT_TRUE(FindFileIgnoringCase(directory.Path(), "B.DB"));
+  LetTheClockTick();
+  std::filesystem::rename(directory.Path() / "a.db", directory.Path() / "c.db");
+  EXPECT_FALSE(FindFileIgnoringCase(directory.Path(), "a.db"));
+  EXPECT_TRUE(FindFileIgnoringCase(directory.Path(), "C.db"));
+  LetTheClockTick();
+  std::filesystem::remove(directory.Path() / "b.db");
+  EXPECT_FALSE(FindFileIgnoringCase(directory.Path(), "b.db"));
+}
+
+TEST(TableFiles, AnOpenTableServesWhatItReadAndANewOperationReadsAfresh) {
+  TempDirectory directory;
+  DbfTable parts;
+  parts.fields = {{"NAME", 'C', 10}};
+  WriteFileBytes(directory.Path() / "parts.dbf", DbfImage(parts));
+  Session session(directory.Path() / "no-aliases.conf");
+
+  TTable table(session);
+  table.DatabaseName = directory.PathWithSlash();
+  table.TableName = "parts.dbf";
+  table.Open();
+  parts.fields.push_back({"PRICE", 'N', 9, 2});
+  parts.version = 0x04;
+  parts.properties = {{1, 1, ""}};
+  WriteFileBytes(directory.Path() / "parts.dbf", DbfImage(parts));
+  table.FieldDefs.Update();
+  EXPECT_EQ(table.FieldDefs.Count(), 1);
+  hDBICur checks = nullptr;
+  Check(DbiOpenVchkList(table.DBHandle(), "parts.dbf", nullptr, checks));
+  VCHKDesc check{};
+  EXPECT_EQ(DbiGetNextRecord(checks, dbiNOLOCK, &check, nullptr), DBIERR_EOF);
+  Check(DbiCloseCursor(checks));
+
+  // The next operation starts from the files as they are now, while the open table keeps its own.
+  session.DropConnections();
+  TTable fresh(session);
+  fresh.DatabaseName = directory.PathWithSlash();
+  fresh.TableName = "parts.dbf";
+  fresh.FieldDefs.Update();
+  EXPECT_EQ(fresh.FieldDefs.Count(), 2);
+  table.FieldDefs.Update();
+  EXPECT_EQ(table.FieldDefs.Count(), 1);
+  table.Close();
+}
+
+}  // namespace
+}  // namespace orvinel::testing
