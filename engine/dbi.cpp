@@ -27,7 +27,7 @@ DBIResult OpenList(hDBIDb database, const char* table_name, hDBICur& cursor, Lis
   if (database == nullptr || table_name == nullptr) return DBIERR_INVALIDPARAM;
   return Guarded([&] {
     auto list = std::make_unique<DbiCursor>();
-    list->content = ReadTableStructure(*database, table_name, ttDefault).*member;
+    list->content = (*ReadTableStructure(*database, table_name, ttDefault)).*member;
     cursor = list.release();
   });
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,9 +17,11 @@ struct DbiDatabase {
   std::filesystem::path directory;
   std::string default_driver = "PARADOX";
   DriverOptions options;
-  // Table structures read through this handle, by table file. A handle serves one operation (the
-  // session drops it at the next), so an operation reads each table once however often it asks.
-  mutable std::map<std::filesystem::path, TableStructure> structures;
+  // The structures last read through this handle, most recent first. A handle serves one
+  // operation (the session drops it at the next), and an operation asks for one table, and its
+  // masters, many times in a row: it reads each once, and what it keeps does not grow with the
+  // number of tables.
+  mutable std::vector<std::pair<std::filesystem::path, std::shared_ptr<const TableStructure>>> recent_structures;
 };
 using hDBIDb = const DbiDatabase*;
 

@@ -5,9 +5,9 @@
 
 namespace orvinel::engine {
 
-void TFieldDefs::Update() { m_items = m_table.Structure().fields; }
+void TFieldDefs::Update() { m_items = m_table.Structure()->fields; }
 
-void TIndexDefs::Update() { m_items = m_table.Structure().indexes; }
+void TIndexDefs::Update() { m_items = m_table.Structure()->indexes; }
 
 const TField& TFields::operator[](int index) const {
   if (index < 0 || index >= Count()) {
@@ -22,9 +22,9 @@ TTable::TTable(Session& session) : m_session(session) {}
 
 TTable::~TTable() = default;
 
-const TableStructure& TTable::Structure() {
-  const auto database = Active() ? m_database : m_session.OpenDatabase(DatabaseName);
-  return ReadTableStructure(*database, TableName, TableType);
+std::shared_ptr<const TableStructure> TTable::Structure() {
+  if (Active()) return m_structure;
+  return ReadTableStructure(*m_session.OpenDatabase(DatabaseName), TableName, TableType);
 }
 
 std::string TTable::TablePath() {
@@ -38,7 +38,8 @@ std::string TTable::TablePath() {
 void TTable::Open() {
   if (Active()) return;
   auto database = m_session.OpenDatabase(DatabaseName);
-  const TableStructure& structure = ReadTableStructure(*database, TableName, TableType);
+  auto kept = ReadTableStructure(*database, TableName, TableType);
+  const TableStructure& structure = *kept;
 
   auto cursor = std::make_unique<DbiCursor>();
   cursor->owned_by_table = true;
@@ -55,11 +56,13 @@ void TTable::Open() {
   for (const auto& field : structure.fields) Fields.m_items.push_back({field.Name});
   m_cursor = std::move(cursor);
   m_database = std::move(database);
+  m_structure = std::move(kept);
 }
 
 void TTable::Close() {
   m_cursor.reset();
   m_database.reset();
+  m_structure.reset();
   Fields.m_items.clear();
 }
 

@@ -92,12 +92,13 @@ class TTable {
  private:
   friend class TFieldDefs;
   friend class TIndexDefs;
-  // The structure, read once for the open table or for the session's current operation.
-  const TableStructure& Structure();
+  // The structure: the one the open table read, or the session's current operation's.
+  std::shared_ptr<const TableStructure> Structure();
 
   Session& m_session;
   std::unique_ptr<DbiCursor> m_cursor;
   std::shared_ptr<const DbiDatabase> m_database;  // held while open
+  std::shared_ptr<const TableStructure> m_structure;  // read at Open
 };
 
 // Opens a table object and closes it however the scope ends.

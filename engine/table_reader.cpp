@@ -1,5 +1,6 @@
 #include "engine/table_reader.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/ascii/ascii_records.h"
@@ -86,11 +87,19 @@ TableStructure ReadWithDriver(const DbiDatabase& database, const std::filesystem
 
 }  // namespace
 
-const TableStructure& ReadTableStructure(const DbiDatabase& database, const std::string& table_name,
-                                         TTableType type) {
+std::shared_ptr<const TableStructure> ReadTableStructure(const DbiDatabase& database, const std::string& table_name,
+                                                         TTableType type) {
+  constexpr std::size_t kKeptStructures = 16;
   const std::filesystem::path file = LocateTable(database, table_name, type);
-  if (const auto kept = database.structures.find(file); kept != database.structures.end()) return kept->second;
-  return database.structures.emplace(file, ReadWithDriver(database, file, type)).first->second;
+  auto& recent = database.recent_structures;
+  auto kept = std::find_if(recent.begin(), recent.end(), [&](const auto& entry) { return entry.first == file; });
+  if (kept == recent.end()) {
+    if (recent.size() == kKeptStructures) recent.pop_back();
+    recent.emplace_back(file, std::make_shared<const TableStructure>(ReadWithDriver(database, file, type)));
+    kept = std::prev(recent.end());
+  }
+  std::rotate(recent.begin(), kept, std::next(kept));
+  return recent.front().second;
 }
 
 std::unique_ptr<RecordReader> OpenRecordReader(const DbiDatabase& database, const std::string& table_name,

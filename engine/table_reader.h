@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "engine/field_types.h"
@@ -15,6 +16,6 @@ std::filesystem::path LocateTable(const DbiDatabase& database, const std::string
 
 // A table's structure, read with the driver its type (or, for ttDefault, its extension) names the
 // first time the database handle is asked for it. Errors carry the table's path as context "Table".
-const TableStructure& ReadTableStructure(const DbiDatabase& database, const std::string& table_name, TTableType type);
+std::shared_ptr<const TableStructure> ReadTableStructure(const DbiDatabase& database, const std::string& table_name, TTableType type);
 
 }  // namespace orvinel::engine
