@@ -76,6 +76,7 @@ hDBIDb Session::OpenDatabase(const std::string& database_name) {
   }
   auto database = std::make_unique<DbiDatabase>();
   database->name = database_name;
+  database->warnings = &m_warnings;
   const bool looks_like_path = database_name.find('/') != std::string::npos;
   std::optional<AliasDefinition> alias;
   if (!looks_like_path && !database_name.empty()) alias = FindAlias(database_name);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/alias_file.h"
+#include "engine/engine_warnings.h"
 #include "engine/table_structure.h"
 
 namespace orvinel::engine {
@@ -17,6 +18,7 @@ struct DbiDatabase {
   std::filesystem::path directory;
   std::string default_driver = "PARADOX";
   DriverOptions options;
+  EngineWarnings* warnings = nullptr;  // the session's, where reads leave what they left out
 };
 using hDBIDb = const DbiDatabase*;
 
@@ -44,6 +46,9 @@ class Session {
   // Opens the database named by an alias or a directory path. The handle lives as long as the session.
   hDBIDb OpenDatabase(const std::string& database_name);
 
+  // What reads of this session's tables left out, each once, since the last call.
+  std::vector<std::string> TakeWarnings() { return m_warnings.Take(); }
+
  private:
   const std::vector<AliasDefinition>& Aliases();
 
@@ -51,6 +56,7 @@ class Session {
   std::optional<std::vector<AliasDefinition>> m_aliases;
   std::vector<std::unique_ptr<DbiDatabase>> m_databases;
   std::size_t m_first_current = 0;  // databases before this index were dropped
+  EngineWarnings m_warnings;
 };
 
 }  // namespace orvinel::engine

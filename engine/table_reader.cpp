@@ -69,15 +69,27 @@ std::filesystem::path LocateTable(const DbiDatabase& database, const std::string
   throw EDBEngineError(DBIERR_NOSUCHTABLE, {{"Table", (database.directory / candidates.front()).string()}});
 }
 
+namespace {
+
+TableStructure ReadWithDriver(const std::filesystem::path& file, const DbiDatabase& database, TTableType type) {
+  switch (FamilyOf(file, type, database.default_driver)) {
+    case Family::dbase: return ReadDbaseTable(file, database.options);
+    case Family::ascii: return ReadAsciiTable(file, database.options);
+    case Family::paradox: break;
+  }
+  return ReadParadoxTable(file, database.options);
+}
+
+}  // namespace
+
 TableStructure ReadTableStructure(const DbiDatabase& database, const std::string& table_name, TTableType type) {
   const std::filesystem::path file = LocateTable(database, table_name, type);
   try {
-    switch (FamilyOf(file, type, database.default_driver)) {
-      case Family::dbase: return ReadDbaseTable(file, database.options);
-      case Family::ascii: return ReadAsciiTable(file, database.options);
-      case Family::paradox: break;
+    TableStructure structure = ReadWithDriver(file, database, type);
+    if (database.warnings != nullptr) {
+      for (const auto& warning : structure.warnings) database.warnings->Add(warning);
     }
-    return ReadParadoxTable(file, database.options);
+    return structure;
   } catch (const EDBEngineError& error) {
     throw error.WithContext("Table", file.string());
   }

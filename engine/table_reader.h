@@ -14,7 +14,7 @@ namespace orvinel::engine {
 std::filesystem::path LocateTable(const DbiDatabase& database, const std::string& table_name, TTableType type);
 
 // Reads a table's structure with the driver its type (or, for ttDefault, its extension) names.
-// Errors carry the table's path as context "Table".
+// Errors carry the table's path as context "Table"; warnings also go to the database's session.
 TableStructure ReadTableStructure(const DbiDatabase& database, const std::string& table_name, TTableType type);
 
 }  // namespace orvinel::engine
