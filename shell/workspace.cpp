@@ -5,6 +5,7 @@
 #include "pascalgen/build_tables.h"
 #include "pascalgen/creation_unit.h"
 #include "report/structure_report.h"
+#include "shell/map_file_places.h"
 #include "sqlgen/load_server_list.h"
 #include "sqlgen/process_sql_tables.h"
 #include "sqlgen/sql_map_file.h"
@@ -48,18 +49,42 @@ void Workspace::ListSourceTables() {
   m_session.DropConnections();
   std::vector<std::string> names;
   m_session.GetTableNames(SourceDatabase(), "*.*", true, false, names);
+  SortTableNames(names);
   state.Tables.items = std::move(names);
   state.Tables.selected.clear();
 }
 
-void Workspace::LoadServerList() {
-  sqlgen::LoadServerList(sqlgen::SqlMapPath(state.StartupDirectory), m_notices, state.TargetTypes);
+std::filesystem::path Workspace::MapFile() {
+  if (m_map_file) return *m_map_file;
+  const std::vector<std::filesystem::path> directories = MapFileDirectories(state.StartupDirectory);
+  const std::filesystem::path found = sqlgen::FindSqlMapFile(directories);
+  if (sqlgen::FindSqlMapSection(found, "") != sqlgen::SqlMapSection::no_file) m_map_file = found;
+  return found;
+}
+
+void Workspace::LoadServerList() { sqlgen::LoadServerList(MapFile(), m_notices, state.TargetTypes); }
+
+void Workspace::ReportEngineWarnings() {
+  std::string text;
+  for (const auto& warning : m_session.TakeWarnings()) text += (text.empty() ? "" : "\n") + warning;
+  if (!text.empty()) m_notices.ShowMessage(text);
 }
 
 void Workspace::GenCode() {
+  try {
+    ProcessList();
+  } catch (...) {
+    // What was read up to the failure is still told.
+    ReportEngineWarnings();
+    throw;
+  }
+  ReportEngineWarnings();
+}
+
+void Workspace::ProcessList() {
   state.CodeText.clear();
   if (state.TargetType != "PARADOX") {
-    sqlgen::SqlContext context{sqlgen::SqlMapPath(state.StartupDirectory), m_notices, m_sql_maps, Master};
+    sqlgen::SqlContext context{MapFile(), m_notices, m_sql_maps, Master};
     sqlgen::ProcessSqlTables(m_session, SourceDatabase(), state.Tables, state.TargetType, state.CodeText, context);
     return;
   }
