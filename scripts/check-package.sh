@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=$(realpath "${1:-${BUILD_DIR:-build}}")
-for tool in lintian desktop-file-validate man dpkg-shlibdeps cpack; do
+for tool in lintian desktop-file-validate man dpkg-shlibdeps file cpack; do
   command -v "$tool" >/dev/null || { echo "$tool is missing; run scripts/install-deps.sh"; exit 77; }
 done
 

@@ -13,7 +13,7 @@ packages=(
   fp-compiler fp-units-fcl
   fonts-liberation2
   sqlite3 postgresql mariadb-server mariadb-client firebird3.0-server firebird3.0-utils
-  dpkg-dev lintian desktop-file-utils man-db  # scripts/check-package.sh: the .deb and its checks
+  dpkg-dev file lintian desktop-file-utils man-db  # scripts/check-package.sh: the .deb and its checks
 )
 if [[ "${1:-}" == "--fuzz" ]]; then
   packages+=(clang libclang-rt-14-dev)
