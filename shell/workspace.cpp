@@ -58,7 +58,8 @@ std::filesystem::path Workspace::MapFile() {
   if (m_map_file) return *m_map_file;
   const std::vector<std::filesystem::path> directories = MapFileDirectories(state.StartupDirectory);
   const std::filesystem::path found = sqlgen::FindSqlMapFile(directories);
-  if (sqlgen::FindSqlMapSection(found, "") != sqlgen::SqlMapSection::no_file) m_map_file = found;
+  std::error_code error;
+  if (std::filesystem::is_regular_file(found, error)) m_map_file = found;
   return found;
 }
 
