@@ -10,6 +10,10 @@
 namespace orvinel::app {
 namespace {
 
+// Exit statuses: 0 done, 1 the run failed, 2 the command line cannot be used.
+constexpr int kRunFailed = 1;
+constexpr int kUsageError = 2;
+
 class StandardErrorNotices final : public Notices {
  public:
   void ShowMessage(const std::string& text) override { std::cerr << text << '\n'; }
@@ -27,13 +31,16 @@ int RunHeadless(int argc, char* argv[]) {
     shell::ApplyParameters(workspace, shell::ProgramParameters(argc, argv));
     if (!shell::WantsUnattendedRun(workspace)) {
       std::cerr << "Orvinel: nothing to do without a window. Give a source (DBPATH= or ALIAS=) and an output file "
-                   "(DOCFILE= or PROCFILE=).\n";
-      return 2;
+                   "(DOCFILE= or PROCFILE=); orvinel --help tells more.\n";
+      return kUsageError;
     }
     shell::RunUnattended(workspace);
+  } catch (const shell::EParameterError& failure) {
+    std::cerr << failure.what() << '\n';
+    return kUsageError;
   } catch (const std::exception& failure) {
     std::cerr << failure.what() << '\n';
-    return 1;
+    return kRunFailed;
   }
   return 0;
 }

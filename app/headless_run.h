@@ -2,8 +2,9 @@
 
 namespace orvinel::app {
 
-// The program without a display: the command-line parameters are applied and the unattended run
-// is made; messages and errors go to standard error. Returns the exit status.
+// The unattended run, and the program without a display: the command-line parameters are
+// applied and the run is made; messages and errors go to standard error. Returns the exit
+// status: 0 done, 1 the run failed, 2 the command line cannot be used.
 int RunHeadless(int argc, char* argv[]);
 
 }  // namespace orvinel::app

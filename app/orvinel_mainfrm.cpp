@@ -358,6 +358,14 @@ void TMainFrm::LoadServerList() {
   CBDBTypes->clear();
   for (const auto& name : m_workspace.state.TargetTypes) CBDBTypes->addItem(ToQString(name));
   CBDBTypes->setEditText(target);
+  // Which of the map file's places this run uses.
+  std::error_code error;
+  const std::filesystem::path map_path = m_workspace.MapFile();
+  const QString map_file = std::filesystem::is_regular_file(map_path, error)
+                               ? "SQL servers from " + ToQString(map_path.string())
+                               : QString("No SQL Maps.txt found: only PARADOX is offered");
+  CBDBTypes->setToolTip(map_file);
+  CBDBTypes->setStatusTip(map_file);
 }
 
 void TMainFrm::RunHandler(const std::function<void()>& work) {
@@ -493,6 +501,7 @@ void TMainFrm::TblsList_lbClick() {
     m_workspace.ListTableStructure(table_name, lines);
     lines.emplace_back();
     TblStructure_m->setPlainText(JoinLines(lines));
+    m_workspace.ReportEngineWarnings();
   });
 }
 

@@ -13,4 +13,19 @@ std::vector<std::string> TablesList::SelectedTables() const {
   return tables;
 }
 
+void SortTableNames(std::vector<std::string>& names) {
+  const auto folded = [](const std::string& name) {
+    std::string text = name;
+    for (auto& c : text) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+  };
+  std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+    const std::string folded_a = folded(a);
+    const std::string folded_b = folded(b);
+    return folded_a != folded_b ? folded_a < folded_b : a < b;
+  });
+}
+
 }  // namespace orvinel

@@ -14,4 +14,8 @@ struct TablesList {
   std::vector<std::string> SelectedTables() const;
 };
 
+// Puts table names in the Tables List's order: letter case ignored, as a sorted list box orders
+// its items; names that differ only in case keep a fixed order among themselves.
+void SortTableNames(std::vector<std::string>& names);
+
 }  // namespace orvinel

@@ -28,6 +28,23 @@ void WriteAll(int fd, const std::string& text, const std::filesystem::path& path
   }
 }
 
+// The name of the file written beside `path` before it takes the target's name: "." + the target's
+// name + ".XXXXXX" for mkstemp, with the target's name cut (at a character boundary) so that the
+// whole still fits the directory's name length, as a target of up to that length must work too.
+std::string TempFileName(const std::filesystem::path& directory, const std::string& target_name) {
+  constexpr std::size_t kAddedBytes = 8;  // "." and ".XXXXXX"
+  long name_max = ::pathconf(directory.c_str(), _PC_NAME_MAX);
+  if (name_max <= 0) name_max = 255;
+  const auto room = static_cast<std::size_t>(name_max) > kAddedBytes ? static_cast<std::size_t>(name_max) - kAddedBytes : 1;
+  std::string kept = target_name;
+  if (kept.size() > room) {
+    std::size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(kept[cut]) & 0xC0) == 0x80) --cut;
+    kept.resize(cut);
+  }
+  return (directory / ("." + kept + ".XXXXXX")).string();
+}
+
 }  // namespace
 
 void WriteTextFile(const std::filesystem::path& path, const LineList& lines) {
@@ -41,7 +58,7 @@ void WriteTextFile(const std::filesystem::path& path, const LineList& lines) {
   // The new text goes to a file beside the target, which takes the target's name only once it is
   // complete: a failure on the way leaves the old file as it was and removes the new one.
   const std::filesystem::path directory = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
-  std::string temp_name = (directory / ("." + path.filename().string() + ".XXXXXX")).string();
+  std::string temp_name = TempFileName(directory, path.filename().string());
   const int fd = ::mkstemp(temp_name.data());
   if (fd < 0) RaiseFileError("create", path, errno);
 

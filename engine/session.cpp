@@ -75,6 +75,7 @@ std::shared_ptr<const DbiDatabase> Session::OpenDatabase(const std::string& data
   }
   auto database = std::make_shared<DbiDatabase>();
   database->name = database_name;
+  database->warnings = &m_warnings;
   const bool looks_like_path = database_name.find('/') != std::string::npos;
   std::optional<AliasDefinition> alias;
   if (!looks_like_path && !database_name.empty()) alias = FindAlias(database_name);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/alias_file.h"
+#include "engine/engine_warnings.h"
 #include "engine/table_structure.h"
 
 namespace orvinel::engine {
@@ -22,6 +23,7 @@ struct DbiDatabase {
   // masters, many times in a row: it reads each once, and what it keeps does not grow with the
   // number of tables.
   mutable std::vector<std::pair<std::filesystem::path, std::shared_ptr<const TableStructure>>> recent_structures;
+  EngineWarnings* warnings = nullptr;  // the session's, where reads leave what they left out
 };
 using hDBIDb = const DbiDatabase*;
 
@@ -51,12 +53,16 @@ class Session {
   // that name. The handle lives until the connections are dropped and nobody holds it.
   std::shared_ptr<const DbiDatabase> OpenDatabase(const std::string& database_name);
 
+  // What reads of this session's tables left out, each once, since the last call.
+  std::vector<std::string> TakeWarnings() { return m_warnings.Take(); }
+
  private:
   const std::vector<AliasDefinition>& Aliases();
 
   std::filesystem::path m_alias_file;
   std::optional<std::vector<AliasDefinition>> m_aliases;
   std::vector<std::shared_ptr<const DbiDatabase>> m_databases;
+  EngineWarnings m_warnings;
 };
 
 }  // namespace orvinel::engine

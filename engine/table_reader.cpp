@@ -94,8 +94,12 @@ std::shared_ptr<const TableStructure> ReadTableStructure(const DbiDatabase& data
   auto& recent = database.recent_structures;
   auto kept = std::find_if(recent.begin(), recent.end(), [&](const auto& entry) { return entry.first == file; });
   if (kept == recent.end()) {
+    auto structure = std::make_shared<const TableStructure>(ReadWithDriver(database, file, type));
+    if (database.warnings != nullptr) {
+      for (const auto& warning : structure->warnings) database.warnings->Add(warning);
+    }
     if (recent.size() == kKeptStructures) recent.pop_back();
-    recent.emplace_back(file, std::make_shared<const TableStructure>(ReadWithDriver(database, file, type)));
+    recent.emplace_back(file, std::move(structure));
     kept = std::prev(recent.end());
   }
   std::rotate(recent.begin(), kept, std::next(kept));

@@ -15,7 +15,9 @@ namespace orvinel::engine {
 std::filesystem::path LocateTable(const DbiDatabase& database, const std::string& table_name, TTableType type);
 
 // A table's structure, read with the driver its type (or, for ttDefault, its extension) names the
-// first time the database handle is asked for it. Errors carry the table's path as context "Table".
-std::shared_ptr<const TableStructure> ReadTableStructure(const DbiDatabase& database, const std::string& table_name, TTableType type);
+// first time the operation's database handle is asked for it. Errors carry the table's path as
+// context "Table"; warnings go to the database's session when it is read.
+std::shared_ptr<const TableStructure> ReadTableStructure(const DbiDatabase& database, const std::string& table_name,
+                                                         TTableType type);
 
 }  // namespace orvinel::engine

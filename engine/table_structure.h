@@ -20,6 +20,7 @@ struct TableStructure {
   std::vector<TIndexDef> indexes;
   std::vector<VCHKDesc> validity_checks;
   std::vector<RINTDesc> constraints;
+  std::vector<std::string> warnings;  // what is left out, and why (a missing production index)
 };
 
 }  // namespace orvinel::engine

@@ -51,7 +51,7 @@ void GenerateBuildTables(engine::Session& session, const std::string& source_dat
   lines.push_back("    DatabaseName := AliasOrDir;");
   for (const auto& name : tables.SelectedTables()) {
     table.TableName = name;
-    lines.push_back("{ Code to create table " + PascalCommentText(name) + ".}");
+    lines.push_back("{ Code to create table " + PascalBraceCommentText(name) + ".}");
     GenerateTableCode(table, kBuildTablesIndent, lines);
   }
   lines.push_back("  Finally");

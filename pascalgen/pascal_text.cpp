@@ -30,10 +30,18 @@ std::string PascalString(std::string_view text) {
   return literal;
 }
 
-std::string PascalCommentText(std::string_view text) {
+std::string PascalBraceCommentText(std::string_view text) {
   std::string safe(text);
   for (auto& c : safe) {
     if (c == '}' || IsControlCharacter(c)) c = '_';
+  }
+  return safe;
+}
+
+std::string PascalLineCommentText(std::string_view text) {
+  std::string safe(text);
+  for (auto& c : safe) {
+    if (IsControlCharacter(c)) c = '_';
   }
   return safe;
 }

@@ -10,8 +10,12 @@ namespace orvinel::pascalgen {
 // its line. Empty text gives ''.
 std::string PascalString(std::string_view text);
 
-// The text made safe inside a brace or line comment: a "}" or a control character would end the
-// comment (or its line) early, so each becomes "_".
-std::string PascalCommentText(std::string_view text);
+// The text made safe inside a { } comment: a "}" or a control character would end the comment
+// (or its line) early, so each becomes "_".
+std::string PascalBraceCommentText(std::string_view text);
+
+// The text made safe in a // comment, which only a line end closes: a control character becomes
+// "_", a "}" stays.
+std::string PascalLineCommentText(std::string_view text);
 
 }  // namespace orvinel::pascalgen

@@ -65,7 +65,7 @@ void GenerateRiProcedure(engine::TTable& detail, CreationUnitState& state) {
   engine::Check(engine::DbiGetCursorProps(detail.Handle(), properties));
   if (properties.iRefIntChecks == 0) {
     text.push_back(indent + "//There are no referential integrity checks on table: " +
-                   PascalCommentText(detail.TableName));
+                   PascalLineCommentText(detail.TableName));
     return;
   }
   state.NeedAddRI = true;

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that the build, the tests and the servers under test need.
+# Installs the Debian 12 packages that the build, the tests, the servers under test and the package
+# checks need.
 # Runs as root; installs only what is missing. With --fuzz it adds Clang and its libFuzzer and
 # sanitizer runtimes for scripts/fuzz.sh; with --screenshots the virtual display that
 # scripts/screenshots.sh draws the window on.
@@ -12,6 +13,7 @@ packages=(
   fp-compiler fp-units-fcl
   fonts-liberation2
   sqlite3 postgresql mariadb-server mariadb-client firebird3.0-server firebird3.0-utils
+  dpkg-dev file lintian desktop-file-utils man-db  # scripts/check-package.sh: the .deb and its checks
 )
 if [[ "${1:-}" == "--fuzz" ]]; then
   packages+=(clang libclang-rt-14-dev)

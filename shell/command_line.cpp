@@ -2,6 +2,8 @@
 
 #include "common/text_file.h"
 #include "common/utf8.h"
+#include "shell/map_file_places.h"
+#include "sqlgen/sql_map_file.h"
 
 namespace orvinel::shell {
 namespace {
@@ -61,7 +63,32 @@ bool WantsUnattendedRun(const Workspace& workspace) {
   return !state.SourcePath.empty() && (!state.ProcFileName.empty() || !state.DocFileName.empty());
 }
 
+void CheckTarget(Workspace& workspace) {
+  const std::string& server = workspace.state.TargetType;
+  if (server == "PARADOX") return;
+  const std::filesystem::path map_file = workspace.MapFile();
+  const std::string header = "[" + server + "]";
+  switch (sqlgen::FindSqlMapSection(map_file, header)) {
+    case sqlgen::SqlMapSection::usable: return;
+    case sqlgen::SqlMapSection::no_file: {
+      std::string places;
+      for (const auto& directory : MapFileDirectories(workspace.state.StartupDirectory)) {
+        places += (places.empty() ? "" : ", ") + sqlgen::SqlMapPath(directory).string();
+      }
+      throw ETargetError("Cannot open SQL Maps.txt: the SQL server " + server +
+                         " needs the map file, and none can be read (looked for " + places + ").");
+    }
+    case sqlgen::SqlMapSection::no_section:
+      throw ETargetError("The map file " + map_file.string() + " has no section " + header + " for the SQL server " +
+                         server + ".");
+    case sqlgen::SqlMapSection::no_field_types:
+      throw ETargetError("The section " + header + " of the map file " + map_file.string() +
+                         " has no {FieldTypes} line: the SQL server " + server + " would get no column types.");
+  }
+}
+
 void RunUnattended(Workspace& workspace) {
+  CheckTarget(workspace);
   workspace.ListSourceTables();
   const MainState& state = workspace.state;
   if (state.ProcFileName.empty() && state.TargetType == "PARADOX") {

@@ -14,6 +14,13 @@ class EParameterError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// An unattended run asked for something it cannot deliver: an SQL server the map file does not
+// describe. Raised before anything is read or written.
+class ETargetError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // One parameter split as the program reads it: one trailing "," removed, the name before the
 // first "=" upper-cased (a to z only), the value after it cut to 255 characters.
 struct Parameter {
@@ -33,7 +40,12 @@ void ApplyParameters(Workspace& workspace, const std::vector<std::string>& param
 // True when the parameters ask for an unattended run: a source and at least one output file.
 bool WantsUnattendedRun(const Workspace& workspace);
 
-// The unattended run: lists the source's tables, runs Process List and writes the output files.
+// For an SQL target: raises ETargetError unless the map file is there and has the server's section
+// with its "{FieldTypes}" line. The message names the server and the map file.
+void CheckTarget(Workspace& workspace);
+
+// The unattended run: checks the target, lists the source's tables, runs Process List and writes
+// the output files. Nothing is written when any step fails.
 void RunUnattended(Workspace& workspace);
 
 }  // namespace orvinel::shell

@@ -1,7 +1,5 @@
 #include "shell/commands.h"
 
-#include <algorithm>
-
 #include "common/text_file.h"
 
 namespace orvinel::shell {
@@ -12,8 +10,7 @@ void ChooseTableFiles(Workspace& workspace, const std::vector<std::filesystem::p
   if (directory.empty() || directory.back() != '/') directory += '/';
   std::vector<std::string> names;
   for (const auto& file : files) names.push_back(file.filename().string());
-  // The same order as a listing of the whole directory.
-  std::sort(names.begin(), names.end());
+  SortTableNames(names);
 
   workspace.SetAlias("");
   workspace.SetDbPath(directory);

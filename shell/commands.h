@@ -9,7 +9,7 @@ namespace orvinel::shell {
 
 // Select DB Path once the dialog is confirmed: the folder of the first chosen file (with a
 // trailing "/") becomes the source directory, and the Tables List holds exactly the chosen
-// files' names, extensions kept, sorted.
+// files' names, extensions kept, sorted ignoring case.
 void ChooseTableFiles(Workspace& workspace, const std::vector<std::filesystem::path>& files);
 
 // Save Code: writes the code text to the chosen file. In library mode it then writes the library

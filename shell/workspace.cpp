@@ -5,6 +5,7 @@
 #include "pascalgen/build_tables.h"
 #include "pascalgen/creation_unit.h"
 #include "report/structure_report.h"
+#include "shell/map_file_places.h"
 #include "sqlgen/load_server_list.h"
 #include "sqlgen/process_sql_tables.h"
 #include "sqlgen/sql_map_file.h"
@@ -48,12 +49,26 @@ void Workspace::ListSourceTables() {
   m_session.DropConnections();
   std::vector<std::string> names;
   m_session.GetTableNames(SourceDatabase(), "*.*", true, false, names);
+  SortTableNames(names);
   state.Tables.items = std::move(names);
   state.Tables.selected.clear();
 }
 
-void Workspace::LoadServerList() {
-  sqlgen::LoadServerList(sqlgen::SqlMapPath(state.StartupDirectory), m_notices, state.TargetTypes);
+std::filesystem::path Workspace::MapFile() {
+  if (m_map_file) return *m_map_file;
+  const std::vector<std::filesystem::path> directories = MapFileDirectories(state.StartupDirectory);
+  const std::filesystem::path found = sqlgen::FindSqlMapFile(directories);
+  std::error_code error;
+  if (std::filesystem::is_regular_file(found, error)) m_map_file = found;
+  return found;
+}
+
+void Workspace::LoadServerList() { sqlgen::LoadServerList(MapFile(), m_notices, state.TargetTypes); }
+
+void Workspace::ReportEngineWarnings() {
+  std::string text;
+  for (const auto& warning : m_session.TakeWarnings()) text += (text.empty() ? "" : "\n") + warning;
+  if (!text.empty()) m_notices.ShowMessage(text);
 }
 
 void Workspace::ListTableStructure(const std::string& table_name, LineList& lines) {
@@ -63,10 +78,29 @@ void Workspace::ListTableStructure(const std::string& table_name, LineList& line
 }
 
 void Workspace::GenCode() {
+  RunOperation([this] { ProcessList(); });
+}
+
+void Workspace::GenDocumentation() {
+  RunOperation([this] { AppendDocumentation(DateTimeStamp()); });
+}
+
+void Workspace::RunOperation(const std::function<void()>& body) {
   m_session.DropConnections();  // each run reads the tables as they are now, each once
+  try {
+    body();
+  } catch (...) {
+    // What was read up to the failure is still told.
+    ReportEngineWarnings();
+    throw;
+  }
+  ReportEngineWarnings();
+}
+
+void Workspace::ProcessList() {
   state.CodeText.clear();
   if (state.TargetType != "PARADOX") {
-    sqlgen::SqlContext context{sqlgen::SqlMapPath(state.StartupDirectory), m_notices, m_sql_maps, Master};
+    sqlgen::SqlContext context{MapFile(), m_notices, m_sql_maps, Master};
     sqlgen::ProcessSqlTables(m_session, SourceDatabase(), state.Tables, state.TargetType, state.CodeText, context);
     return;
   }
@@ -77,11 +111,6 @@ void Workspace::GenCode() {
                                   {state.DLLName, state.ProcName, state.CodeCreateType, stamp},
                                   state.LibraryProjectText);
   AppendDocumentation(stamp);
-}
-
-void Workspace::GenDocumentation() {
-  m_session.DropConnections();
-  AppendDocumentation(DateTimeStamp());
 }
 
 void Workspace::AppendDocumentation(const std::string& stamp) {

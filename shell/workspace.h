@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,19 +52,29 @@ class Workspace {
   // Makes a directory the source database.
   void SetDbPath(const std::string& path);
   void SetProcName(const std::string& name) { state.ProcName = name; }
-  // Fills the Tables List with every table of the source database, sorted.
+  // Fills the Tables List with every table of the source database, sorted ignoring case.
   void ListSourceTables();
 
-  // Appends the servers of the map file in the start-up directory to the target list.
+  // Appends the servers of the map file to the target list.
   void LoadServerList();
 
   // The structure listing of one table of the source, as the Table List page shows it.
   void ListTableStructure(const std::string& table_name, LineList& lines);
 
-  // Process List: the code for the target and, for PARADOX, the documentation.
+  // Process List: the code for the target and, for PARADOX, the documentation. What the engine
+  // left out on the way (a missing production index) is told through the notices, in one notice,
+  // after the run.
   void GenCode();
   // The documentation alone, as Process List for PARADOX writes it.
   void GenDocumentation();
+
+  // Tells, in one notice, what the engine's reads left out since the last time.
+  void ReportEngineWarnings();
+
+  // The map file of this program run: "SQL Maps.txt" in the first of the start-up directory, the
+  // user's configuration folder and the installed data folder that holds one. Found at first use
+  // and kept; while there is none, the start-up directory's (so the notice about it stays true).
+  std::filesystem::path MapFile();
 
   // The database the commands read: the alias, or the chosen directory.
   std::string SourceDatabase() const;
@@ -71,12 +83,16 @@ class Workspace {
   Notices& notices() { return m_notices; }
 
  private:
+  // Runs a command that reads the source's tables afresh, then tells what the reads left out.
+  void RunOperation(const std::function<void()>& body);
+  void ProcessList();
   void AppendDocumentation(const std::string& stamp);
 
   engine::Session& m_session;
   Notices& m_notices;
   bool m_alias_source = false;
   sqlgen::SqlMaps m_sql_maps;  // the loaded server section, kept for the program's life
+  std::optional<std::filesystem::path> m_map_file;
 };
 
 }  // namespace orvinel::shell

@@ -24,6 +24,14 @@ class ValueWriter {
   bool m_inline;
 };
 
+// A logical check value as the server's section writes it.
+std::string ServerValue(const std::string& value, const engine::TFieldDef* field, const tSQLStrings& phrases) {
+  if (field == nullptr || field->DataType != engine::ftBoolean) return value;
+  if (value == "TRUE" && !phrases.BooleanTrue.empty()) return phrases.BooleanTrue;
+  if (value == "FALSE" && !phrases.BooleanFalse.empty()) return phrases.BooleanFalse;
+  return value;
+}
+
 }  // namespace
 
 std::string BareName(const std::string& column_text) {
@@ -52,15 +60,18 @@ void GenerateSqlChecks(engine::TTable& table, CheckList& check_list, const SqlMa
 
     const std::string column_text = FormatPhrase(phrases.FieldMask, {table.Fields[check.iFldNum - 1].FieldName});
     const tTypeMap* type_line = nullptr;
+    const engine::TFieldDef* field = nullptr;
     if (check.iFldNum >= 1 && check.iFldNum <= table.FieldDefs.Count()) {
-      type_line = FindTypeLine(maps, entry_count, table.FieldDefs[check.iFldNum - 1].DataType);
+      field = &table.FieldDefs[check.iFldNum - 1];
+      type_line = FindTypeLine(maps, entry_count, field->DataType);
     }
     const ValueWriter value(type_line, inline_checks);
-    const std::string minimum = check.bHasMinVal ? pascalgen::FieldValueToText(check.aMinVal) : std::string();
-    const std::string maximum = check.bHasMaxVal ? pascalgen::FieldValueToText(check.aMaxVal) : std::string();
-    if (check.bHasDefVal) {
-      check_list.push_back({column_text, true, pascalgen::FieldValueToText(check.aDefVal)});
-    }
+    const auto value_text = [&](const auto& stored) {
+      return ServerValue(pascalgen::FieldValueToText(stored), field, phrases);
+    };
+    const std::string minimum = check.bHasMinVal ? value_text(check.aMinVal) : std::string();
+    const std::string maximum = check.bHasMaxVal ? value_text(check.aMaxVal) : std::string();
+    if (check.bHasDefVal) check_list.push_back({column_text, true, value_text(check.aDefVal)});
     const std::string bare = BareName(column_text);
     const auto add_check = [&](const std::string& condition) {
       check_list.push_back({column_text, false, FormatPhrase(phrases.Check, {bare, condition})});

@@ -3,13 +3,22 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "common/notices.h"
 
 namespace orvinel::sqlgen {
 
-// The map file "SQL Maps.txt" in the start-up directory.
-std::filesystem::path SqlMapPath(const std::filesystem::path& startup_directory);
+// The map file "SQL Maps.txt" in a directory.
+std::filesystem::path SqlMapPath(const std::filesystem::path& directory);
+
+// The map file of the first directory that holds one; the first directory's when none does.
+std::filesystem::path FindSqlMapFile(const std::vector<std::filesystem::path>& directories);
+
+// What a map file offers a server: nothing (no file, or a directory), no section of that header,
+// a section without "{FieldTypes}" line, or a section a script can be written with.
+enum class SqlMapSection { no_file, no_section, no_field_types, usable };
+SqlMapSection FindSqlMapSection(const std::filesystem::path& map_path, const std::string& section_header);
 
 // The map file as both loaders read it: opened read-only, read line by line from the first line,
 // closed before the loader returns.

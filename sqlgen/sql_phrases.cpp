@@ -11,7 +11,7 @@ namespace {
 
 using PhraseMember = std::string tSQLStrings::*;
 
-constexpr std::array<std::pair<std::string_view, PhraseMember>, 20> kPhraseKeys = {{
+constexpr std::array<std::pair<std::string_view, PhraseMember>, 22> kPhraseKeys = {{
     {"StartComment", &tSQLStrings::StartComment},
     {"EndComment", &tSQLStrings::EndComment},
     {"CreateTable", &tSQLStrings::CreateTable},
@@ -32,6 +32,8 @@ constexpr std::array<std::pair<std::string_view, PhraseMember>, 20> kPhraseKeys 
     {"EOL", &tSQLStrings::EOL},
     {"UpdateCascade", &tSQLStrings::UpdateCascade},
     {"UpdateRestrict", &tSQLStrings::UpdateRestrict},
+    {"BooleanTrue", &tSQLStrings::BooleanTrue},
+    {"BooleanFalse", &tSQLStrings::BooleanFalse},
 }};
 
 }  // namespace

@@ -29,6 +29,10 @@ struct tSQLStrings {
   // fifth text; empty leaves the server's own rule.
   std::string UpdateCascade;
   std::string UpdateRestrict;
+  // How the server writes the logical values TRUE and FALSE (1 and 0 for a BIT or NUMBER(1)
+  // column); empty keeps the words.
+  std::string BooleanTrue;
+  std::string BooleanFalse;
 };
 
 // Sets the phrase named by the line's key (the text before the first "~") to its value (the text

@@ -11,6 +11,7 @@
 #include "engine/dbase/level7_properties.h"
 #include "engine/dbase/mdx_reader.h"
 #include "engine/dbi_errors.h"
+#include "engine/memo_file.h"
 #include "engine/table_files.h"
 
 namespace orvinel::engine {
@@ -126,6 +127,7 @@ std::vector<TFieldDef> ReadFields(const std::filesystem::path& dbf_file, const O
 struct ProductionIndex {
   std::vector<IndexTag> tags;
   bool compound = false;  // a FoxPro .CDX
+  std::optional<std::filesystem::path> missing;  // flagged in the header, but not beside the table
 };
 
 // The tags of the index the header flags: an .MDX for dBASE, the structural .CDX for FoxPro.
@@ -146,11 +148,14 @@ std::optional<ProductionIndex> ReadProductionIndex(const std::filesystem::path& 
       return ProductionIndex{ReadCdxTags(*cdx, opened.code_page), true};
     }
   }
-  // The tags are part of the structure: leaving them out silently would be a wrong answer.
-  const std::filesystem::path missing = directory / (base + (dbase ? ".MDX" : ".CDX"));
-  throw EDBEngineError(DBIERR_NOSUCHINDEX, {{"File", missing.string()}},
-                       "offset 0x001C: the table header flags a production index, and " +
-                           missing.filename().string() + " is not there");
+  // Production indexes get lost when tables are copied; the table is still read, and the caller
+  // says what was left out.
+  return ProductionIndex{{}, false, directory / (base + (dbase ? ".MDX" : ".CDX"))};
+}
+
+std::string MissingIndexWarning(const std::filesystem::path& dbf_file, const std::filesystem::path& missing) {
+  return "Production index " + missing.string() + " is missing: table " + dbf_file.string() +
+         " is read without its index tags.";
 }
 
 std::vector<TIndexDef> IndexDefinitions(const std::vector<IndexTag>& tags, const std::vector<TFieldDef>& fields,
@@ -213,10 +218,18 @@ void FillKeyFields(std::uint16_t (&target)[DBIMAXFLDSINKEY], const std::vector<s
 }
 
 std::vector<RINTDesc> Constraints(const std::filesystem::path& dbf_file, const std::vector<Level7Link>& links,
-                                  const std::vector<IndexTag>& tags, const std::vector<TFieldDef>& fields,
-                                  const DriverOptions& options) {
+                                  const ProductionIndex& index, const std::vector<TFieldDef>& fields,
+                                  const DriverOptions& options, std::vector<std::string>& warnings) {
+  const std::vector<IndexTag>& tags = index.tags;
   std::vector<RINTDesc> constraints;
   for (const auto& link : links) {
+    // A rule's keys are tags: without the index that holds them there is no key to name.
+    if (index.missing) {
+      warnings.push_back("Referential-integrity rule " + link.name + " of table " + dbf_file.string() +
+                         " is left out: its tag " + link.this_tag + " was in the missing " +
+                         index.missing->filename().string() + ".");
+      continue;
+    }
     std::string other_name = link.other_table;
     if (std::filesystem::path(other_name).extension().empty()) other_name += ".DBF";
     const auto found = FindFileIgnoringCase(dbf_file.parent_path(), std::filesystem::path(other_name).filename().string());
@@ -224,6 +237,12 @@ std::vector<RINTDesc> Constraints(const std::filesystem::path& dbf_file, const s
     if (!found) throw EDBEngineError(DBIERR_NOSUCHTABLE, {{"Table", other_file.string()}});
     const OpenedHeader other = OpenHeader(other_file);
     const auto other_index = ReadProductionIndex(other_file, other);
+    if (other_index && other_index->missing) {
+      warnings.push_back("Referential-integrity rule " + link.name + " of table " + dbf_file.string() +
+                         " is left out: its tag " + link.other_tag + " was in the missing " +
+                         other_index->missing->string() + ".");
+      continue;
+    }
     const std::vector<IndexTag> other_tags = other_index ? other_index->tags : std::vector<IndexTag>{};
 
     RINTDesc constraint;
@@ -251,11 +270,18 @@ TableStructure ReadDbaseTable(const std::filesystem::path& dbf_file, const Drive
   TableStructure structure;
   structure.table_type = header.family == DbfFamily::dbase ? "DBASE" : "FOXPRO";
   structure.fields = ReadFields(dbf_file, opened, options);
+  const bool foxpro = header.family != DbfFamily::dbase;
+  if (auto warning = MissingMemoFileWarning(dbf_file, structure.fields,
+                                            foxpro ? std::initializer_list<const char*>{".FPT", ".DBT", ".SMT"}
+                                                   : std::initializer_list<const char*>{".DBT", ".FPT", ".SMT"})) {
+    structure.warnings.push_back(std::move(*warning));
+  }
 
-  const auto index = ReadProductionIndex(dbf_file, opened);
-  const std::vector<IndexTag> tags = index ? index->tags : std::vector<IndexTag>{};
+  const ProductionIndex index = ReadProductionIndex(dbf_file, opened).value_or(ProductionIndex{});
+  if (index.missing) structure.warnings.push_back(MissingIndexWarning(dbf_file, *index.missing));
+  const std::vector<IndexTag>& tags = index.tags;
   // A structural .CDX beside a plain table means the FoxPro driver is the one that reads it.
-  if (index && index->compound) structure.table_type = "FOXPRO";
+  if (index.compound) structure.table_type = "FOXPRO";
   structure.indexes = IndexDefinitions(tags, structure.fields, header.level7);
 
   if (header.level7) {
@@ -269,7 +295,8 @@ TableStructure ReadDbaseTable(const std::filesystem::path& dbf_file, const Drive
         }
       }
     }
-    structure.constraints = Constraints(dbf_file, properties.links, tags, structure.fields, options);
+    structure.constraints =
+        Constraints(dbf_file, properties.links, index, structure.fields, options, structure.warnings);
   }
   return structure;
 }

@@ -1,6 +1,7 @@
 #include "engine/paradox/paradox_table.h"
 
 #include "engine/code_page.h"
+#include "engine/memo_file.h"
 #include "engine/paradox/paradox_code_page.h"
 #include "engine/paradox/paradox_field_types.h"
 #include "engine/paradox/paradox_header.h"
@@ -25,6 +26,9 @@ TableStructure ReadParadoxTable(const std::filesystem::path& db_file, const Driv
     structure.fields.push_back(std::move(field));
   }
   structure.indexes = ReadParadoxIndexes(db_file, header, structure.fields, code_page);
+  if (auto warning = MissingMemoFileWarning(db_file, structure.fields, {".MB"})) {
+    structure.warnings.push_back(std::move(*warning));
+  }
 
   const auto val_file = FindFileIgnoringCase(db_file.parent_path(), db_file.stem().string() + ".VAL");
   if (!val_file) return structure;

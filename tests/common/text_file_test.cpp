@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -87,6 +88,24 @@ TEST(TextFile, RelativeNameIsTakenFromTheCurrentDirectory) {
   WriteTextFile("doc.txt", {"x"});
   std::filesystem::current_path(previous);
   EXPECT_EQ(ReadFileText(directory.Path() / "doc.txt"), "x\r\n");
+}
+
+TEST(TextFile, NamesUpToTheLongestAFileSystemTakesWork) {
+  // The file written first beside the target carries extra characters; it must still fit.
+  const TempDirectory directory;
+  std::string accented;
+  for (int i = 0; i < 126; ++i) accented += "é";  // 252 bytes in two-byte characters
+  const std::vector<std::string> names = {std::string(250, 'n'), std::string(251, 'n') + ".txt", accented + "abc"};
+  for (const auto& name : names) {
+    SCOPED_TRACE(name.size());
+    for (int round = 0; round < 2; ++round) WriteTextFile(directory.Path() / name, {"x", std::to_string(round)});
+    EXPECT_EQ(ReadFileText(directory.Path() / name), "x\r\n1\r\n");
+  }
+  auto entries = DirectoryEntries(directory.Path());
+  std::sort(entries.begin(), entries.end());
+  auto expected = names;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(entries, expected);  // no file left over beside them
 }
 
 TEST(TextFile, FailedWriteLeavesTheOldFileAndNoTemporaryFile) {

@@ -4,10 +4,9 @@
 #include <algorithm>
 
 #include "common/text_file.h"
-#include "engine/dbi_errors.h"
 #include "shell/command_line.h"
 #include "tests/pascalgen/pascal_compiler.h"
-#include "tests/support/silent_notices.h"
+#include "tests/sqlgen/recording_notices.h"
 #include "tests/support/temp_directory.h"
 
 namespace orvinel::testing {
@@ -28,20 +27,18 @@ TEST(RealWorldDbase, EveryFolderGivesAUnitThatCompiles) {
     TempDirectory output;
     const auto unit_file = output.Path() / "unit.pas";
     engine::Session session(output.Path() / "no-aliases.conf");
-    SilentNotices notices;
+    RecordingNotices notices;
     shell::Workspace workspace(session, notices, output.Path());
     shell::ApplyParameters(workspace, {"DBPATH=" + folder.string() + "/", "PROCFILE=" + unit_file.string()});
-    if (folder.filename() == "ruby-dbf") {
-      // Three of its tables flag a production index that the samples do not include.
-      try {
-        shell::RunUnattended(workspace);
-        ADD_FAILURE() << "the missing production index was not reported";
-      } catch (const engine::EDBEngineError& error) {
-        EXPECT_EQ(error.ErrorCode(), engine::DBIERR_NOSUCHINDEX);
-      }
-      continue;
-    }
     shell::RunUnattended(workspace);
+    if (folder.filename() == "ruby-dbf") {
+      // Three of its tables flag a production index that the samples do not include: they are
+      // still written, and the run's one notice names each missing file.
+      ASSERT_EQ(notices.shown.size(), 1u);
+      for (const char* missing : {"/cp1251.CDX is missing", "/dbase_30.CDX is missing", "/dbase_8c.MDX is missing"}) {
+        EXPECT_NE(notices.shown[0].find(missing), std::string::npos) << missing << " in " << notices.shown[0];
+      }
+    }
     const LineList unit = ReadTextFile(unit_file);
     ASSERT_FALSE(unit.empty());
     const auto result = CompileGeneratedCode(output.Path(), "Create_DataBase", unit);

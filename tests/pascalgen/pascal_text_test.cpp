@@ -32,8 +32,10 @@ TEST(PascalString, QuotesAndControlCharactersCannotBreakTheLiteral) {
 }
 
 TEST(PascalString, CommentTextCannotCloseTheComment) {
-  EXPECT_EQ(PascalCommentText("orders.db"), "orders.db");
-  EXPECT_EQ(PascalCommentText("a}b\r\nc.db"), "a_b__c.db");
+  EXPECT_EQ(PascalBraceCommentText("orders.db"), "orders.db");
+  EXPECT_EQ(PascalBraceCommentText("a}b\r\nc.db"), "a_b__c.db");
+  // Only a line end closes a // comment: the "}" is the table's own name there.
+  EXPECT_EQ(PascalLineCommentText("a}b\r\nc.db"), "a}b__c.db");
 }
 
 TEST(ProcedureName, IsAValidIdentifierAndUniqueInTheUnit) {

@@ -11,6 +11,7 @@
 #include "tests/sqlgen/recording_notices.h"
 #include "tests/sqlgen/sql_fixtures.h"
 #include "tests/support/dbase_writer.h"
+#include "tests/support/paradox_writer.h"
 #include "tests/support/temp_directory.h"
 
 namespace orvinel::testing {
@@ -73,6 +74,42 @@ TEST_F(SqlScriptTest, ShopWithChecksOfTheirOwn) {
   WriteSqlShopDatabase(tables_directory.Path());
   ExpectMatchesGolden(GenerateSql(tables_directory.Path(), WriteMap(kSplitMap), "Split", notices), "sqlgen",
                       "shop_split.sql");
+}
+
+TEST_F(SqlScriptTest, LogicalsAndTimesInTheServersOwnForm) {
+  // Logical values and times in defaults and checks: each server must accept the literal.
+  ParadoxTableSpec shifts;
+  shifts.file_name = "shifts.db";
+  shifts.fields = {{"Open", 'L'}, {"Starts", 'T'}};
+  ParadoxCheckSpec open;
+  open.field = "Open";
+  open.default_value = "FALSE";
+  ParadoxCheckSpec starts;
+  starts.field = "Starts";
+  starts.minimum = "06:00:00";
+  starts.default_value = "08:30:00";
+  shifts.checks = {open, starts};
+  WriteParadoxDatabase(tables_directory.Path(), {shifts});
+  struct Case {
+    const char* server;
+    std::vector<std::string> lines;  // found among the script's lines
+  };
+  const Case cases[] = {
+      {"Oracle",
+       {"      \"Open\" NUMBER(1)  DEFAULT 0,",
+        "      \"Starts\" INTERVAL DAY(0) TO SECOND(3)  DEFAULT INTERVAL '0 08:30:00' DAY TO SECOND,",
+        "      CHECK ((\"Starts\">= INTERVAL '0 06:00:00' DAY TO SECOND))"}},
+      {"SQL Server",
+       {"      [Open] BIT NULL DEFAULT 0,", "      [Starts] TIME(3) NULL DEFAULT '08:30:00',",
+        "      CHECK ((Starts>= '06:00:00'))"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.server);
+    const LineList lines = GenerateSql(tables_directory.Path(), ShippedMapFile(), c.server, notices);
+    for (const auto& expected : c.lines) {
+      EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
+    }
+  }
 }
 
 TEST_F(SqlScriptTest, IndexOnAnExpressionIsLeftOutWithAComment) {

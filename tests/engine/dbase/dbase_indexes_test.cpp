@@ -109,19 +109,55 @@ TEST(DbaseIndexes, NoFlagMeansNoIndexFileIsRead) {
   EXPECT_TRUE(ReadDbaseTable(directory.Path() / "BOOKS.DBF", {}).indexes.empty());
 }
 
-TEST(DbaseIndexes, FlaggedIndexThatIsMissingIsAnErrorNamingIt) {
+TEST(DbaseIndexes, FlaggedIndexThatIsMissingIsAWarningNamingIt) {
   const std::vector<std::pair<std::uint8_t, std::string>> cases = {
       {0x03, "Books.MDX"}, {0x8B, "Books.MDX"}, {0x04, "Books.MDX"}, {0xF5, "Books.CDX"}, {0x30, "Books.CDX"}};
   for (const auto& [version, missing] : cases) {
     SCOPED_TRACE(missing);
     TempDirectory directory;
-    WriteFileBytes(directory.Path() / "Books.dbf", DbfImage(Books(version)));
-    try {
-      ReadDbaseTable(directory.Path() / "Books.dbf", {});
-      ADD_FAILURE() << "no error";
-    } catch (const EDBEngineError& error) {
-      EXPECT_EQ(error.ErrorCode(), DBIERR_NOSUCHINDEX);
-      EXPECT_EQ(error.Context("File"), (directory.Path() / missing).string());
+    const DbfTable books = Books(version);
+    WriteFileBytes(directory.Path() / "Books.dbf", DbfImage(books));
+    const TableStructure structure = ReadDbaseTable(directory.Path() / "Books.dbf", {});
+    EXPECT_EQ(structure.fields.size(), books.fields.size());
+    EXPECT_TRUE(structure.indexes.empty());
+    EXPECT_EQ(structure.warnings,
+              std::vector<std::string>{"Production index " + (directory.Path() / missing).string() +
+                                       " is missing: table " + (directory.Path() / "Books.dbf").string() +
+                                       " is read without its index tags."});
+  }
+}
+
+TEST(DbaseIndexes, MissingMemoFileIsAWarningAndTheFieldsStay) {
+  struct Case {
+    const char* name;
+    std::uint8_t version;
+    const char* memo_file;   // written beside the table, or null
+    const char* warned_of;   // the file the warning names, or null for no warning
+  };
+  const Case cases[] = {
+      {"dBASE memo without .DBT", 0x83, nullptr, "Books.DBT"},
+      {"FoxPro memo without .FPT", 0xF5, nullptr, "Books.FPT"},
+      {"dBASE memo with .dbt in other case", 0x83, "BOOKS.dbt", nullptr},
+      {"FoxPro memo with .FPT", 0xF5, "Books.FPT", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDirectory directory;
+    DbfTable books = Books(c.version);
+    books.production_index = false;
+    books.fields.push_back({"NOTES", 'M', 10, 0});
+    WriteFileBytes(directory.Path() / "Books.dbf", DbfImage(books));
+    if (c.memo_file) WriteFileBytes(directory.Path() / c.memo_file, std::vector<std::uint8_t>(512, 0));
+    const TableStructure structure = ReadDbaseTable(directory.Path() / "Books.dbf", {});
+    ASSERT_EQ(structure.fields.size(), books.fields.size());
+    EXPECT_EQ(structure.fields.back().DataType, ftMemo);
+    if (c.warned_of) {
+      ASSERT_EQ(structure.warnings.size(), 1u);
+      EXPECT_NE(structure.warnings[0].find("Memo file " + (directory.Path() / c.warned_of).string() + " is missing"),
+                std::string::npos)
+          << structure.warnings[0];
+    } else {
+      EXPECT_TRUE(structure.warnings.empty());
     }
   }
 }

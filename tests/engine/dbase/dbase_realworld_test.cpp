@@ -2,6 +2,7 @@
 // structure written down beside them (EXPECTED.md). Skips when the samples are not there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -148,18 +149,14 @@ TEST_F(DbaseRealWorld, EveryTableReadsAsDecoded) {
     const bool index_flagged = (expected->table_flags & 1) != 0 && expected->version != 0x02;
     const bool index_present = FindFileIgnoringCase(directory, base + ".MDX").has_value() ||
                                FindFileIgnoringCase(directory, base + ".CDX").has_value();
-    if (index_flagged && !index_present) {
-      try {
-        ReadDbaseTable(entry.path(), {});
-        ADD_FAILURE() << "a flagged production index that is missing must be an error";
-      } catch (const EDBEngineError& error) {
-        EXPECT_EQ(error.ErrorCode(), DBIERR_NOSUCHINDEX);
-        EXPECT_NE(error.Context("File").find(base + "."), std::string::npos) << error.what();
-      }
-      continue;
-    }
     ++tables;
     const TableStructure structure = ReadDbaseTable(entry.path(), {});
+    // A flagged production index that is missing leaves the table without tags, and says so.
+    const bool index_missing = index_flagged && !index_present;
+    const bool warned = std::any_of(structure.warnings.begin(), structure.warnings.end(), [&](const std::string& text) {
+      return text.starts_with("Production index " + (directory / base).string() + ".");
+    });
+    EXPECT_EQ(warned, index_missing);
     std::vector<ExpectedField> visible;
     for (const auto& field : expected->fields) {
       if (field.type != '0') visible.push_back(field);  // _NullFlags is a hidden system column
@@ -183,7 +180,7 @@ TEST_F(DbaseRealWorld, EveryTableReadsAsDecoded) {
 
     // Tags come from the index file of the same base name, when the header flags it.
     std::vector<ExpectedTag> tags;
-    if (index_flagged) {
+    if (index_flagged && !index_missing) {
       for (const auto& other : m_expected) {
         const std::filesystem::path other_path(other.path);
         if (other_path.parent_path() == std::filesystem::path(relative).parent_path() &&
@@ -219,13 +216,13 @@ TEST_F(DbaseRealWorld, EveryTableReadsAsDecoded) {
 
 TEST_F(DbaseRealWorld, KnownFacts) {
   // Level 7 with a mixed-case name holding a blank; the production index it flags is not shipped.
-  try {
-    ReadDbaseTable(m_folder / "ruby-dbf/dbase_8c.dbf", {});
-    ADD_FAILURE() << "dbase_8c.dbf flags an .MDX that is missing";
-  } catch (const EDBEngineError& error) {
-    EXPECT_EQ(error.ErrorCode(), DBIERR_NOSUCHINDEX);
-    EXPECT_EQ(std::filesystem::path(error.Context("File")).filename(), "dbase_8c.MDX");
-  }
+  const auto level7 = ReadDbaseTable(m_folder / "ruby-dbf/dbase_8c.dbf", {});
+  EXPECT_FALSE(level7.fields.empty());
+  EXPECT_TRUE(level7.indexes.empty());
+  // Its .DBT is not shipped either; the memo fields stay.
+  ASSERT_EQ(level7.warnings.size(), 2u);
+  EXPECT_NE(level7.warnings[0].find("/dbase_8c.DBT is missing"), std::string::npos) << level7.warnings[0];
+  EXPECT_NE(level7.warnings[1].find("/dbase_8c.MDX is missing"), std::string::npos) << level7.warnings[1];
 
   const auto disco = ReadDbaseTable(m_folder / "tdbf-demo/disco.DBF", {});
   ASSERT_EQ(disco.indexes.size(), 1u);

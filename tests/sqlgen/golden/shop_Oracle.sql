@@ -23,7 +23,7 @@
       "Rating" NUMBER(5)  DEFAULT 3,
       "Balance" NUMBER(32,2)  ,
       "Since" DATE  DEFAULT DATE '2024-01-31',
-      "Active" NUMBER(1)  DEFAULT ,
+      "Active" NUMBER(1)  DEFAULT 1,
       "Folder" VARCHAR2(20 CHAR)  DEFAULT 'C:\temp\',
       PRIMARY KEY ("CustNo"),
       CHECK (("Say ""hi""">= 'a''b')),

@@ -23,7 +23,7 @@
       [Rating] SMALLINT NULL DEFAULT 3,
       [Balance] DECIMAL(32,2) NULL ,
       [Since] DATE NULL DEFAULT '2024-01-31',
-      [Active] BIT NULL DEFAULT TRUE,
+      [Active] BIT NULL DEFAULT 1,
       [Folder] NVARCHAR(20) NULL DEFAULT N'C:\temp\',
       PRIMARY KEY ([CustNo]),
       CHECK ((Say "hi">= N'a''b')),
