@@ -41,7 +41,7 @@ class DirectoryWalker {
     if (depth > layout::kCdxTreeMaxDepth) m_file.Fail(node_offset, "tag directory is deeper than any real file");
     if (!m_visited.insert(node_offset).second) m_file.Fail(node_offset, "tag directory node is reached twice");
     const auto node = m_file.Read(node_offset, layout::kCdxPageSize, "tag directory node");
-    ByteCursor cursor(node, m_file.Path().string());
+    ByteCursor cursor(node, m_file.Path().string(), BytesEnd::part_end, "tag directory");
     cursor.Seek(layout::kCdxNodeAttributesOffset, "node attributes");
     const std::uint16_t attributes = cursor.U16LE("node attributes");
     const std::uint16_t key_count = cursor.U16LE("node key count");
@@ -133,7 +133,7 @@ IndexTag ReadTagHeader(const IndexFile& file, const DirectoryEntry& entry, int c
   IndexTag tag;
   tag.name = IndexText(file, entry.found_at, entry.raw_name, "tag name", code_page);
   const auto bytes = file.Read(entry.header_offset, layout::kCdxTagHeaderSize, "header of tag " + tag.name);
-  ByteCursor header(bytes, file.Path().string());
+  ByteCursor header(bytes, file.Path().string(), BytesEnd::part_end, "tag header");
   header.Seek(layout::kCdxOptionsOffset, "tag options");
   tag.unique = (header.U8("tag options") & layout::kCdxUnique) != 0;
   header.Seek(layout::kCdxDescendingOffset, "tag order");
@@ -159,7 +159,7 @@ IndexTag ReadTagHeader(const IndexFile& file, const DirectoryEntry& entry, int c
 std::vector<IndexTag> ReadCdxTags(const std::filesystem::path& cdx_file, int code_page) {
   const IndexFile file(cdx_file);
   const auto directory = file.Read(0, layout::kCdxPageSize, "tag directory header");
-  ByteCursor header(directory, cdx_file.string());
+  ByteCursor header(directory, cdx_file.string(), BytesEnd::part_end, "index header");
   header.Seek(layout::kCdxRootOffset, "directory root");
   const std::uint32_t root = header.U32LE("directory root");
   header.Seek(layout::kCdxKeyLengthOffset, "directory key length");

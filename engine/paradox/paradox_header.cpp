@@ -88,7 +88,7 @@ ParadoxHeader ParseParadoxHeader(std::span<const std::uint8_t> bytes, const std:
                                  ParadoxFileKind kind) {
   ParadoxHeader header;
   header.file_name = file_name;
-  ByteCursor fixed(bytes, header.file_name);
+  ByteCursor fixed(bytes, header.file_name, BytesEnd::file_end);
   ReadFixedPart(fixed, kind, header);
 
   // .PX and .Y files never carry the level-4 extension, whatever their version id.
