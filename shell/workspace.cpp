@@ -5,9 +5,10 @@
 #include "pascalgen/build_tables.h"
 #include "pascalgen/creation_unit.h"
 #include "report/structure_report.h"
+#include "shell/distinct_notices.h"
+#include "shell/sql_map_places.h"
 #include "sqlgen/load_server_list.h"
 #include "sqlgen/process_sql_tables.h"
-#include "sqlgen/sql_map_file.h"
 
 namespace orvinel::shell {
 
@@ -45,6 +46,7 @@ std::string Workspace::SourceDatabase() const {
 }
 
 void Workspace::ListSourceTables() {
+  state.Tables = {};
   m_session.DropConnections();
   std::vector<std::string> names;
   m_session.GetTableNames(SourceDatabase(), "*.*", true, false, names);
@@ -53,7 +55,13 @@ void Workspace::ListSourceTables() {
 }
 
 void Workspace::LoadServerList() {
-  sqlgen::LoadServerList(sqlgen::SqlMapPath(state.StartupDirectory), m_notices, state.TargetTypes);
+  const auto folders = SqlMapFolders(state.StartupDirectory);
+  const auto map_path = FindSqlMap(folders);
+  if (!map_path) {
+    m_notices.ShowMessage(MissingSqlMapNotice(folders));
+    return;
+  }
+  sqlgen::LoadServerList(*map_path, m_notices, state.TargetTypes);
 }
 
 void Workspace::ListTableStructure(const std::string& table_name, LineList& lines) {
@@ -65,8 +73,17 @@ void Workspace::ListTableStructure(const std::string& table_name, LineList& line
 void Workspace::GenCode() {
   m_session.DropConnections();  // each run reads the tables as they are now, each once
   state.CodeText.clear();
+  state.CodeTargetType = state.TargetType;
   if (state.TargetType != "PARADOX") {
-    sqlgen::SqlContext context{sqlgen::SqlMapPath(state.StartupDirectory), m_notices, m_sql_maps, Master};
+    const auto folders = SqlMapFolders(state.StartupDirectory);
+    const auto map_path = FindSqlMap(folders);
+    // Without phrases and types every table would come out as a row of separators.
+    if (!map_path) {
+      m_notices.ShowMessage(MissingSqlMapNotice(folders));
+      return;
+    }
+    DistinctNotices once_each(m_notices);
+    sqlgen::SqlContext context{*map_path, once_each, m_sql_maps, Master};
     sqlgen::ProcessSqlTables(m_session, SourceDatabase(), state.Tables, state.TargetType, state.CodeText, context);
     return;
   }
