@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QApplication>
+#include <QCursor>
 #include <deque>
 #include <optional>
 #include <vector>
@@ -16,6 +18,7 @@ class ScriptedDialogs final : public app::UserDialogs {
   struct Box {
     BoxKind kind;
     QString text;
+    std::vector<Qt::CursorShape> cursors;  // the program's override cursors while it showed, top first
   };
 
   std::deque<QStringList> open_answers;
@@ -47,9 +50,26 @@ class ScriptedDialogs final : public app::UserDialogs {
     return answer;
   }
 
-  void ShowMessage(QWidget*, const QString& text) override { boxes.push_back({BoxKind::message, text}); }
-  void ShowErrorMessage(QWidget*, const QString& text) override { boxes.push_back({BoxKind::error_message, text}); }
-  void ShowException(QWidget*, const QString& text) override { boxes.push_back({BoxKind::exception, text}); }
+  void ShowMessage(QWidget*, const QString& text) override {
+    boxes.push_back({BoxKind::message, text, OverrideCursors()});
+  }
+  void ShowErrorMessage(QWidget*, const QString& text) override {
+    boxes.push_back({BoxKind::error_message, text, OverrideCursors()});
+  }
+  void ShowException(QWidget*, const QString& text) override {
+    boxes.push_back({BoxKind::exception, text, OverrideCursors()});
+  }
+
+  // Qt shows only the top of its override cursor stack; this takes the stack apart and puts it back.
+  static std::vector<Qt::CursorShape> OverrideCursors() {
+    std::vector<Qt::CursorShape> shapes;
+    while (const QCursor* cursor = QApplication::overrideCursor()) {
+      shapes.push_back(cursor->shape());
+      QApplication::restoreOverrideCursor();
+    }
+    for (auto shape = shapes.rbegin(); shape != shapes.rend(); ++shape) QApplication::setOverrideCursor(*shape);
+    return shapes;
+  }
 
   // The texts of the error boxes of failed commands.
   std::vector<QString> Errors() const {
