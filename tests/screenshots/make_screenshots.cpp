@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -19,7 +18,7 @@
 namespace {
 
 bool Save(QWidget& window, const QString& file) {
-  QCoreApplication::processEvents();
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   if (window.grab().save(file)) {
     std::cout << "Wrote " << file.toStdString() << '\n';
     return true;
@@ -73,17 +72,15 @@ int main(int argc, char* argv[]) {
     std::cerr << "No table " << table.toStdString() << " in " << argv[1] << '\n';
     return 1;
   }
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.front()).center());
+  const QPoint table_place = list->visualItemRect(found.front()).center();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, table_place);
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   bool written = Save(window, pictures.filePath(prefix + "table-list.png"));
 
+  // Process List takes every table when none is selected.
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, table_place);
   auto* pages = window.findChild<QTabWidget*>("PageControl2");
   pages->setCurrentWidget(window.findChild<QWidget*>("TabGenerate"));
-  {
-    // Process List takes every table when none is selected.
-    const QSignalBlocker quiet(list);
-    list->clearSelection();
-  }
   Click(window, "GenCode_sb");
   auto* outputs = window.findChild<QTabWidget*>("PageControl1");
   outputs->setCurrentWidget(window.findChild<QWidget*>("CreationCode_ts"));
