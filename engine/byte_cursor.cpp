@@ -15,7 +15,11 @@ std::string Hex(std::size_t value) {
 
 ByteCursor::ByteCursor(std::span<const std::uint8_t> bytes, std::string file_name, BytesEnd end, std::string part,
                        DBIResult error_code)
-    : m_bytes(bytes), m_file_name(std::move(file_name)), m_end(end), m_part(std::move(part)), m_error_code(error_code) {}
+    : m_bytes(bytes),
+      m_file_name(std::move(file_name)),
+      m_end(end),
+      m_part(std::move(part)),
+      m_error_code(error_code) {}
 
 void ByteCursor::Fail(std::size_t offset, const std::string& what) const {
   throw EDBEngineError(m_error_code, {{"File", m_file_name}}, "offset " + Hex(offset) + ": " + what,

@@ -59,7 +59,8 @@ class DirectoryWalker {
     const std::size_t entry_size = m_key_length + 8;
     if (key_count * entry_size > layout::kCdxPageSize - layout::kCdxInteriorEntriesOffset) {
       m_file.Fail(node_offset + layout::kCdxNodeKeyCountOffset,
-                  std::to_string(key_count) + " keys of " + std::to_string(entry_size) + " bytes do not fit in a node");
+                  CountOf(key_count, "key", "keys") + " of " + std::to_string(entry_size) +
+                      " bytes do not fit in a node");
     }
     std::vector<std::uint64_t> children;
     for (std::size_t i = 0; i < key_count; ++i) {
@@ -103,7 +104,7 @@ class DirectoryWalker {
       const std::uint64_t entry_offset = node_offset + layout::kCdxLeafEntriesOffset + i * entry_bytes;
       if (duplicate > previous.size() || duplicate + trailing > m_key_length) {
         m_file.Fail(entry_offset, "leaf entry shares " + std::to_string(duplicate) + " and leaves out " +
-                                      std::to_string(trailing) + " bytes of a " + std::to_string(m_key_length) +
+                                      CountOf(trailing, "byte", "bytes") + " of a " + std::to_string(m_key_length) +
                                       "-byte key");
       }
       const std::size_t stored = m_key_length - duplicate - trailing;
@@ -144,7 +145,7 @@ IndexTag ReadTagHeader(const IndexFile& file, const DirectoryEntry& entry, int c
   if (position > layout::kCdxExpressionPoolSize || length > layout::kCdxExpressionPoolSize - position) {
     file.Fail(entry.header_offset + layout::kCdxKeyExpressionPositionOffset,
               "key expression of tag " + tag.name + " at " + std::to_string(position) + " (" +
-                  std::to_string(length) + " bytes) lies outside the " +
+                  CountOf(length, "byte", "bytes") + ") lies outside the " +
                   std::to_string(layout::kCdxExpressionPoolSize) + "-byte expression pool");
   }
   header.Seek(layout::kCdxExpressionPoolOffset + position, "key expression");

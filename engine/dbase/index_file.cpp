@@ -44,8 +44,9 @@ std::vector<std::uint8_t> IndexFile::Read(std::uint64_t offset, std::size_t coun
   if (offset > m_size || count > m_size - offset) {
     const std::string detail = "offset " + Hex(offset) + ": " + std::string(what) + " needs " +
                                CountOf(count, "byte", "bytes") + ", the file holds " + std::to_string(m_size);
-    throw EDBEngineError(DBIERR_HEADERCORRUPT, {{"File", m_path.string()}}, detail,
-                         m_size == 0 ? "The file is empty." : "The index file ends before the " + std::string(what) + ".");
+    const std::string summary =
+        m_size == 0 ? "The file is empty." : "The index file ends before the " + std::string(what) + ".";
+    throw EDBEngineError(DBIERR_HEADERCORRUPT, {{"File", m_path.string()}}, detail, summary);
   }
   std::vector<std::uint8_t> bytes(count);
   std::size_t done = 0;

@@ -51,7 +51,7 @@ class PropertyBlock {
   std::span<const std::uint8_t> Value(const ValueRef& ref, std::size_t block_size, const std::string& what) {
     if (ref.offset > block_size || ref.size > block_size - ref.offset) {
       m_cursor.Fail(ref.entry_offset, what + " at block offset " + std::to_string(ref.offset) + " (" +
-                                          std::to_string(ref.size) + " bytes) lies outside the " +
+                                          CountOf(ref.size, "byte", "bytes") + ") lies outside the " +
                                           std::to_string(block_size) + "-byte properties block");
     }
     SeekInBlock(ref.offset, what);

@@ -54,8 +54,8 @@ std::vector<IndexTag> ReadMdxTags(const std::filesystem::path& mdx_file, int cod
   const std::uint16_t tags_in_use = header.U16LE("tags in use");
   const TagEntryLayout entry_layout = EntryLayoutFor(file, entry_length);
   if (tags_in_use > slots) {
-    file.Fail(layout::kMdxTagsInUseOffset, std::to_string(tags_in_use) + " tags in use, but the tag table has " +
-                                               std::to_string(slots) + " slots");
+    file.Fail(layout::kMdxTagsInUseOffset, CountOf(tags_in_use, "tag", "tags") + " in use, but the tag table has " +
+                                               CountOf(slots, "slot", "slots"));
   }
 
   // The tag table starts one entry after the first page's start.

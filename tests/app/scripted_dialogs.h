@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -27,6 +28,7 @@ class ScriptedDialogs final : public app::UserDialogs {
   std::vector<app::FileDialogSettings> save_dialogs;
   std::vector<Box> boxes;
   int unexpected_dialogs = 0;
+  std::function<void()> on_box;  // runs while a box shows, as the user's doings meanwhile
 
   QStringList OpenFiles(QWidget*, const app::FileDialogSettings& settings) override {
     open_dialogs.push_back(settings);
@@ -50,14 +52,13 @@ class ScriptedDialogs final : public app::UserDialogs {
     return answer;
   }
 
-  void ShowMessage(QWidget*, const QString& text) override {
-    boxes.push_back({BoxKind::message, text, OverrideCursors()});
-  }
-  void ShowErrorMessage(QWidget*, const QString& text) override {
-    boxes.push_back({BoxKind::error_message, text, OverrideCursors()});
-  }
-  void ShowException(QWidget*, const QString& text) override {
-    boxes.push_back({BoxKind::exception, text, OverrideCursors()});
+  void ShowMessage(QWidget*, const QString& text) override { Show(BoxKind::message, text); }
+  void ShowErrorMessage(QWidget*, const QString& text) override { Show(BoxKind::error_message, text); }
+  void ShowException(QWidget*, const QString& text) override { Show(BoxKind::exception, text); }
+
+  void Show(BoxKind kind, const QString& text) {
+    boxes.push_back({kind, text, OverrideCursors()});
+    if (on_box) on_box();
   }
 
   // Qt shows only the top of its override cursor stack; this takes the stack apart and puts it back.

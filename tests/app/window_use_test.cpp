@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
@@ -195,6 +196,29 @@ TEST_F(WindowUseTest, ProcessListBringsTheCodePageForwardAndSavesShowTheBusyCurs
   ASSERT_EQ(dialogs.boxes.size(), 1u);
   EXPECT_EQ(dialogs.boxes[0].cursors, (std::vector<Qt::CursorShape>{Qt::ArrowCursor, Qt::WaitCursor}));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(WindowUseTest, ClicksMadeWhileACommandIsBusyAreDropped) {
+  OpenOnThreeTables();
+  ClickButton("GenCode_sb");
+  const QString documentation = Text("DbDoc_m");
+  Find<QCheckBox>("CodeCreateType")->setChecked(true);
+  auto* process_list = Find<QAbstractButton>("GenCode_sb");
+  // A click on Process List while the save holds the window, queued as the window system does.
+  dialogs.on_box = [process_list] {
+    const QPointF centre = process_list->rect().center();
+    const QPointF global = process_list->mapToGlobal(centre);
+    QCoreApplication::postEvent(process_list, new QMouseEvent(QEvent::MouseButtonPress, centre, global, Qt::LeftButton,
+                                                              Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(process_list, new QMouseEvent(QEvent::MouseButtonRelease, centre, global,
+                                                              Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+  };
+  dialogs.save_answers.push_back(Q(m_output.Path() / "unit.pas"));
+  ClickButton("SaveCode_b");
+  dialogs.on_box = nullptr;
+  Settle();
+  ASSERT_EQ(dialogs.boxes.size(), 1u);  // "Created ..."
+  EXPECT_EQ(Text("DbDoc_m"), documentation);
 }
 
 TEST_F(WindowUseTest, SaveButtonsWorkOnlyWhileThereIsSomethingToSave) {

@@ -49,10 +49,12 @@ TEST(EngineErrorSentences, ADamagedTableSaysWhatIsWrongThenTheFileAndTheOffset) 
     std::string detail;
   };
   const std::vector<Case> cases = {
-      {"empty dBASE table", "T.DBF", {}, "The file is empty.", "offset 0x0000: version byte needs 1 byte, 0 of 0 remain"},
+      {"empty dBASE table", "T.DBF", {}, "The file is empty.",
+       "offset 0x0000: version byte needs 1 byte, 0 of 0 remain"},
       {"dBASE table cut in its record count", "T.DBF", Cut(DbfBytes(), 6), "The file ends inside the header.",
        "offset 0x0004: record count needs 4 bytes, 2 of 6 remain"},
-      {"empty Paradox table", "T.DB", {}, "The file is empty.", "offset 0x0000: record size needs 2 bytes, 0 of 0 remain"},
+      {"empty Paradox table", "T.DB", {}, "The file is empty.",
+       "offset 0x0000: record size needs 2 bytes, 0 of 0 remain"},
       {"Paradox table cut inside its fixed header", "T.DB", Cut(ParadoxBytes(), 20), "The file ends inside the header.",
        "offset 0x0005: first indexed field at 0x0015 lies past the end (20 bytes)"},
       {"Paradox table of one byte", "T.DB", Bytes{0x20}, "The file ends inside the header.",
@@ -88,7 +90,8 @@ TEST(EngineErrorSentences, ACursorOverOnePartSaysThePartIsTooShortOrDamaged) {
     std::string detail;
   };
   const std::vector<Case> cases = {
-      {"a read past the part", [](ByteCursor& c) { c.U32LE("tag count"); }, "The tag table is too short for what it holds.",
+      {"a read past the part", [](ByteCursor& c) { c.U32LE("tag count"); },
+       "The tag table is too short for what it holds.",
        "offset 0x0000: tag count needs 4 bytes, 2 of 2 remain"},
       {"a name without its end", [](ByteCursor& c) { c.ZeroTerminatedText("tag name"); },
        "The tag table is too short for what it holds.",
