@@ -12,12 +12,14 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 
@@ -41,6 +43,10 @@ const char* const kHelpText =
 
 constexpr int kWindowWidth = 573;
 constexpr int kWindowHeight = 455;
+// Small enough for a 1280 x 800 screen at twice the scale; large enough that the Generate page's
+// buttons and the top strip's controls stay whole.
+constexpr int kMinimumWidth = 545;
+constexpr int kMinimumHeight = 300;
 
 QFont SansSerifFont(int pixels) {
   QFont font;
@@ -77,13 +83,16 @@ LineList SplitLines(const QString& text) {
 }
 
 // A multi-line text as the design has it: editable, fixed pitch, vertical scroll bar, no wrap.
+// Lines longer than the box get a horizontal scroll bar; Tab moves the focus on, as in the
+// platform's multi-line boxes, instead of typing a tab into the text.
 QPlainTextEdit* CreateTextBox(const char* name, QWidget* parent) {
   auto* box = new QPlainTextEdit(parent);
   box->setObjectName(name);
   box->setFont(CourierFont());
   box->setLineWrapMode(QPlainTextEdit::NoWrap);
   box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  box->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  box->setTabChangesFocus(true);
   QPalette palette = box->palette();
   palette.setColor(QPalette::Text, Qt::black);
   box->setPalette(palette);
@@ -131,6 +140,43 @@ class HourglassCursor {
   HourglassCursor& operator=(const HourglassCursor&) = delete;
 };
 
+// The normal cursor over a box that a busy command shows.
+class ArrowCursor {
+ public:
+  ArrowCursor() { QApplication::setOverrideCursor(Qt::ArrowCursor); }
+  ~ArrowCursor() { QApplication::restoreOverrideCursor(); }
+  ArrowCursor(const ArrowCursor&) = delete;
+  ArrowCursor& operator=(const ArrowCursor&) = delete;
+};
+
+// Drops the clicks and keys that reach the program while a long command holds the event loop:
+// they were aimed at a window that could not answer, and must not run afterwards.
+class InputDiscarder final : public QObject {
+ public:
+  static void DiscardPendingInput() {
+    InputDiscarder discarder;
+    QCoreApplication::instance()->installEventFilter(&discarder);
+    QCoreApplication::processEvents();
+    QCoreApplication::instance()->removeEventFilter(&discarder);
+  }
+
+ protected:
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::Wheel:
+      case QEvent::Shortcut:
+        return true;
+      default:
+        return false;
+    }
+  }
+};
+
 // Runs an action when the scope ends, also when an error ends it.
 template <class Action>
 class OnScopeExit {
@@ -158,10 +204,12 @@ QString ErrorBoxText(const std::string& message) {
 }
 
 void TMainFrm::DialogNotices::ShowMessage(const std::string& text) {
+  const ArrowCursor arrow;
   m_window.m_dialogs.ShowMessage(&m_window, ToQString(text));
 }
 
 void TMainFrm::DialogNotices::ShowError(const std::string& text) {
+  const ArrowCursor arrow;
   m_window.m_dialogs.ShowErrorMessage(&m_window, ToQString(text));
 }
 
@@ -180,6 +228,7 @@ TMainFrm::TMainFrm(UserDialogs& dialogs, std::vector<std::string> parameters, QW
   resize(kWindowWidth, kWindowHeight);
   CreateControls();
   FormCreate();
+  FitToScreen();
 }
 
 TMainFrm::~TMainFrm() {
@@ -256,6 +305,7 @@ QWidget* TMainFrm::CreateTableListPage() {
   TblsList_lb->setSelectionMode(QAbstractItemView::ExtendedSelection);
   // Queued, so that a keyboard move has made its item current before the structure is read.
   connect(TblsList_lb, &QListWidget::itemSelectionChanged, this, &TMainFrm::TblsList_lbClick, Qt::QueuedConnection);
+  connect(TblsList_lb, &QListWidget::itemSelectionChanged, this, &TMainFrm::ShowSelectionSummary);
   list_layout->addWidget(TblsList_lb);
 
   Panel4 = CreatePanel("Panel4", Splitter2);
@@ -264,13 +314,10 @@ QWidget* TMainFrm::CreateTableListPage() {
   structure_layout->setSpacing(0);
   Panel5 = CreateHeadingPanel("Panel5", "Table Structure", Panel4);
   structure_layout->addWidget(Panel5);
-  auto* right_aligned = new QHBoxLayout;
-  right_aligned->setContentsMargins(0, 0, 0, 0);
-  right_aligned->addStretch(1);
+  // The whole pane: the listing's flag columns need more than the design's 366 pixels, and a
+  // wider window or a moved splitter should show more of it.
   TblStructure_m = CreateTextBox("TblStructure_m", Panel4);
-  TblStructure_m->setFixedWidth(366);
-  right_aligned->addWidget(TblStructure_m);
-  structure_layout->addLayout(right_aligned);
+  structure_layout->addWidget(TblStructure_m);
 
   Splitter2->addWidget(Panel3);
   Splitter2->addWidget(Panel4);
@@ -323,6 +370,8 @@ QWidget* TMainFrm::CreateGeneratePage() {
   connect(SaveCode_b, &QPushButton::clicked, this, &TMainFrm::SaveCode_bClick);
   SaveDbDoc_b = Place(new QPushButton("Save DB Doc", Panel7), "SaveDbDoc_b", {448, 52, 89, 25});
   connect(SaveDbDoc_b, &QPushButton::clicked, this, &TMainFrm::SaveDbDoc_bClick);
+  // Which tables Process List reads: clicking a table to look at it also selects it.
+  SelectedTables_l = Place(new QLabel(Panel7), "SelectedTables_l", {296, 12, 241, 17});
 
   PageControl1 = new QTabWidget(TabGenerate);
   PageControl1->setObjectName("PageControl1");
@@ -342,14 +391,39 @@ QWidget* TMainFrm::CreateGeneratePage() {
   PageControl1->addTab(DbDoc_ts, "Database Documentation");
   PageControl1->setCurrentWidget(CreationCode_ts);
   page_layout->addWidget(PageControl1);
+
+  // A save button is usable while its box holds something to save.
+  const auto follow_text = [](QPlainTextEdit* box, QPushButton* button) {
+    button->setEnabled(false);
+    connect(box, &QPlainTextEdit::textChanged, button,
+            [box, button] { button->setEnabled(!box->document()->isEmpty()); });
+  };
+  follow_text(DBCode_m, SaveCode_b);
+  follow_text(DbDoc_m, SaveDbDoc_b);
   return TabGenerate;
 }
 
 void TMainFrm::FormCreate() {
   m_create_width = width();
   m_create_path_width = DbPath_eb->width();
+  m_create_help_left = SpeedButton1->x();
+  m_create_close_left = BitBtn1->x();
   // The line lists and the start-up directory belong to the workspace, created with it.
   LoadServerList();
+  ShowSelectionSummary();
+}
+
+void TMainFrm::FitToScreen() {
+  const QRect available = screen()->availableGeometry();
+  setMinimumSize(std::min(kMinimumWidth, available.width()), std::min(kMinimumHeight, available.height()));
+  // Before the window is first shown its frame is not known yet; a title bar and borders are allowed for.
+  QSize frame_allowance = frameGeometry().size() - geometry().size();
+  if (frame_allowance.isNull()) {
+    const int border = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    frame_allowance = {2 * border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + 2 * border};
+  }
+  resize(size().boundedTo(available.size() - frame_allowance));
+  FormResize();
 }
 
 void TMainFrm::LoadServerList() {
@@ -379,6 +453,14 @@ void TMainFrm::RunHandler(const std::function<void()>& work) {
     failure = "Unexpected error.";
   }
   m_dialogs.ShowException(this, failure);
+}
+
+void TMainFrm::RunBusyHandler(const std::function<void()>& work) {
+  RunHandler([&] {
+    const HourglassCursor hourglass;
+    const OnScopeExit settle([] { InputDiscarder::DiscardPendingInput(); });
+    work();
+  });
 }
 
 void TMainFrm::SetActiveTab() { PageControl2->setCurrentWidget(TabTableList); }
@@ -426,7 +508,10 @@ void TMainFrm::resizeEvent(QResizeEvent* event) {
 }
 
 void TMainFrm::FormResize() {
-  DbPath_eb->resize(width() - m_create_width + m_create_path_width, DbPath_eb->height());
+  const int widened = width() - m_create_width;
+  DbPath_eb->resize(m_create_path_width + widened, DbPath_eb->height());
+  SpeedButton1->move(m_create_help_left + widened, SpeedButton1->y());
+  BitBtn1->move(m_create_close_left + widened, BitBtn1->y());
 }
 
 void TMainFrm::closeEvent(QCloseEvent* event) {
@@ -461,10 +546,11 @@ void TMainFrm::Alias_cbDropDown() {
 void TMainFrm::Alias_cbChange() {
   const std::string name = ToUtf8(Alias_cb->currentText());
   RunHandler([&] {
+    // An unknown alias changes nothing; an alias whose tables cannot be listed is the source
+    // with an empty list.
     m_workspace.SetAlias(name);
-    ShowSource();
+    const OnScopeExit show([this] { ShowNewSource(); });
     m_workspace.ListSourceTables();
-    ShowTables();
   });
 }
 
@@ -475,6 +561,7 @@ void TMainFrm::SelectDbPath_bClick() {
   settings.filters = {{"Pdox(*.db), dBase(*.dbf),Ascii(*.txt)", {"*.db", "*.dbf", "*.txt"}}};
   settings.initial_directory = ToQString(m_workspace.state.SourcePath);
   settings.file_name = m_open_dialog_file_name;
+  settings.folder_choice = true;
   const QStringList files = m_dialogs.OpenFiles(this, settings);
   if (files.isEmpty()) return;
   EnterFolderOf(files.front());
@@ -482,9 +569,8 @@ void TMainFrm::SelectDbPath_bClick() {
   std::vector<std::filesystem::path> paths;
   for (const QString& file : files) paths.push_back(ToPath(file));
   RunHandler([&] {
+    const OnScopeExit show([this] { ShowNewSource(); });
     shell::ChooseTableFiles(m_workspace, paths);
-    ShowSource();
-    ShowTables();
   });
 }
 
@@ -506,25 +592,33 @@ void TMainFrm::TblsList_lbClick() {
 }
 
 void TMainFrm::GenCode_sbClick() {
-  RunHandler([this] {
+  RunBusyHandler([this] {
     ReadSettings();
     ReadTexts();
-    // What a failing run wrote so far stays visible.
-    const OnScopeExit show([this] { ShowTexts(); });
+    // What a failing run wrote so far stays visible. Both branches replace the code text, so its
+    // page comes to the front.
+    const OnScopeExit show([this] {
+      ShowTexts();
+      PageControl1->setCurrentWidget(CreationCode_ts);
+    });
     m_workspace.GenCode();
   });
 }
 
 void TMainFrm::SaveCode_bClick() {
+  ReadSettings();
+  const shell::CodeFileType type = shell::CodeFileTypeOf(m_workspace.state);
+  QStringList patterns;
+  for (const auto& pattern : type.patterns) patterns << ToQString(pattern);
   FileDialogSettings settings;
-  settings.filters = {{"Include (*.pas;*.inc;*.txt)", {"*.pas", "*.inc", "*.txt"}}, {"All files (*.*)", {"*"}}};
-  settings.default_suffix = "pas";
+  settings.filters = {{ToQString(type.description), patterns}, {"All files (*.*)", {"*"}}};
+  settings.default_suffix = ToQString(type.default_suffix);
+  settings.initial_directory = ToQString(m_workspace.state.SaveFolder.string());
   settings.file_name = ProcName_e->text();
   const std::optional<QString> file = m_dialogs.SaveFile(this, settings);
   if (!file) return;
   EnterFolderOf(*file);
-  RunHandler([&] {
-    ReadSettings();
+  RunBusyHandler([&] {
     ReadTexts();
     shell::SaveCode(m_workspace, ToPath(*file));
   });
@@ -534,18 +628,20 @@ void TMainFrm::SaveDbDoc_bClick() {
   FileDialogSettings settings;
   settings.filters = {{"Text (*.txt,*.doc)", {"*.txt", "*.doc"}}, {"All files (*.*)", {"*"}}};
   settings.default_suffix = "TXT";
+  settings.initial_directory = ToQString(m_workspace.state.SaveFolder.string());
   const std::optional<QString> file = m_dialogs.SaveFile(this, settings);
   if (!file) return;
   EnterFolderOf(*file);
-  RunHandler([&] {
+  RunBusyHandler([&] {
     ReadTexts();
     shell::SaveDbDoc(m_workspace, ToPath(*file));
   });
 }
 
 void TMainFrm::EnterFolderOf(const QString& file) {
+  const QFileInfo chosen(file);
   std::error_code ignored;
-  std::filesystem::current_path(ToPath(QFileInfo(file).absolutePath()), ignored);
+  std::filesystem::current_path(ToPath(chosen.isDir() ? chosen.absoluteFilePath() : chosen.absolutePath()), ignored);
 }
 
 void TMainFrm::ReadSettings() {
@@ -587,12 +683,32 @@ void TMainFrm::ShowSettings() {
 
 void TMainFrm::ShowTables() {
   const TablesList& tables = m_workspace.state.Tables;
-  const QSignalBlocker quiet(TblsList_lb);
-  TblsList_lb->clear();
-  for (std::size_t i = 0; i < tables.items.size(); ++i) {
-    auto* item = new QListWidgetItem(ToQString(tables.items[i]), TblsList_lb);
-    item->setSelected(i < tables.selected.size() && tables.selected[i]);
+  {
+    const QSignalBlocker quiet(TblsList_lb);
+    TblsList_lb->clear();
+    for (std::size_t i = 0; i < tables.items.size(); ++i) {
+      auto* item = new QListWidgetItem(ToQString(tables.items[i]), TblsList_lb);
+      item->setSelected(i < tables.selected.size() && tables.selected[i]);
+    }
   }
+  ShowSelectionSummary();
+}
+
+void TMainFrm::ShowNewSource() {
+  ShowSource();
+  ShowTables();
+  // The structure shown belonged to the previous source.
+  m_workspace.Detail.TableName.clear();
+  TblStructure_m->clear();
+}
+
+void TMainFrm::ShowSelectionSummary() {
+  TablesList tables;
+  for (int row = 0; row < TblsList_lb->count(); ++row) {
+    tables.items.push_back(ToUtf8(TblsList_lb->item(row)->text()));
+    tables.selected.push_back(TblsList_lb->item(row)->isSelected());
+  }
+  SelectedTables_l->setText(ToQString(shell::SelectionSummary(tables)));
 }
 
 void TMainFrm::ShowTexts() {

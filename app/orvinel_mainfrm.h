@@ -94,6 +94,11 @@ class TMainFrm final : public QWidget {
 
   // Runs one handler's work; an error stops it and is shown in the error box.
   void RunHandler(const std::function<void()>& work);
+  // The same for long work: the hourglass meanwhile, and the clicks and keys that came in
+  // meanwhile dropped.
+  void RunBusyHandler(const std::function<void()>& work);
+  // The first size within the screen's available area, and the smallest size the layout allows.
+  void FitToScreen();
 
   // Control contents to the core state, and back.
   void ReadSettings();
@@ -102,8 +107,13 @@ class TMainFrm final : public QWidget {
   void ShowSettings();
   void ShowTables();
   void ShowTexts();
+  // After a change of source (also one that could not list its tables): the source, its tables,
+  // and an empty structure view.
+  void ShowNewSource();
+  void ShowSelectionSummary();
 
-  // The dialogs leave the process's current directory at the chosen file's folder.
+  // The dialogs leave the process's current directory at the chosen file's folder (or at the
+  // chosen folder).
   static void EnterFolderOf(const QString& file);
 
   UserDialogs& m_dialogs;
@@ -113,6 +123,8 @@ class TMainFrm final : public QWidget {
   shell::Workspace m_workspace;
   int m_create_width = 0;
   int m_create_path_width = 0;
+  int m_create_help_left = 0;   // Close and help keep their distance to the right edge
+  int m_create_close_left = 0;
   bool m_shown = false;
   QString m_open_dialog_file_name;
 
@@ -144,6 +156,7 @@ class TMainFrm final : public QWidget {
   QLineEdit* ProcName_e = nullptr;
   QPushButton* SaveCode_b = nullptr;
   QPushButton* SaveDbDoc_b = nullptr;
+  QLabel* SelectedTables_l = nullptr;
   QTabWidget* PageControl1 = nullptr;
   QWidget* CreationCode_ts = nullptr;
   QPlainTextEdit* DBCode_m = nullptr;

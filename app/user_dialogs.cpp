@@ -1,11 +1,15 @@
 #include "app/user_dialogs.h"
 
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace orvinel::app {
 namespace {
+
+constexpr const char* kFolderButtonText = "Whole &Folder";
 
 QString ApplicationTitle() { return QCoreApplication::applicationName(); }
 
@@ -36,7 +40,22 @@ QStringList QtUserDialogs::OpenFiles(QWidget* parent, const FileDialogSettings& 
   PrepareFileDialog(dialog, settings);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFiles);
+  QString chosen_folder;
+  if (settings.folder_choice) {
+    // The platform's own dialogs take no extra button; Qt's dialog does.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+      QPushButton* folder_button = buttons->addButton(kFolderButtonText, QDialogButtonBox::ActionRole);
+      folder_button->setObjectName("ChooseFolder_b");
+      folder_button->setToolTip("Take every table of the folder shown");
+      QObject::connect(folder_button, &QPushButton::clicked, &dialog, [&dialog, &chosen_folder] {
+        chosen_folder = dialog.directory().absolutePath();
+        static_cast<QDialog&>(dialog).done(QDialog::Accepted);
+      });
+    }
+  }
   if (dialog.exec() != QDialog::Accepted) return {};
+  if (!chosen_folder.isEmpty()) return {chosen_folder};
   return dialog.selectedFiles();
 }
 

@@ -21,6 +21,7 @@ struct FileDialogSettings {
   QString default_suffix;     // added to a typed name that has no extension
   QString initial_directory;  // empty: the dialog's own choice
   QString file_name;          // shown in the name box
+  bool folder_choice = false;  // an open dialog may also take the folder shown, in place of files
 };
 
 // Everything the window asks of the user or tells them. The window holds one of these, so tests
@@ -28,7 +29,8 @@ struct FileDialogSettings {
 class UserDialogs {
  public:
   virtual ~UserDialogs() = default;
-  // The files chosen in an open dialog (one or several); empty when the user cancels.
+  // The files chosen in an open dialog (one or several), or the one folder chosen when the
+  // settings allow a folder; empty when the user cancels.
   virtual QStringList OpenFiles(QWidget* parent, const FileDialogSettings& settings) = 0;
   // The file chosen in a save dialog, which never asks before replacing; nothing when cancelled.
   virtual std::optional<QString> SaveFile(QWidget* parent, const FileDialogSettings& settings) = 0;

@@ -13,18 +13,36 @@ std::string Hex(std::size_t value) {
 
 }  // namespace
 
-ByteCursor::ByteCursor(std::span<const std::uint8_t> bytes, std::string file_name, DBIResult error_code)
-    : m_bytes(bytes), m_file_name(std::move(file_name)), m_error_code(error_code) {}
+ByteCursor::ByteCursor(std::span<const std::uint8_t> bytes, std::string file_name, BytesEnd end, std::string part,
+                       DBIResult error_code)
+    : m_bytes(bytes),
+      m_file_name(std::move(file_name)),
+      m_end(end),
+      m_part(std::move(part)),
+      m_error_code(error_code) {}
 
 void ByteCursor::Fail(std::size_t offset, const std::string& what) const {
-  throw EDBEngineError(m_error_code, {{"File", m_file_name}}, "offset " + Hex(offset) + ": " + what);
+  throw EDBEngineError(m_error_code, {{"File", m_file_name}}, "offset " + Hex(offset) + ": " + what,
+                       "The " + m_part + " is damaged.");
+}
+
+void ByteCursor::FailShort(std::size_t offset, const std::string& what) const {
+  std::string summary;
+  if (m_end == BytesEnd::part_end) {
+    summary = "The " + m_part + " is too short for what it holds.";
+  } else if (m_bytes.empty()) {
+    summary = "The file is empty.";
+  } else {
+    summary = "The file ends inside the " + m_part + ".";
+  }
+  throw EDBEngineError(m_error_code, {{"File", m_file_name}}, "offset " + Hex(offset) + ": " + what, summary);
 }
 
 void ByteCursor::Require(std::size_t count, std::string_view what) const {
   if (count > m_bytes.size() - m_offset) {
-    Fail(m_offset, std::string(what) + " needs " + std::to_string(count) + " bytes, " +
-                       std::to_string(m_bytes.size() - m_offset) + " of " + std::to_string(m_bytes.size()) +
-                       " remain");
+    FailShort(m_offset, std::string(what) + " needs " + CountOf(count, "byte", "bytes") + ", " +
+                            std::to_string(m_bytes.size() - m_offset) + " of " + std::to_string(m_bytes.size()) +
+                            " remain");
   }
 }
 
@@ -77,14 +95,14 @@ std::string ByteCursor::ZeroTerminatedText(std::string_view what) {
       return text;
     }
   }
-  Fail(m_offset, std::string(what) + " has no terminating zero before the end (" + std::to_string(m_bytes.size()) +
-                     " bytes)");
+  FailShort(m_offset, std::string(what) + " has no terminating zero before the end (" +
+                          CountOf(m_bytes.size(), "byte", "bytes") + ")");
 }
 
 void ByteCursor::Seek(std::size_t offset, std::string_view what) {
   if (offset > m_bytes.size()) {
-    Fail(m_offset, std::string(what) + " at " + Hex(offset) + " lies past the end (" + std::to_string(m_bytes.size()) +
-                       " bytes)");
+    FailShort(m_offset, std::string(what) + " at " + Hex(offset) + " lies past the end (" +
+                            CountOf(m_bytes.size(), "byte", "bytes") + ")");
   }
   m_offset = offset;
 }

@@ -10,12 +10,21 @@
 
 namespace orvinel::engine {
 
+// Where a cursor's bytes end, for the plain sentence that opens its errors.
+enum class BytesEnd {
+  file_end,  // the bytes are the start of the file, cut where the file ends
+  part_end,  // the bytes are one part of the file, as long as the file says that part is
+};
+
 // A bounds-checked reader over bytes read from one file (a header, an index header). Every read
-// is checked against the bytes held; a read that does not fit raises EDBEngineError with the
-// file, the offset, what was being read and both sizes, and leaves the cursor where it was.
+// is checked against the bytes held; a read that does not fit raises EDBEngineError with a plain
+// sentence of what is wrong ("The file ends inside the header."), the file, the offset, what was
+// being read and both sizes, and leaves the cursor where it was. `part` names what the bytes
+// hold, as a user would call it.
 class ByteCursor {
  public:
-  ByteCursor(std::span<const std::uint8_t> bytes, std::string file_name, DBIResult error_code = DBIERR_HEADERCORRUPT);
+  ByteCursor(std::span<const std::uint8_t> bytes, std::string file_name, BytesEnd end = BytesEnd::part_end,
+             std::string part = "header", DBIResult error_code = DBIERR_HEADERCORRUPT);
 
   std::uint8_t U8(std::string_view what);
   std::uint16_t U16LE(std::string_view what);
@@ -37,14 +46,18 @@ class ByteCursor {
   const std::string& FileName() const { return m_file_name; }
 
   // Raises this cursor's error for a fault found in the bytes at `offset` (a count too large,
-  // a value out of range): "offset 0x0023: <what>".
+  // a value out of range): "The header is damaged.", then "offset 0x0023: <what>".
   [[noreturn]] void Fail(std::size_t offset, const std::string& what) const;
 
  private:
   void Require(std::size_t count, std::string_view what) const;
+  // Raises the error of a read that runs past the bytes held.
+  [[noreturn]] void FailShort(std::size_t offset, const std::string& what) const;
 
   std::span<const std::uint8_t> m_bytes;
   std::string m_file_name;
+  BytesEnd m_end;
+  std::string m_part;
   DBIResult m_error_code;
   std::size_t m_offset = 0;
 };

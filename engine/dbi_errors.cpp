@@ -5,8 +5,10 @@
 namespace orvinel::engine {
 namespace {
 
-std::string BuildMessage(DBIResult code, const std::vector<ErrorContext>& contexts, const std::string& detail) {
+std::string BuildMessage(DBIResult code, const std::vector<ErrorContext>& contexts, const std::string& detail,
+                         const std::string& summary) {
   std::string message = EngineMessage(code);
+  if (!summary.empty()) message += "\n" + summary;
   for (const auto& context : contexts) message += "\n" + context.label + ": " + context.value;
   if (!detail.empty()) message += "\n" + detail;
   return message;
@@ -58,11 +60,17 @@ std::string EngineMessage(DBIResult code) {
   }
 }
 
-EDBEngineError::EDBEngineError(DBIResult code, std::vector<ErrorContext> contexts, std::string detail)
-    : std::runtime_error(BuildMessage(code, contexts, detail)),
+std::string CountOf(std::uint64_t count, const std::string& singular, const std::string& plural) {
+  return std::to_string(count) + " " + (count == 1 ? singular : plural);
+}
+
+EDBEngineError::EDBEngineError(DBIResult code, std::vector<ErrorContext> contexts, std::string detail,
+                               std::string summary)
+    : std::runtime_error(BuildMessage(code, contexts, detail, summary)),
       m_code(code),
       m_contexts(std::move(contexts)),
-      m_detail(std::move(detail)) {}
+      m_detail(std::move(detail)),
+      m_summary(std::move(summary)) {}
 
 std::string EDBEngineError::Context(const std::string& label) const {
   for (const auto& context : m_contexts) {
@@ -77,7 +85,7 @@ EDBEngineError EDBEngineError::WithContext(const std::string& label, const std::
   }
   std::vector<ErrorContext> contexts{{label, value}};
   contexts.insert(contexts.end(), m_contexts.begin(), m_contexts.end());
-  return EDBEngineError(m_code, std::move(contexts), m_detail);
+  return EDBEngineError(m_code, std::move(contexts), m_detail, m_summary);
 }
 
 void Check(DBIResult status) {

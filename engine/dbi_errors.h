@@ -45,21 +45,27 @@ constexpr DBIResult DBIERR_OSEACCES = 0x2B05;
 // The engine's own English message text for a status ("At end of table." ...).
 std::string EngineMessage(DBIResult code);
 
+// "1 byte", "2 bytes": a count with its noun, singular or plural as the count asks.
+std::string CountOf(std::uint64_t count, const std::string& singular, const std::string& plural);
+
 // One context entry of an engine error, shown as "Label: value" ("Table", "File", "Alias" ...).
 struct ErrorContext {
   std::string label;
   std::string value;
 };
 
-// Every failure of the engine layer. The message is the engine's text, then one line per
-// context, then (for a damaged file) the detail: what was read, where, and what was expected.
+// Every failure of the engine layer. The message is the engine's text, then (for a damaged
+// file) a plain sentence of what is wrong, then one line per context, then the detail: what was
+// read, where, and what was expected.
 class EDBEngineError : public std::runtime_error {
  public:
-  EDBEngineError(DBIResult code, std::vector<ErrorContext> contexts = {}, std::string detail = {});
+  EDBEngineError(DBIResult code, std::vector<ErrorContext> contexts = {}, std::string detail = {},
+                 std::string summary = {});
 
   DBIResult ErrorCode() const { return m_code; }
   const std::vector<ErrorContext>& Contexts() const { return m_contexts; }
   const std::string& Detail() const { return m_detail; }
+  const std::string& Summary() const { return m_summary; }
   // The value of the first context with this label, empty when there is none.
   std::string Context(const std::string& label) const;
   // The same error with one more context entry in front, unless it has that label already.
@@ -69,6 +75,7 @@ class EDBEngineError : public std::runtime_error {
   DBIResult m_code;
   std::vector<ErrorContext> m_contexts;
   std::string m_detail;
+  std::string m_summary;
 };
 
 // Raises EDBEngineError for a non-zero status. When the engine call that returned the status left

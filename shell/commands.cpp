@@ -4,8 +4,38 @@
 
 namespace orvinel::shell {
 
+namespace {
+
+std::filesystem::path FolderOf(const std::filesystem::path& file) {
+  std::error_code error;
+  return std::filesystem::absolute(file, error).parent_path();
+}
+
+bool IsFolder(const std::filesystem::path& path) {
+  std::error_code error;
+  return !path.has_filename() || std::filesystem::is_directory(path, error);
+}
+
+void ChooseFolder(Workspace& workspace, const std::filesystem::path& folder) {
+  std::string directory = folder.string();
+  if (directory.back() != '/') directory += '/';
+  workspace.SetAlias("");
+  workspace.SetDbPath(directory);
+  workspace.ListSourceTables();
+}
+
+std::string TableCount(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " table" : " tables");
+}
+
+}  // namespace
+
 void ChooseTableFiles(Workspace& workspace, const std::vector<std::filesystem::path>& files) {
   if (files.empty()) return;
+  if (files.size() == 1 && IsFolder(files.front())) {
+    ChooseFolder(workspace, files.front());
+    return;
+  }
   std::string directory = files.front().parent_path().string();
   if (directory.empty() || directory.back() != '/') directory += '/';
   std::vector<std::string> names;
@@ -18,12 +48,18 @@ void ChooseTableFiles(Workspace& workspace, const std::vector<std::filesystem::p
   workspace.state.Tables.selected.clear();
 }
 
+CodeFileType CodeFileTypeOf(const MainState& state) {
+  const std::string& target = state.CodeTargetType.empty() ? state.TargetType : state.CodeTargetType;
+  if (target == "PARADOX") return {"Include (*.pas;*.inc;*.txt)", {"*.pas", "*.inc", "*.txt"}, "pas"};
+  return {"SQL script (*.sql)", {"*.sql"}, "sql"};
+}
+
 void SaveCode(Workspace& workspace, const std::filesystem::path& code_file) {
-  const MainState& state = workspace.state;
+  MainState& state = workspace.state;
   WriteTextFile(code_file, state.CodeText);
+  const std::filesystem::path folder = FolderOf(code_file);
+  state.SaveFolder = folder;
   if (!state.CodeCreateType) return;
-  std::error_code error;
-  const std::filesystem::path folder = std::filesystem::absolute(code_file, error).parent_path();
   const std::string project_name = state.DLLName + ".dpr";
   WriteTextFile(folder / project_name, state.LibraryProjectText);
   workspace.notices().ShowMessage("Created " + project_name + " in " + folder.string());
@@ -31,6 +67,15 @@ void SaveCode(Workspace& workspace, const std::filesystem::path& code_file) {
 
 void SaveDbDoc(Workspace& workspace, const std::filesystem::path& documentation_file) {
   WriteTextFile(documentation_file, workspace.state.DocumentationText);
+  workspace.state.SaveFolder = FolderOf(documentation_file);
+}
+
+std::string SelectionSummary(const TablesList& tables) {
+  const std::size_t total = tables.items.size();
+  const auto selected = static_cast<std::size_t>(std::count(tables.selected.begin(), tables.selected.end(), true));
+  if (total == 0) return "no tables";
+  if (selected == 0 || selected == total) return total == 1 ? "1 table" : "all " + TableCount(total);
+  return std::to_string(selected) + " of " + TableCount(total) + " selected";
 }
 
 }  // namespace orvinel::shell

@@ -5,7 +5,9 @@
 #include "pascalgen/build_tables.h"
 #include "pascalgen/creation_unit.h"
 #include "report/structure_report.h"
+#include "shell/distinct_notices.h"
 #include "shell/map_file_places.h"
+#include "shell/sql_map_places.h"
 #include "sqlgen/load_server_list.h"
 #include "sqlgen/process_sql_tables.h"
 #include "sqlgen/sql_map_file.h"
@@ -46,6 +48,7 @@ std::string Workspace::SourceDatabase() const {
 }
 
 void Workspace::ListSourceTables() {
+  state.Tables = {};
   m_session.DropConnections();
   std::vector<std::string> names;
   m_session.GetTableNames(SourceDatabase(), "*.*", true, false, names);
@@ -63,7 +66,16 @@ std::filesystem::path Workspace::MapFile() {
   return found;
 }
 
-void Workspace::LoadServerList() { sqlgen::LoadServerList(MapFile(), m_notices, state.TargetTypes); }
+bool Workspace::HasMapFile() {
+  MapFile();
+  if (m_map_file) return true;
+  m_notices.ShowMessage(MissingSqlMapNotice(MapFileDirectories(state.StartupDirectory)));
+  return false;
+}
+
+void Workspace::LoadServerList() {
+  if (HasMapFile()) sqlgen::LoadServerList(MapFile(), m_notices, state.TargetTypes);
+}
 
 void Workspace::ReportEngineWarnings() {
   std::string text;
@@ -99,8 +111,12 @@ void Workspace::RunOperation(const std::function<void()>& body) {
 
 void Workspace::ProcessList() {
   state.CodeText.clear();
+  state.CodeTargetType = state.TargetType;
   if (state.TargetType != "PARADOX") {
-    sqlgen::SqlContext context{MapFile(), m_notices, m_sql_maps, Master};
+    // Without phrases and types every table would come out as a row of separators.
+    if (!HasMapFile()) return;
+    DistinctNotices once_each(m_notices);
+    sqlgen::SqlContext context{MapFile(), once_each, m_sql_maps, Master};
     sqlgen::ProcessSqlTables(m_session, SourceDatabase(), state.Tables, state.TargetType, state.CodeText, context);
     return;
   }

@@ -29,11 +29,13 @@ struct MainState {
   LineList CodeText;           // the code page
   LineList DocumentationText;  // the documentation page
   std::string TargetType = "PARADOX";
+  std::string CodeTargetType;  // the target of the run that wrote the code text; empty before the first
   std::vector<std::string> TargetTypes{"PARADOX"};  // the items of the target box
   std::string DLLName = "CreateDataBase";
   std::string ProcName = "Create_DataBase";
   bool CodeCreateType = false;  // library mode
   std::filesystem::path StartupDirectory;
+  std::filesystem::path SaveFolder;  // where this run last saved a file; empty before the first save
 };
 
 // The window's state with the operations on it; the window and the unattended run both drive
@@ -52,18 +54,22 @@ class Workspace {
   // Makes a directory the source database.
   void SetDbPath(const std::string& path);
   void SetProcName(const std::string& name) { state.ProcName = name; }
-  // Fills the Tables List with every table of the source database, sorted ignoring case.
+  // Fills the Tables List with every table of the source database, sorted ignoring case. The list
+  // is emptied first, so a source that cannot be listed leaves it empty, never holding another
+  // source's tables.
   void ListSourceTables();
 
-  // Appends the servers of the map file to the target list.
+  // Appends the servers of the map file to the target list; without the map file, the notice
+  // naming the places looked in.
   void LoadServerList();
 
   // The structure listing of one table of the source, as the Table List page shows it.
   void ListTableStructure(const std::string& table_name, LineList& lines);
 
-  // Process List: the code for the target and, for PARADOX, the documentation. What the engine
-  // left out on the way (a missing production index) is told through the notices, in one notice,
-  // after the run.
+  // Process List: the code for the target and, for PARADOX, the documentation. On the SQL branch
+  // a missing map file ends the run after one notice, with the code text empty; any notice
+  // repeated for each table is shown once. What the engine left out on the way (a missing
+  // production index) is told in one notice after the run.
   void GenCode();
   // The documentation alone, as Process List for PARADOX writes it.
   void GenDocumentation();
@@ -75,6 +81,8 @@ class Workspace {
   // user's configuration folder and the installed data folder that holds one. Found at first use
   // and kept; while there is none, the start-up directory's (so the notice about it stays true).
   std::filesystem::path MapFile();
+  // Whether the map file exists; when not, shows the notice naming the places looked in.
+  bool HasMapFile();
 
   // The database the commands read: the alias, or the chosen directory.
   std::string SourceDatabase() const;

@@ -41,7 +41,7 @@ class DirectoryWalker {
     if (depth > layout::kCdxTreeMaxDepth) m_file.Fail(node_offset, "tag directory is deeper than any real file");
     if (!m_visited.insert(node_offset).second) m_file.Fail(node_offset, "tag directory node is reached twice");
     const auto node = m_file.Read(node_offset, layout::kCdxPageSize, "tag directory node");
-    ByteCursor cursor(node, m_file.Path().string());
+    ByteCursor cursor(node, m_file.Path().string(), BytesEnd::part_end, "tag directory");
     cursor.Seek(layout::kCdxNodeAttributesOffset, "node attributes");
     const std::uint16_t attributes = cursor.U16LE("node attributes");
     const std::uint16_t key_count = cursor.U16LE("node key count");
@@ -59,7 +59,8 @@ class DirectoryWalker {
     const std::size_t entry_size = m_key_length + 8;
     if (key_count * entry_size > layout::kCdxPageSize - layout::kCdxInteriorEntriesOffset) {
       m_file.Fail(node_offset + layout::kCdxNodeKeyCountOffset,
-                  std::to_string(key_count) + " keys of " + std::to_string(entry_size) + " bytes do not fit in a node");
+                  CountOf(key_count, "key", "keys") + " of " + std::to_string(entry_size) +
+                      " bytes do not fit in a node");
     }
     std::vector<std::uint64_t> children;
     for (std::size_t i = 0; i < key_count; ++i) {
@@ -103,7 +104,7 @@ class DirectoryWalker {
       const std::uint64_t entry_offset = node_offset + layout::kCdxLeafEntriesOffset + i * entry_bytes;
       if (duplicate > previous.size() || duplicate + trailing > m_key_length) {
         m_file.Fail(entry_offset, "leaf entry shares " + std::to_string(duplicate) + " and leaves out " +
-                                      std::to_string(trailing) + " bytes of a " + std::to_string(m_key_length) +
+                                      CountOf(trailing, "byte", "bytes") + " of a " + std::to_string(m_key_length) +
                                       "-byte key");
       }
       const std::size_t stored = m_key_length - duplicate - trailing;
@@ -133,7 +134,7 @@ IndexTag ReadTagHeader(const IndexFile& file, const DirectoryEntry& entry, int c
   IndexTag tag;
   tag.name = IndexText(file, entry.found_at, entry.raw_name, "tag name", code_page);
   const auto bytes = file.Read(entry.header_offset, layout::kCdxTagHeaderSize, "header of tag " + tag.name);
-  ByteCursor header(bytes, file.Path().string());
+  ByteCursor header(bytes, file.Path().string(), BytesEnd::part_end, "tag header");
   header.Seek(layout::kCdxOptionsOffset, "tag options");
   tag.unique = (header.U8("tag options") & layout::kCdxUnique) != 0;
   header.Seek(layout::kCdxDescendingOffset, "tag order");
@@ -144,7 +145,7 @@ IndexTag ReadTagHeader(const IndexFile& file, const DirectoryEntry& entry, int c
   if (position > layout::kCdxExpressionPoolSize || length > layout::kCdxExpressionPoolSize - position) {
     file.Fail(entry.header_offset + layout::kCdxKeyExpressionPositionOffset,
               "key expression of tag " + tag.name + " at " + std::to_string(position) + " (" +
-                  std::to_string(length) + " bytes) lies outside the " +
+                  CountOf(length, "byte", "bytes") + ") lies outside the " +
                   std::to_string(layout::kCdxExpressionPoolSize) + "-byte expression pool");
   }
   header.Seek(layout::kCdxExpressionPoolOffset + position, "key expression");
@@ -159,7 +160,7 @@ IndexTag ReadTagHeader(const IndexFile& file, const DirectoryEntry& entry, int c
 std::vector<IndexTag> ReadCdxTags(const std::filesystem::path& cdx_file, int code_page) {
   const IndexFile file(cdx_file);
   const auto directory = file.Read(0, layout::kCdxPageSize, "tag directory header");
-  ByteCursor header(directory, cdx_file.string());
+  ByteCursor header(directory, cdx_file.string(), BytesEnd::part_end, "index header");
   header.Seek(layout::kCdxRootOffset, "directory root");
   const std::uint32_t root = header.U32LE("directory root");
   header.Seek(layout::kCdxKeyLengthOffset, "directory key length");

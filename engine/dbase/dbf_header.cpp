@@ -51,7 +51,7 @@ DbfHeader ReadDbase2Header(ByteCursor& cursor, DbfHeader header) {
     if (cursor.U8("field descriptor") == layout::kDescriptorEnd) break;
     cursor.Seek(start, "field descriptor");
     const auto descriptor = cursor.Bytes(layout::kDbase2DescriptorSize, "field descriptor");
-    ByteCursor field(descriptor, cursor.FileName());
+    ByteCursor field(descriptor, cursor.FileName(), BytesEnd::part_end, "field descriptor");
     DbfFieldDescriptor parsed;
     parsed.raw_name = field.FixedText(layout::kDbase2NameSize, "field name");
     field.Seek(layout::kDbase2TypeOffset, "field type");
@@ -75,7 +75,7 @@ DbfHeader ReadDbase2Header(ByteCursor& cursor, DbfHeader header) {
 
 DbfFieldDescriptor ReadDescriptor(std::span<const std::uint8_t> bytes, const std::string& file_name, bool level7,
                                   DbfFamily family) {
-  ByteCursor field(bytes, file_name);
+  ByteCursor field(bytes, file_name, BytesEnd::part_end, "field descriptor");
   DbfFieldDescriptor parsed;
   if (level7) {
     parsed.raw_name = field.FixedText(layout::kLevel7NameSize, "field name");
@@ -109,7 +109,7 @@ DbfFieldDescriptor ReadDescriptor(std::span<const std::uint8_t> bytes, const std
 }  // namespace
 
 DbfHeader ReadDbfHeader(std::span<const std::uint8_t> bytes, const std::string& file_name) {
-  ByteCursor cursor(bytes, file_name);
+  ByteCursor cursor(bytes, file_name, BytesEnd::file_end);
   DbfHeader header;
   header.version = cursor.U8("version byte");
   if (header.version == layout::kVersionDbase2) return ReadDbase2Header(cursor, header);

@@ -41,7 +41,7 @@ std::string Trim(std::string text) {
 class PropertyBlock {
  public:
   PropertyBlock(std::span<const std::uint8_t> header, std::size_t block_offset, const std::string& file_name)
-      : m_cursor(header, file_name), m_block_offset(block_offset) {}
+      : m_cursor(header, file_name, BytesEnd::part_end, "properties block"), m_block_offset(block_offset) {}
 
   ByteCursor& Cursor() { return m_cursor; }
   void SeekInBlock(std::size_t relative, std::string_view what) { m_cursor.Seek(m_block_offset + relative, what); }
@@ -51,7 +51,7 @@ class PropertyBlock {
   std::span<const std::uint8_t> Value(const ValueRef& ref, std::size_t block_size, const std::string& what) {
     if (ref.offset > block_size || ref.size > block_size - ref.offset) {
       m_cursor.Fail(ref.entry_offset, what + " at block offset " + std::to_string(ref.offset) + " (" +
-                                          std::to_string(ref.size) + " bytes) lies outside the " +
+                                          CountOf(ref.size, "byte", "bytes") + ") lies outside the " +
                                           std::to_string(block_size) + "-byte properties block");
     }
     SeekInBlock(ref.offset, what);

@@ -28,7 +28,7 @@ TagEntryLayout EntryLayoutFor(const IndexFile& file, std::size_t entry_length) {
 IndexTag ReadTagHeader(const IndexFile& file, std::uint64_t page, IndexTag tag, int code_page) {
   const std::uint64_t offset = page * layout::kMdxPageSize;
   const auto bytes = file.Read(offset, layout::kMdxTagHeaderReadSize, "header of tag " + tag.name);
-  ByteCursor header(bytes, file.Path().string());
+  ByteCursor header(bytes, file.Path().string(), BytesEnd::part_end, "tag header");
   header.Seek(layout::kMdxTagFlagsOffset, "tag flags");
   const std::uint8_t flags = header.U8("tag flags");
   tag.descending = (flags & layout::kMdxDescending) != 0;
@@ -46,7 +46,7 @@ IndexTag ReadTagHeader(const IndexFile& file, std::uint64_t page, IndexTag tag, 
 std::vector<IndexTag> ReadMdxTags(const std::filesystem::path& mdx_file, int code_page) {
   const IndexFile file(mdx_file);
   const auto first_page = file.Read(0, layout::kMdxPageSize, "file header");
-  ByteCursor header(first_page, mdx_file.string());
+  ByteCursor header(first_page, mdx_file.string(), BytesEnd::part_end, "index header");
   header.Seek(layout::kMdxTagSlotsOffset, "tag slots");
   const std::uint8_t slots = header.U8("tag slots");
   const std::uint8_t entry_length = header.U8("tag-table entry length");
@@ -54,14 +54,14 @@ std::vector<IndexTag> ReadMdxTags(const std::filesystem::path& mdx_file, int cod
   const std::uint16_t tags_in_use = header.U16LE("tags in use");
   const TagEntryLayout entry_layout = EntryLayoutFor(file, entry_length);
   if (tags_in_use > slots) {
-    file.Fail(layout::kMdxTagsInUseOffset, std::to_string(tags_in_use) + " tags in use, but the tag table has " +
-                                               std::to_string(slots) + " slots");
+    file.Fail(layout::kMdxTagsInUseOffset, CountOf(tags_in_use, "tag", "tags") + " in use, but the tag table has " +
+                                               CountOf(slots, "slot", "slots"));
   }
 
   // The tag table starts one entry after the first page's start.
   const std::uint64_t table_offset = layout::kMdxPageSize + entry_length;
   const auto table = file.Read(table_offset, std::size_t{tags_in_use} * entry_length, "tag table");
-  ByteCursor entries(table, mdx_file.string());
+  ByteCursor entries(table, mdx_file.string(), BytesEnd::part_end, "tag table");
   std::vector<IndexTag> tags;
   for (std::size_t i = 0; i < tags_in_use; ++i) {
     const std::size_t entry_start = i * entry_length;

@@ -88,7 +88,7 @@ ParadoxHeader ParseParadoxHeader(std::span<const std::uint8_t> bytes, const std:
                                  ParadoxFileKind kind) {
   ParadoxHeader header;
   header.file_name = file_name;
-  ByteCursor fixed(bytes, header.file_name);
+  ByteCursor fixed(bytes, header.file_name, BytesEnd::file_end);
   ReadFixedPart(fixed, kind, header);
 
   // .PX and .Y files never carry the level-4 extension, whatever their version id.
@@ -116,7 +116,8 @@ ParadoxHeader ParseParadoxHeader(std::span<const std::uint8_t> bytes, const std:
   }
   if (record_bytes != header.record_size) {
     cursor.Fail(layout::kRecordSize, "record size " + std::to_string(header.record_size) +
-                                         " differs from the fields' total of " + std::to_string(record_bytes) + " bytes");
+                                         " differs from the fields' total of " +
+                                         CountOf(record_bytes, "byte", "bytes"));
   }
   cursor.Skip(layout::kPointerSize, "table name pointer");
   const bool named_fields = kind != ParadoxFileKind::primary_index;

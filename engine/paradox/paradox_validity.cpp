@@ -22,7 +22,9 @@ class ValidityReader {
  public:
   ValidityReader(std::span<const std::uint8_t> bytes, const std::filesystem::path& val_file,
                  const ParadoxHeader& table, int code_page)
-      : m_cursor(bytes, val_file.string()), m_table(table), m_code_page(code_page) {
+      : m_cursor(bytes, val_file.string(), BytesEnd::file_end, "check list"),
+        m_table(table),
+        m_code_page(code_page) {
     std::error_code error;
     m_directory = std::filesystem::absolute(val_file.parent_path(), error);
     if (error) m_directory = val_file.parent_path();

@@ -12,144 +12,13 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 
-#include "app/orvinel_mainfrm.h"
-#include "tests/app/scripted_dialogs.h"
-#include "engine/session.h"
-#include "engine/table.h"
-#include "report/structure_report.h"
-#include "tests/support/paradox_writer.h"
-#include "tests/support/temp_directory.h"
-
-// Readable QStrings in failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+#include "shell/map_file_places.h"
+#include "shell/sql_map_places.h"
+#include "tests/app/main_window_fixture.h"
 
 namespace orvinel::testing {
 namespace {
-
-namespace fs = std::filesystem;
-using app::TMainFrm;
-
-QString Q(const fs::path& path) { return QString::fromStdString(path.string()); }
-
-// Runs the queued work of the event loop (the structure view, a pending close).
-void Settle() {
-  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
-
-class MainWindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    m_saved_directory = fs::current_path();
-    fs::current_path(m_start.Path());
-    fs::copy_file(fs::path(ORVINEL_SOURCE_DIR) / "SQL Maps.txt", m_start.Path() / "SQL Maps.txt");
-    m_alias_file = m_config.Path() / "aliases.conf";
-    WriteText(m_alias_file, "");
-    setenv("ORVINEL_ALIASES", m_alias_file.c_str(), 1);
-    setenv("SOURCE_DATE_EPOCH", "1709820300", 1);  // 2024-03-07 14:05 UTC
-  }
-
-  void TearDown() override {
-    window.reset();
-    fs::current_path(m_saved_directory);
-    unsetenv("ORVINEL_ALIASES");
-    unsetenv("SOURCE_DATE_EPOCH");
-  }
-
-  static void WriteText(const fs::path& path, const std::string& text) {
-    WriteFileBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
-  }
-
-  void AddAlias(const std::string& name, const fs::path& directory) {
-    std::string text = ReadFileText(m_alias_file);
-    text += "[" + name + "]\nTYPE=STANDARD\nPATH=" + directory.string() + "\nDEFAULT DRIVER=PARADOX\n";
-    WriteText(m_alias_file, text);
-  }
-
-  void Open(std::vector<std::string> parameters = {}) {
-    Create(std::move(parameters));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    Settle();
-  }
-
-  // Creates and shows the window without waiting for it to appear.
-  void Create(std::vector<std::string> parameters) {
-    window = std::make_unique<TMainFrm>(dialogs, std::move(parameters));
-    window->show();
-  }
-
-  template <class Control>
-  Control* Find(const char* name) {
-    auto* control = window->findChild<Control*>(name);
-    EXPECT_NE(control, nullptr) << name;
-    return control;
-  }
-
-  QStringList ListedTables() {
-    QStringList names;
-    auto* list = Find<QListWidget>("TblsList_lb");
-    for (int row = 0; row < list->count(); ++row) names << list->item(row)->text();
-    return names;
-  }
-
-  QWidget* FrontPage() { return Find<QTabWidget>("PageControl2")->currentWidget(); }
-  QString Text(const char* memo) { return Find<QPlainTextEdit>(memo)->toPlainText(); }
-  QString Caption() { return window->windowTitle(); }
-
-  void ClickButton(const char* name) { QTest::mouseClick(Find<QAbstractButton>(name), Qt::LeftButton); }
-
-  void ClickTable(const QString& name, Qt::KeyboardModifiers modifiers = {}) {
-    auto* list = Find<QListWidget>("TblsList_lb");
-    const auto found = list->findItems(name, Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1) << name.toStdString();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, list->visualItemRect(found.front()).center());
-    Settle();
-  }
-
-  // Chooses files in Select DB Path.
-  void ChooseFiles(const QStringList& files) {
-    dialogs.open_answers.push_back(files);
-    ClickButton("SelectDbPath_b");
-  }
-
-  // CUSTOMER.DB (keyed, two fields) and ORDERS.DB (unkeyed, one field) in the data folder.
-  void WriteShopTables() {
-    ParadoxTableSpec customer;
-    customer.file_name = "CUSTOMER.DB";
-    customer.fields = {{"CustNo", 'N'}, {"Company", 'A', 30}};
-    customer.key_fields = 1;
-    ParadoxTableSpec orders;
-    orders.file_name = "ORDERS.DB";
-    orders.fields = {{"OrderNo", 'I'}};
-    WriteParadoxDatabase(m_data.Path(), {customer, orders});
-  }
-
-  // The structure listing of a table of the data folder as the report writes it.
-  QString Listing(const std::string& table_name) {
-    engine::Session session;
-    engine::TTable table(session);
-    table.DatabaseName = m_data.PathWithSlash();
-    table.TableName = table_name;
-    LineList lines;
-    report::ListTableStructure(table, lines);
-    QStringList text;
-    for (const auto& line : lines) text << QString::fromStdString(line);
-    return text.join('\n');
-  }
-
-  ScriptedDialogs dialogs;
-  std::unique_ptr<TMainFrm> window;
-  TempDirectory m_start;   // the start-up directory
-  TempDirectory m_data;    // a source database
-  TempDirectory m_output;  // where files are saved
-  TempDirectory m_config;
-  fs::path m_alias_file;
-  fs::path m_saved_directory;
-};
 
 TEST_F(MainWindowTest, OpensWithTheDesignedLayoutAndStartState) {
   Open();
@@ -214,7 +83,6 @@ TEST_F(MainWindowTest, OpensWithTheDesignedLayoutAndStartState) {
   EXPECT_EQ(Find<QWidget>("Panel7")->height(), 85);
   EXPECT_EQ(Find<QWidget>("Panel3")->width(), 185);
   EXPECT_EQ(Find<QSplitter>("Splitter2")->handleWidth(), 3);
-  EXPECT_EQ(Find<QWidget>("TblStructure_m")->width(), 366);
   EXPECT_EQ(Find<QListWidget>("TblsList_lb")->selectionMode(), QAbstractItemView::ExtendedSelection);
 
   auto* pages = Find<QTabWidget>("PageControl2");
@@ -230,7 +98,8 @@ TEST_F(MainWindowTest, WithoutTheMapFileTheTargetListHoldsOnlyParadox) {
   Open();
   ASSERT_EQ(dialogs.boxes.size(), 1u);
   EXPECT_EQ(dialogs.boxes[0].kind, ScriptedDialogs::BoxKind::message);
-  EXPECT_EQ(dialogs.boxes[0].text, "Cannot open SQL Maps.txt");
+  EXPECT_EQ(dialogs.boxes[0].text,
+            QString::fromStdString(shell::MissingSqlMapNotice(shell::MapFileDirectories(m_start.Path()))));
   auto* targets = Find<QComboBox>("CBDBTypes");
   EXPECT_EQ(targets->count(), 1);
   EXPECT_EQ(targets->currentText(), "PARADOX");
@@ -242,9 +111,9 @@ TEST_F(MainWindowTest, PathBoxFollowsTheWindowWidth) {
   auto* close_button = Find<QWidget>("BitBtn1");
   window->resize(673, 455);
   EXPECT_EQ(path_box->width(), 410);
-  EXPECT_EQ(close_button->geometry(), QRect(472, 2, 75, 25));
-  window->resize(473, 455);
-  EXPECT_EQ(path_box->width(), 210);
+  EXPECT_EQ(close_button->geometry(), QRect(572, 2, 75, 25));
+  window->resize(553, 455);
+  EXPECT_EQ(path_box->width(), 290);
   EXPECT_EQ(window->CreateWidth(), 573);
   EXPECT_EQ(window->CreatePathWidth(), 310);
 }
@@ -447,8 +316,10 @@ TEST_F(MainWindowTest, ProcessListReadsTheChosenFolderAfterASaveDialogMovedAway)
   WriteShopTables();
   Open();
   ChooseFiles({Q(m_data.Path() / "ORDERS.DB")});
+  Find<QPlainTextEdit>("DbDoc_m")->setPlainText("notes");
   dialogs.save_answers.push_back(Q(m_output.Path() / "doc.txt"));
   ClickButton("SaveDbDoc_b");
+  Find<QPlainTextEdit>("DbDoc_m")->clear();
   ClickButton("GenCode_sb");
   ASSERT_TRUE(dialogs.boxes.empty()) << dialogs.boxes[0].text.toStdString();
   // The header shows where the current directory was, the listing comes from the chosen folder.

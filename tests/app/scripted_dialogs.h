@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QApplication>
+#include <QCursor>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -16,6 +19,7 @@ class ScriptedDialogs final : public app::UserDialogs {
   struct Box {
     BoxKind kind;
     QString text;
+    std::vector<Qt::CursorShape> cursors;  // the program's override cursors while it showed, top first
   };
 
   std::deque<QStringList> open_answers;
@@ -24,6 +28,7 @@ class ScriptedDialogs final : public app::UserDialogs {
   std::vector<app::FileDialogSettings> save_dialogs;
   std::vector<Box> boxes;
   int unexpected_dialogs = 0;
+  std::function<void()> on_box;  // runs while a box shows, as the user's doings meanwhile
 
   QStringList OpenFiles(QWidget*, const app::FileDialogSettings& settings) override {
     open_dialogs.push_back(settings);
@@ -47,9 +52,25 @@ class ScriptedDialogs final : public app::UserDialogs {
     return answer;
   }
 
-  void ShowMessage(QWidget*, const QString& text) override { boxes.push_back({BoxKind::message, text}); }
-  void ShowErrorMessage(QWidget*, const QString& text) override { boxes.push_back({BoxKind::error_message, text}); }
-  void ShowException(QWidget*, const QString& text) override { boxes.push_back({BoxKind::exception, text}); }
+  void ShowMessage(QWidget*, const QString& text) override { Show(BoxKind::message, text); }
+  void ShowErrorMessage(QWidget*, const QString& text) override { Show(BoxKind::error_message, text); }
+  void ShowException(QWidget*, const QString& text) override { Show(BoxKind::exception, text); }
+
+  void Show(BoxKind kind, const QString& text) {
+    boxes.push_back({kind, text, OverrideCursors()});
+    if (on_box) on_box();
+  }
+
+  // Qt shows only the top of its override cursor stack; this takes the stack apart and puts it back.
+  static std::vector<Qt::CursorShape> OverrideCursors() {
+    std::vector<Qt::CursorShape> shapes;
+    while (const QCursor* cursor = QApplication::overrideCursor()) {
+      shapes.push_back(cursor->shape());
+      QApplication::restoreOverrideCursor();
+    }
+    for (auto shape = shapes.rbegin(); shape != shapes.rend(); ++shape) QApplication::setOverrideCursor(*shape);
+    return shapes;
+  }
 
   // The texts of the error boxes of failed commands.
   std::vector<QString> Errors() const {

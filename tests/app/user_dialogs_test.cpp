@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <functional>
 
@@ -57,6 +59,27 @@ TEST(QtUserDialogsTest, OpenDialogTakesSeveralExistingFiles) {
     dialog->reject();
   });
   EXPECT_TRUE(dialogs.OpenFiles(nullptr, settings).isEmpty());
+}
+
+TEST(QtUserDialogsTest, OpenDialogCanTakeTheFolderItShows) {
+  app::QtUserDialogs dialogs;
+  app::FileDialogSettings settings;
+  settings.title = "Select database directory or data tables";
+  settings.filters = {{"Pdox(*.db), dBase(*.dbf),Ascii(*.txt)", {"*.db", "*.dbf", "*.txt"}}};
+  settings.folder_choice = true;
+  const QString folder = QDir(QDir::tempPath()).canonicalPath();
+  WhenModal([&folder](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
+    dialog->setDirectory(folder);
+    auto* button = dialog->findChild<QPushButton*>("ChooseFolder_b");
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_EQ(button->text(), "Whole &Folder");
+    button->click();
+  });
+  EXPECT_EQ(dialogs.OpenFiles(nullptr, settings), QStringList{folder});
 }
 
 TEST(QtUserDialogsTest, BoxesAreTitledWithTheApplication) {

@@ -1,11 +1,12 @@
 // Takes the pictures of the window that docs/ shows: the Table List page with one table's
 // structure, and both pages of the Generate page after Process List. Run it on a real display
-// (scripts/screenshots.sh starts one with Xvfb).
+// (scripts/screenshots.sh starts one with Xvfb). With --maximised the window fills the screen's
+// available area, as a maximised window does.
 #include <QApplication>
+#include <QScreen>
 #include <QDir>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -17,7 +18,7 @@
 namespace {
 
 bool Save(QWidget& window, const QString& file) {
-  QCoreApplication::processEvents();
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   if (window.grab().save(file)) {
     std::cout << "Wrote " << file.toStdString() << '\n';
     return true;
@@ -36,10 +37,13 @@ void Click(QWidget& window, const char* button) {
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   QApplication::setApplicationName("Orvinel");
-  if (argc != 4) {
-    std::cerr << "usage: make_screenshots <database folder> <table to show> <picture folder>\n";
+  if (argc < 4 || argc > 6) {
+    std::cerr << "usage: make_screenshots <database folder> <table to show> <picture folder> [<name prefix>]"
+                 " [--maximised]\n";
     return 2;
   }
+  const QString prefix = argc >= 5 ? argv[4] : "window-";
+  const bool maximised = argc == 6 && QString(argv[5]) == "--maximised";
   // Absolute: choosing the tables moves the current directory.
   const QDir database(QDir(argv[1]).absolutePath());
   const QString table = argv[2];
@@ -47,7 +51,13 @@ int main(int argc, char* argv[]) {
 
   orvinel::testing::ScriptedDialogs dialogs;
   orvinel::app::TMainFrm window(dialogs, {});
-  window.show();
+  if (maximised) {
+    window.showMaximized();
+    // Without a window manager nobody maximises it; the window takes the area itself.
+    window.setGeometry(window.screen()->availableGeometry());
+  } else {
+    window.show();
+  }
   if (!QTest::qWaitForWindowExposed(&window)) return 1;
 
   QStringList files;
@@ -62,23 +72,21 @@ int main(int argc, char* argv[]) {
     std::cerr << "No table " << table.toStdString() << " in " << argv[1] << '\n';
     return 1;
   }
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.front()).center());
+  const QPoint table_place = list->visualItemRect(found.front()).center();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, table_place);
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-  bool written = Save(window, pictures.filePath("window-table-list.png"));
+  bool written = Save(window, pictures.filePath(prefix + "table-list.png"));
 
+  // Process List takes every table when none is selected.
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, table_place);
   auto* pages = window.findChild<QTabWidget*>("PageControl2");
   pages->setCurrentWidget(window.findChild<QWidget*>("TabGenerate"));
-  {
-    // Process List takes every table when none is selected.
-    const QSignalBlocker quiet(list);
-    list->clearSelection();
-  }
   Click(window, "GenCode_sb");
   auto* outputs = window.findChild<QTabWidget*>("PageControl1");
   outputs->setCurrentWidget(window.findChild<QWidget*>("CreationCode_ts"));
-  written = Save(window, pictures.filePath("window-code.png")) && written;
+  written = Save(window, pictures.filePath(prefix + "code.png")) && written;
   outputs->setCurrentWidget(window.findChild<QWidget*>("DbDoc_ts"));
-  written = Save(window, pictures.filePath("window-documentation.png")) && written;
+  written = Save(window, pictures.filePath(prefix + "documentation.png")) && written;
 
   for (const auto& box : dialogs.boxes) std::cerr << "Box: " << box.text.toStdString() << '\n';
   return written && dialogs.boxes.empty() ? 0 : 1;

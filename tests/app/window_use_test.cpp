@@ -1,0 +1,370 @@
+// The window as people use it: the keyboard, resizing, feedback during long work, and no state
+// left over from an earlier source or run.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QToolButton>
+
+#include "shell/map_file_places.h"
+#include "shell/sql_map_places.h"
+#include "tests/app/main_window_fixture.h"
+
+namespace orvinel::testing {
+namespace {
+
+using BoxKind = ScriptedDialogs::BoxKind;
+
+class WindowUseTest : public MainWindowTest {
+ protected:
+  // Three tables in the data folder, listed by choosing them in Select DB Path.
+  void OpenOnThreeTables() {
+    WriteShopTables();
+    ParadoxTableSpec parts;
+    parts.file_name = "PARTS.DB";
+    parts.fields = {{"PartNo", 'I'}};
+    WriteParadoxTable(m_data.Path(), parts);
+    Open();
+    ChooseFiles({Q(m_data.Path() / "ORDERS.DB"), Q(m_data.Path() / "CUSTOMER.DB"), Q(m_data.Path() / "PARTS.DB")});
+  }
+
+  // Chooses an alias from the drop-down list, as a click on it does.
+  void ChooseAlias(const QString& name) {
+    auto* alias_box = Find<QComboBox>("Alias_cb");
+    alias_box->showPopup();
+    alias_box->hidePopup();
+    const int index = alias_box->findText(name);
+    ASSERT_GE(index, 0) << name.toStdString();
+    alias_box->setCurrentIndex(index);
+    emit alias_box->activated(index);
+    Settle();
+  }
+
+  void ChooseTarget(const QString& target) { Find<QComboBox>("CBDBTypes")->setEditText(target); }
+
+  bool SaveEnabled(const char* button) { return Find<QPushButton>(button)->isEnabled(); }
+  QString SelectionLabel() { return Find<QLabel>("SelectedTables_l")->text(); }
+};
+
+TEST_F(WindowUseTest, TabAndShiftTabLeaveEachTextBoxWithoutTypingATab) {
+  WriteShopTables();
+  Open();
+  ChooseFiles({Q(m_data.Path() / "ORDERS.DB")});
+  auto* pages = Find<QTabWidget>("PageControl2");
+  auto* outputs = Find<QTabWidget>("PageControl1");
+  struct Box {
+    const char* name;
+    QWidget* page;
+    QWidget* output_page;
+  };
+  const Box boxes[] = {
+      {"TblStructure_m", Find<QWidget>("TabTableList"), nullptr},
+      {"DBCode_m", Find<QWidget>("TabGenerate"), Find<QWidget>("CreationCode_ts")},
+      {"DbDoc_m", Find<QWidget>("TabGenerate"), Find<QWidget>("DbDoc_ts")},
+  };
+  for (const Box& box : boxes) {
+    SCOPED_TRACE(box.name);
+    pages->setCurrentWidget(box.page);
+    if (box.output_page != nullptr) outputs->setCurrentWidget(box.output_page);
+    auto* text_box = Find<QPlainTextEdit>(box.name);
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+      text_box->setFocus();
+      ASSERT_TRUE(text_box->hasFocus());
+      QTest::keyClick(QApplication::focusWidget(), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+      EXPECT_FALSE(text_box->hasFocus()) << (key == Qt::Key_Tab ? "Tab" : "Shift+Tab");
+    }
+    EXPECT_FALSE(text_box->toPlainText().contains('\t'));
+    // Still a box to type into.
+    text_box->setFocus();
+    QTest::keyClicks(text_box, "typed");
+    EXPECT_TRUE(text_box->toPlainText().contains("typed"));
+  }
+
+  // Ctrl+Tab still turns the pages.
+  pages->setCurrentWidget(Find<QWidget>("TabGenerate"));
+  outputs->setCurrentWidget(Find<QWidget>("CreationCode_ts"));
+  Find<QPlainTextEdit>("DBCode_m")->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(outputs->currentWidget(), Find<QWidget>("DbDoc_ts"));
+  EXPECT_FALSE(Text("DBCode_m").contains('\t'));
+}
+
+TEST_F(WindowUseTest, AnAliasWhoseFolderIsGoneLeavesItsOwnEmptyListAndNoStructure) {
+  WriteShopTables();
+  AddAlias("SHOP", m_data.Path());
+  AddAlias("GONE", m_output.Path() / "no such folder");
+  Open();
+  ChooseAlias("SHOP");
+  ClickTable("CUSTOMER.DB");
+  ASSERT_FALSE(Text("TblStructure_m").isEmpty());
+
+  ChooseAlias("GONE");
+  ASSERT_EQ(dialogs.Errors().size(), 1u);
+  EXPECT_TRUE(dialogs.Errors()[0].startsWith("Invalid directory.")) << dialogs.Errors()[0].toStdString();
+  EXPECT_EQ(Caption(), "Database -- GONE");
+  EXPECT_EQ(Find<QLineEdit>("DbPath_eb")->text(), Q(m_output.Path() / "no such folder"));
+  EXPECT_TRUE(ListedTables().isEmpty());
+  EXPECT_EQ(Text("TblStructure_m"), "");
+
+  // A change of source that works clears the structure view too.
+  ChooseAlias("SHOP");
+  ClickTable("ORDERS.DB");
+  ChooseFiles({Q(m_data.Path() / "CUSTOMER.DB")});
+  EXPECT_EQ(ListedTables(), QStringList{"CUSTOMER.DB"});
+  EXPECT_EQ(Text("TblStructure_m"), "");
+  EXPECT_EQ(dialogs.Errors().size(), 1u);
+}
+
+TEST_F(WindowUseTest, SelectDbPathTakesAWholeFolderOrFails) {
+  WriteShopTables();
+  WriteText(m_data.Path() / "notes.txt", "");
+  Open();
+  ChooseFiles({Q(m_data.Path() / "ORDERS.DB")});
+  ASSERT_EQ(dialogs.open_dialogs.size(), 1u);
+  EXPECT_TRUE(dialogs.open_dialogs[0].folder_choice);
+  ClickTable("ORDERS.DB");
+
+  // A folder: every table in it, as for an alias.
+  fs::current_path(m_start.Path());
+  ChooseFiles({Q(m_data.Path())});
+  const QString folder = QString::fromStdString(m_data.PathWithSlash());
+  EXPECT_EQ(ListedTables(), (QStringList{"CUSTOMER.DB", "ORDERS.DB"}));
+  EXPECT_EQ(Caption(), "Database -- " + folder);
+  EXPECT_EQ(Find<QLineEdit>("DbPath_eb")->text(), folder);
+  EXPECT_EQ(Text("TblStructure_m"), "");
+  EXPECT_EQ(fs::current_path(), m_data.Path());
+  EXPECT_TRUE(dialogs.boxes.empty());
+
+  // Process List reads that folder.
+  ClickButton("GenCode_sb");
+  EXPECT_TRUE(Text("DbDoc_m").contains("CUSTOMER.DB"));
+  EXPECT_TRUE(Text("DbDoc_m").contains("ORDERS.DB"));
+
+  // A folder that is gone by the time it is read: that folder, with nothing listed.
+  ClickTable("CUSTOMER.DB");
+  const QString gone = Q(m_output.Path() / "gone") + "/";
+  ChooseFiles({gone});
+  ASSERT_EQ(dialogs.Errors().size(), 1u);
+  EXPECT_EQ(Caption(), "Database -- " + gone);
+  EXPECT_TRUE(ListedTables().isEmpty());
+  EXPECT_EQ(Text("TblStructure_m"), "");
+}
+
+TEST_F(WindowUseTest, WithoutTheMapFileProcessListSaysOnceWhereItLookedAndWritesNoScript) {
+  fs::remove(m_start.Path() / "SQL Maps.txt");
+  OpenOnThreeTables();
+  ASSERT_EQ(dialogs.boxes.size(), 1u);  // at start-up
+  const QString notice =
+      QString::fromStdString(shell::MissingSqlMapNotice(shell::MapFileDirectories(m_start.Path())));
+  EXPECT_EQ(dialogs.boxes[0].text, notice);
+  dialogs.boxes.clear();
+
+  ChooseTarget("SQLite");
+  ClickButton("GenCode_sb");
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::message);
+  EXPECT_EQ(dialogs.boxes[0].text, notice);
+  // The box gets the normal cursor over the busy one.
+  EXPECT_EQ(dialogs.boxes[0].cursors, (std::vector<Qt::CursorShape>{Qt::ArrowCursor, Qt::WaitCursor}));
+  EXPECT_EQ(Text("DBCode_m"), "");
+  EXPECT_FALSE(SaveEnabled("SaveCode_b"));
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+  ClickButton("GenCode_sb");
+  EXPECT_EQ(dialogs.boxes.size(), 2u);
+}
+
+TEST_F(WindowUseTest, ProcessListBringsTheCodePageForwardAndSavesShowTheBusyCursor) {
+  OpenOnThreeTables();
+  Find<QTabWidget>("PageControl2")->setCurrentWidget(Find<QWidget>("TabGenerate"));
+  auto* outputs = Find<QTabWidget>("PageControl1");
+  outputs->setCurrentWidget(Find<QWidget>("DbDoc_ts"));
+  ChooseTarget("SQLite");
+  ClickButton("GenCode_sb");
+  EXPECT_EQ(outputs->currentWidget(), Find<QWidget>("CreationCode_ts"));
+  EXPECT_TRUE(Text("DBCode_m").contains("CREATE TABLE"));
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+  // The message of a library-mode save comes while the save holds the hourglass.
+  Find<QCheckBox>("CodeCreateType")->setChecked(true);
+  dialogs.save_answers.push_back(Q(m_output.Path() / "script.sql"));
+  ClickButton("SaveCode_b");
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].cursors, (std::vector<Qt::CursorShape>{Qt::ArrowCursor, Qt::WaitCursor}));
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(WindowUseTest, ClicksMadeWhileACommandIsBusyAreDropped) {
+  OpenOnThreeTables();
+  ClickButton("GenCode_sb");
+  const QString documentation = Text("DbDoc_m");
+  Find<QCheckBox>("CodeCreateType")->setChecked(true);
+  auto* process_list = Find<QAbstractButton>("GenCode_sb");
+  // A click on Process List while the save holds the window, queued as the window system does.
+  dialogs.on_box = [process_list] {
+    const QPointF centre = process_list->rect().center();
+    const QPointF global = process_list->mapToGlobal(centre);
+    QCoreApplication::postEvent(process_list, new QMouseEvent(QEvent::MouseButtonPress, centre, global, Qt::LeftButton,
+                                                              Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(process_list, new QMouseEvent(QEvent::MouseButtonRelease, centre, global,
+                                                              Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+  };
+  dialogs.save_answers.push_back(Q(m_output.Path() / "unit.pas"));
+  ClickButton("SaveCode_b");
+  dialogs.on_box = nullptr;
+  Settle();
+  ASSERT_EQ(dialogs.boxes.size(), 1u);  // "Created ..."
+  EXPECT_EQ(Text("DbDoc_m"), documentation);
+}
+
+TEST_F(WindowUseTest, SaveButtonsWorkOnlyWhileThereIsSomethingToSave) {
+  WriteText(m_data.Path() / "BROKEN.DB", "not a table");
+  OpenOnThreeTables();
+  EXPECT_FALSE(SaveEnabled("SaveCode_b"));
+  EXPECT_FALSE(SaveEnabled("SaveDbDoc_b"));
+
+  ClickButton("GenCode_sb");
+  EXPECT_TRUE(SaveEnabled("SaveCode_b"));
+  EXPECT_TRUE(SaveEnabled("SaveDbDoc_b"));
+
+  // A failed run leaves no code; the documentation of the run before stays savable.
+  ChooseFiles({Q(m_data.Path() / "BROKEN.DB")});
+  ClickButton("GenCode_sb");
+  ASSERT_EQ(dialogs.Errors().size(), 1u);
+  EXPECT_EQ(Text("DBCode_m"), "");
+  EXPECT_FALSE(SaveEnabled("SaveCode_b"));
+  EXPECT_TRUE(SaveEnabled("SaveDbDoc_b"));
+  ClickButton("SaveCode_b");
+  EXPECT_TRUE(dialogs.save_dialogs.empty());
+
+  // Typed text can be saved; an emptied box cannot.
+  auto* code_box = Find<QPlainTextEdit>("DBCode_m");
+  code_box->setFocus();
+  QTest::keyClicks(code_box, "x");
+  EXPECT_TRUE(SaveEnabled("SaveCode_b"));
+  Find<QPlainTextEdit>("DbDoc_m")->clear();
+  EXPECT_FALSE(SaveEnabled("SaveDbDoc_b"));
+}
+
+TEST_F(WindowUseTest, SaveCodeOffersTheFileTypeOfTheCodeAndBothDialogsStartWhereTheLastFileWent) {
+  OpenOnThreeTables();
+  struct Step {
+    const char* target_at_run;    // empty: no Process List before the save
+    const char* target_at_save;
+    QString description;
+    QStringList patterns;
+    QString suffix;
+  };
+  const Step steps[] = {
+      {"SQLite", "SQLite", "SQL script (*.sql)", {"*.sql"}, "sql"},
+      // The code still is the script, whatever the box says now.
+      {"", "PARADOX", "SQL script (*.sql)", {"*.sql"}, "sql"},
+      {"PARADOX", "PARADOX", "Include (*.pas;*.inc;*.txt)", {"*.pas", "*.inc", "*.txt"}, "pas"},
+      {"", "Firebird", "Include (*.pas;*.inc;*.txt)", {"*.pas", "*.inc", "*.txt"}, "pas"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.target_at_run) + " then " + step.target_at_save);
+    if (step.target_at_run[0] != '\0') {
+      ChooseTarget(step.target_at_run);
+      ClickButton("GenCode_sb");
+    }
+    ChooseTarget(step.target_at_save);
+    const std::size_t shown = dialogs.save_dialogs.size();
+    ClickButton("SaveCode_b");  // cancelled
+    ASSERT_EQ(dialogs.save_dialogs.size(), shown + 1);
+    const app::FileDialogSettings& dialog = dialogs.save_dialogs.back();
+    ASSERT_EQ(dialog.filters.size(), 2u);
+    EXPECT_EQ(dialog.filters[0].description, step.description);
+    EXPECT_EQ(dialog.filters[0].patterns, step.patterns);
+    EXPECT_EQ(dialog.filters[1].description, "All files (*.*)");
+    EXPECT_EQ(dialog.default_suffix, step.suffix);
+  }
+  EXPECT_EQ(dialogs.save_dialogs.front().initial_directory, "");
+
+  // Saved once: both dialogs open in that folder, not in the current directory.
+  dialogs.save_answers.push_back(Q(m_output.Path() / "doc.txt"));
+  ClickButton("SaveDbDoc_b");
+  fs::current_path(m_start.Path());
+  ClickButton("SaveCode_b");
+  ClickButton("SaveDbDoc_b");
+  ASSERT_GE(dialogs.save_dialogs.size(), 2u);
+  EXPECT_EQ(dialogs.save_dialogs[dialogs.save_dialogs.size() - 2].initial_directory, Q(m_output.Path()));
+  EXPECT_EQ(dialogs.save_dialogs.back().initial_directory, Q(m_output.Path()));
+}
+
+TEST_F(WindowUseTest, TheGeneratePageSaysHowManyTablesProcessListReads) {
+  Open();
+  EXPECT_EQ(SelectionLabel(), "no tables");
+  WriteShopTables();
+  ParadoxTableSpec parts;
+  parts.file_name = "PARTS.DB";
+  parts.fields = {{"PartNo", 'I'}};
+  WriteParadoxTable(m_data.Path(), parts);
+  ChooseFiles({Q(m_data.Path() / "ORDERS.DB")});
+  EXPECT_EQ(SelectionLabel(), "1 table");
+  ChooseFiles({Q(m_data.Path() / "ORDERS.DB"), Q(m_data.Path() / "CUSTOMER.DB"), Q(m_data.Path() / "PARTS.DB")});
+  EXPECT_EQ(SelectionLabel(), "all 3 tables");
+  ClickTable("ORDERS.DB");
+  EXPECT_EQ(SelectionLabel(), "1 of 3 tables selected");
+  ClickTable("PARTS.DB", Qt::ControlModifier);
+  EXPECT_EQ(SelectionLabel(), "2 of 3 tables selected");
+  ClickTable("CUSTOMER.DB", Qt::ControlModifier);
+  EXPECT_EQ(SelectionLabel(), "all 3 tables");
+}
+
+TEST_F(WindowUseTest, TheStructureViewFillsItsPaneAndTheTopStripFollowsTheRightEdge) {
+  WriteShopTables();
+  Open();
+  ChooseFiles({Q(m_data.Path() / "CUSTOMER.DB")});
+  ClickTable("CUSTOMER.DB");
+  auto* structure = Find<QPlainTextEdit>("TblStructure_m");
+  auto* pane = Find<QWidget>("Panel4");
+  const int margin = pane->width() - structure->width();
+  EXPECT_LE(margin, 4);  // the panel's frame
+  EXPECT_GT(structure->width(), 366);
+
+  window->resize(873, 455);
+  Settle();
+  EXPECT_EQ(pane->width() - structure->width(), margin);
+  auto* splitter = Find<QSplitter>("Splitter2");
+  splitter->setSizes({100, splitter->width() - 100 - splitter->handleWidth()});
+  Settle();
+  EXPECT_EQ(pane->width() - structure->width(), margin);
+  EXPECT_EQ(Find<QWidget>("DbPath_eb")->width(), 610);
+  EXPECT_EQ(Find<QWidget>("SpeedButton1")->geometry(), QRect(748, 4, 23, 22));
+  EXPECT_EQ(Find<QWidget>("BitBtn1")->geometry(), QRect(772, 2, 75, 25));
+
+  // Long lines get a horizontal scroll bar.
+  for (const char* name : {"TblStructure_m", "DBCode_m", "DbDoc_m"}) {
+    EXPECT_EQ(Find<QPlainTextEdit>(name)->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded) << name;
+  }
+  structure->setPlainText(QString(300, 'x'));
+  Settle();
+  EXPECT_TRUE(structure->horizontalScrollBar()->isVisible());
+}
+
+TEST_F(WindowUseTest, TheWindowShrinksNoFurtherThanItsControlsNeed) {
+  Open();
+  window->resize(100, 100);
+  Settle();
+  EXPECT_GE(window->width(), 537 + 8);
+  EXPECT_GE(window->height(), 250);
+  EXPECT_LE(window->minimumWidth(), 573);
+  EXPECT_LE(window->minimumHeight(), 400);  // fits a 1280 x 800 screen at twice the scale
+  // The top strip's controls stay whole and apart.
+  const QRect help = Find<QWidget>("SpeedButton1")->geometry();
+  const QRect close = Find<QWidget>("BitBtn1")->geometry();
+  EXPECT_LE(close.right(), window->width());
+  EXPECT_GT(help.left(), Find<QWidget>("Label2")->geometry().right());
+  EXPECT_FALSE(help.intersects(close));
+}
+
+}  // namespace
+}  // namespace orvinel::testing
