@@ -55,12 +55,12 @@ std::size_t ParadoxBlobFile::Load(std::uint64_t offset, std::size_t count, const
   if (m_key != 0) end = (end + layout::kCryptChunkSize - 1) / layout::kCryptChunkSize * layout::kCryptChunkSize;
   m_chunks.resize(static_cast<std::size_t>(end - start));
   const std::size_t read = m_file->ReadAt(start, m_chunks);
-  if (read < offset + count - start) Fail(offset, std::string(what) + " could not be read whole");
-  if (m_key != 0) {
-    // The last chunk of a file whose size is no multiple of 256 stays as it is.
-    DecryptParadoxBlobChunks(std::span(m_chunks).first(read / layout::kCryptChunkSize * layout::kCryptChunkSize),
-                             m_key);
+  // A scrambled chunk decodes only whole: a file cut inside one has lost the bytes it shares.
+  if (read < m_chunks.size()) {
+    Fail(offset, std::string(what) + " of " + std::to_string(count) + " bytes is cut short by the end of the file (" +
+                     std::to_string(m_file->Size()) + " bytes)");
   }
+  if (m_key != 0) DecryptParadoxBlobChunks(m_chunks, m_key);
   return static_cast<std::size_t>(offset - start);
 }
 
