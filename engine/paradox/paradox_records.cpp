@@ -1,5 +1,6 @@
 #include "engine/paradox/paradox_records.h"
 
+#include <bitset>
 #include <cstdio>
 #include <optional>
 #include <span>
@@ -153,16 +154,14 @@ class ParadoxRecordReader final : public RecordReader {
 
   void LoadBlock(std::uint32_t block) {
     const std::uint64_t offset = BlockOffset(block);
-    if (++m_blocks_visited > m_header.blocks_in_file) {
-      Fail(offset, "the block chain visits more blocks than the file's " + std::to_string(m_header.blocks_in_file) +
-                       " (it loops)");
-    }
     if (block > m_header.blocks_in_file || block > m_blocks_available) {
       Fail(offset, "block " + std::to_string(block) + " is past the end (file holds " +
                        std::to_string(std::min<std::uint64_t>(m_header.blocks_in_file, m_blocks_available)) +
                        " blocks of " + std::to_string(m_block_size) + " bytes)");
     }
-    std::size_t read = m_file.ReadAt(offset, m_block);
+    if (m_visited[block]) Fail(offset, "block " + std::to_string(block) + " comes round again: the block chain loops");
+    m_visited[block] = true;
+    const std::size_t read = m_file.ReadAt(offset, m_block);
     if (m_header.encryption != 0) {
       // Scrambled as a whole: a cut block cannot be read.
       if (read < m_block_size) Fail(offset, "encrypted block " + std::to_string(block) + " is cut short");
@@ -190,7 +189,6 @@ class ParadoxRecordReader final : public RecordReader {
     m_next_block = next;
     m_records_in_block = records;
     m_record_in_block = static_cast<std::size_t>(-1);
-    m_current_block = block;
   }
 
   void ReadBlob(const FieldPlace& place, std::span<const std::uint8_t> bytes, FieldValue& value) {
@@ -238,8 +236,7 @@ class ParadoxRecordReader final : public RecordReader {
   std::uint64_t m_blocks_available = 0;
   std::vector<std::uint8_t> m_block;
   std::uint32_t m_next_block = 0;
-  std::uint32_t m_current_block = 0;
-  std::uint64_t m_blocks_visited = 0;
+  std::bitset<0x10000> m_visited;  // blocks read so far, by number: each is on the chain once
   std::size_t m_records_in_block = 0;
   std::size_t m_record_in_block = 0;
   std::uint64_t m_record_number = 0;
