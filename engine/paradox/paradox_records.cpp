@@ -1,5 +1,6 @@
 #include "engine/paradox/paradox_records.h"
 
+#include <algorithm>
 #include <bitset>
 #include <cstdio>
 #include <optional>
@@ -22,6 +23,8 @@
 namespace orvinel::engine {
 namespace layout = paradox_layout;
 namespace {
+
+constexpr std::size_t kReadAhead = 256 * 1024;
 
 // HP Roman-8 has no Windows code page number; iconv knows it under IBM's number.
 constexpr int kRoman8 = 1051;
@@ -76,7 +79,7 @@ class ParadoxRecordReader final : public RecordReader {
       offset += size;
     }
     CheckBlockGeometry();
-    m_block.resize(m_block_size);
+    m_window.resize(std::max(m_block_size, kReadAhead / m_block_size * m_block_size));
     m_next_block = m_header.first_data_block;
   }
 
@@ -96,7 +99,7 @@ class ParadoxRecordReader final : public RecordReader {
     }
     ++m_record_in_block;
     ++m_record_number;
-    m_current = m_block.data() + layout::kBlockHeaderSize + m_record_in_block * m_header.record_size;
+    m_current = m_block + layout::kBlockHeaderSize + m_record_in_block * m_header.record_size;
     return true;
   }
 
@@ -161,11 +164,20 @@ class ParadoxRecordReader final : public RecordReader {
     }
     if (m_visited[block]) Fail(offset, "block " + std::to_string(block) + " comes round again: the block chain loops");
     m_visited[block] = true;
-    const std::size_t read = m_file.ReadAt(offset, m_block);
+    // Chains mostly run through the file in order: read ahead, and take the next blocks from there.
+    if (block < m_window_first || block - m_window_first >= m_window_blocks) {
+      m_window_bytes = m_file.ReadAt(offset, m_window);
+      m_window_first = block;
+      m_window_blocks = (m_window_bytes + m_block_size - 1) / m_block_size;
+    }
+    const std::size_t start = (block - m_window_first) * m_block_size;
+    m_block = m_window.data() + start;
+    const std::size_t read = std::min(m_block_size, m_window_bytes - start);
     if (m_header.encryption != 0) {
-      // Scrambled as a whole: a cut block cannot be read.
+      // Scrambled as a whole: a cut block cannot be read. Each block is loaded once (the chain
+      // never comes round again), so it is decrypted in place.
       if (read < m_block_size) Fail(offset, "encrypted block " + std::to_string(block) + " is cut short");
-      DecryptParadoxDataBlock(m_block, m_header.encryption, block);
+      DecryptParadoxDataBlock({m_block, m_block_size}, m_header.encryption, block);
     }
     if (read < layout::kBlockHeaderSize) Fail(offset, "block " + std::to_string(block) + " is cut short");
     const std::uint16_t next = static_cast<std::uint16_t>(m_block[layout::kBlockNext] | (m_block[layout::kBlockNext + 1] << 8));
@@ -234,7 +246,11 @@ class ParadoxRecordReader final : public RecordReader {
   std::vector<FieldPlace> m_places;
   std::size_t m_block_size = 0;
   std::uint64_t m_blocks_available = 0;
-  std::vector<std::uint8_t> m_block;
+  std::vector<std::uint8_t> m_window;  // blocks read ahead
+  std::uint32_t m_window_first = 0;    // number of the window's first block
+  std::size_t m_window_blocks = 0;
+  std::size_t m_window_bytes = 0;
+  std::uint8_t* m_block = nullptr;     // the current block, inside the window
   std::uint32_t m_next_block = 0;
   std::bitset<0x10000> m_visited;  // blocks read so far, by number: each is on the chain once
   std::size_t m_records_in_block = 0;

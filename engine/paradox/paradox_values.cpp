@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 
 #include "engine/paradox/paradox_layout.h"
@@ -24,21 +25,40 @@ bool AllZero(std::span<const std::uint8_t> bytes) {
   return true;
 }
 
-// Big-endian with the sign bit flipped, so that 80 00 .. is zero and all-zero bytes stay free for blank.
-std::int64_t SortableInteger(std::span<const std::uint8_t> bytes) {
+// A big-endian number of 2, 4 or 8 bytes.
+std::uint64_t BigEndian(std::span<const std::uint8_t> bytes) {
+  switch (bytes.size()) {
+    case 2: {
+      std::uint16_t raw;
+      std::memcpy(&raw, bytes.data(), sizeof raw);
+      return __builtin_bswap16(raw);
+    }
+    case 4: {
+      std::uint32_t raw;
+      std::memcpy(&raw, bytes.data(), sizeof raw);
+      return __builtin_bswap32(raw);
+    }
+    case 8: {
+      std::uint64_t raw;
+      std::memcpy(&raw, bytes.data(), sizeof raw);
+      return __builtin_bswap64(raw);
+    }
+    default: break;
+  }
   std::uint64_t bits = 0;
   for (const std::uint8_t byte : bytes) bits = (bits << 8) | byte;
-  const unsigned width = static_cast<unsigned>(bytes.size() * 8);
-  const std::uint64_t sign = std::uint64_t{1} << (width - 1);
-  bits ^= sign;
-  // Sign-extend from the field's width.
-  return static_cast<std::int64_t>(bits ^ sign) - static_cast<std::int64_t>(sign);
+  return bits;
+}
+
+// Big-endian with the sign bit flipped, so that 80 00 .. is zero and all-zero bytes stay free for
+// blank: the stored bits less the sign bit are the value.
+std::int64_t SortableInteger(std::uint64_t stored, std::size_t width) {
+  const std::uint64_t sign = std::uint64_t{1} << (width * 8 - 1);
+  return static_cast<std::int64_t>(stored) - static_cast<std::int64_t>(sign);
 }
 
 // Positive doubles are stored with the sign bit set, negative ones with every bit inverted.
-double SortableDouble(std::span<const std::uint8_t> bytes) {
-  std::uint64_t bits = 0;
-  for (const std::uint8_t byte : bytes) bits = (bits << 8) | byte;
+double SortableDouble(std::uint64_t bits) {
   bits = (bits & (std::uint64_t{1} << 63)) != 0 ? bits & ~(std::uint64_t{1} << 63) : ~bits;
   return std::bit_cast<double>(bits);
 }
@@ -49,12 +69,25 @@ void DecodeBcd(std::span<const std::uint8_t> bytes, FieldValue& value) {
   const bool negative = (bytes[0] & kBcdPositive) == 0;
   const std::size_t decimals = bytes[0] & kBcdDecimalsMask;
   if (decimals > layout::kMaxBcdDecimals) return SetInvalid("bcd", bytes, value);
+  std::uint8_t packed[layout::kBcdDigits / 2];
+  std::memcpy(packed, bytes.data() + 1, sizeof packed);
+  std::uint64_t halves[2];
+  std::memcpy(halves, packed, sizeof halves);
+  // A nibble is a digit when adding 6 does not carry into the next bit (no carry crosses a byte).
+  constexpr std::uint64_t kLowNibbles = 0x0F0F0F0F0F0F0F0F;
+  constexpr std::uint64_t kSix = 0x0606060606060606;
+  constexpr std::uint64_t kCarry = 0x1010101010101010;
+  for (std::uint64_t& half : halves) {
+    if (negative) half = ~half;
+    if ((((half & kLowNibbles) + kSix) | (((half >> 4) & kLowNibbles) + kSix)) & kCarry) {
+      return SetInvalid("bcd", bytes, value);
+    }
+  }
+  std::memcpy(packed, halves, sizeof packed);
   char digits[layout::kBcdDigits];
-  for (std::size_t i = 0; i < layout::kBcdDigits; ++i) {
-    std::uint8_t nibble = (i % 2 == 0) ? bytes[1 + i / 2] >> 4 : bytes[1 + i / 2] & 0x0F;
-    if (negative) nibble ^= 0x0F;
-    if (nibble > 9) return SetInvalid("bcd", bytes, value);
-    digits[i] = static_cast<char>('0' + nibble);
+  for (std::size_t i = 0; i < sizeof packed; ++i) {
+    digits[2 * i] = static_cast<char>('0' + (packed[i] >> 4));
+    digits[2 * i + 1] = static_cast<char>('0' + (packed[i] & 0x0F));
   }
   const std::size_t point = layout::kBcdDigits - decimals;
   std::size_t first = 0;
@@ -107,8 +140,9 @@ void DecodeParadoxValue(std::uint8_t type, std::span<const std::uint8_t> bytes, 
   using Kind = FieldValue::Kind;
   if (type == layout::kTypeAlpha) {
     // Zero-padded, so the value ends at the first zero; trailing blanks are data.
-    std::size_t length = 0;
-    while (length < bytes.size() && bytes[length] != 0) ++length;
+    const void* zero = std::memchr(bytes.data(), 0, bytes.size());
+    const std::size_t length =
+        zero ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - bytes.data()) : bytes.size();
     if (length == 0) {
       value.kind = Kind::null;
       return;
@@ -121,44 +155,60 @@ void DecodeParadoxValue(std::uint8_t type, std::span<const std::uint8_t> bytes, 
     }
     return;
   }
-  if (AllZero(bytes)) {
-    value.kind = Kind::null;
-    return;
+  if (type == layout::kTypeBcd || type == layout::kTypeBytes) {
+    if (AllZero(bytes)) {
+      value.kind = Kind::null;
+      return;
+    }
   }
   switch (type) {
     case layout::kTypeShort:
     case layout::kTypeLong:
-    case layout::kTypeAutoIncrement:
+    case layout::kTypeAutoIncrement: {
+      const std::uint64_t stored = BigEndian(bytes);
+      if (stored == 0) break;
       value.kind = Kind::integer;
-      value.integer = SortableInteger(bytes);
+      value.integer = SortableInteger(stored, bytes.size());
       return;
+    }
     case layout::kTypeNumber:
-    case layout::kTypeMoney:
+    case layout::kTypeMoney: {
+      const std::uint64_t stored = BigEndian(bytes);
+      if (stored == 0) break;
       value.kind = Kind::number;
-      value.number = SortableDouble(bytes);
+      value.number = SortableDouble(stored);
       return;
-    case layout::kTypeDate:
+    }
+    case layout::kTypeDate: {
+      const std::uint64_t stored = BigEndian(bytes);
+      if (stored == 0) break;
       value.kind = Kind::date;
-      value.date = ParadoxDayToDate(SortableInteger(bytes));
+      value.date = ParadoxDayToDate(SortableInteger(stored, bytes.size()));
       return;
+    }
     case layout::kTypeTime: {
-      const std::int64_t millisecond = SortableInteger(bytes);
+      const std::uint64_t stored = BigEndian(bytes);
+      if (stored == 0) break;
+      const std::int64_t millisecond = SortableInteger(stored, bytes.size());
       if (millisecond < 0 || millisecond >= kMillisecondsPerDay) return SetInvalid("time", bytes, value);
       value.kind = Kind::time;
       value.millisecond = static_cast<std::int32_t>(millisecond);
       return;
     }
     case layout::kTypeTimestamp: {
-      const double milliseconds = SortableDouble(bytes);
+      const std::uint64_t stored = BigEndian(bytes);
+      if (stored == 0) break;
+      const double milliseconds = SortableDouble(stored);
       // Beyond the year 9999 (or not a number) is damage, not a moment.
       if (!(milliseconds >= 0 && milliseconds < 3.2e14)) return SetInvalid("timestamp", bytes, value);
-      const auto whole = static_cast<std::int64_t>(std::llround(milliseconds));
+      const auto whole = static_cast<std::int64_t>(milliseconds + 0.5);
       value.kind = Kind::timestamp;
       value.date = ParadoxDayToDate(whole / kMillisecondsPerDay);
       value.millisecond = static_cast<std::int32_t>(whole % kMillisecondsPerDay);
       return;
     }
     case layout::kTypeLogical:
+      if (bytes[0] == 0) break;
       if (bytes[0] != kLogicalFalse && bytes[0] != kLogicalTrue) return SetInvalid("logical", bytes, value);
       value.kind = Kind::boolean;
       value.integer = bytes[0] == kLogicalTrue ? 1 : 0;
@@ -170,6 +220,7 @@ void DecodeParadoxValue(std::uint8_t type, std::span<const std::uint8_t> bytes, 
       return;
     default: return SetInvalid("type", bytes, value);
   }
+  value.kind = Kind::null;
 }
 
 }  // namespace orvinel::engine
