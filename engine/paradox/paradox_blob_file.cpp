@@ -17,18 +17,21 @@ std::string Hex(std::uint64_t value) {
   return text;
 }
 
-std::uint32_t U32LE(const std::uint8_t* bytes) {
-  return static_cast<std::uint32_t>(bytes[0] | (bytes[1] << 8) | (bytes[2] << 16)) |
-         (static_cast<std::uint32_t>(bytes[3]) << 24);
-}
-
-std::uint16_t U16LE(const std::uint8_t* bytes) { return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8)); }
-
 }  // namespace
 
 ParadoxBlobFile::ParadoxBlobFile(std::optional<std::filesystem::path> path, std::string expected_name,
                                  std::uint32_t key)
     : m_path(std::move(path)), m_expected_name(std::move(expected_name)), m_key(key) {}
+
+std::uint8_t ParadoxBlobFile::Byte(std::size_t at) const { return static_cast<std::uint8_t>(m_chunks[at]); }
+
+std::uint16_t ParadoxBlobFile::U16LE(std::size_t at) const {
+  return static_cast<std::uint16_t>(Byte(at) | (Byte(at + 1) << 8));
+}
+
+std::uint32_t ParadoxBlobFile::U32LE(std::size_t at) const {
+  return static_cast<std::uint32_t>(U16LE(at)) | (static_cast<std::uint32_t>(U16LE(at + 2)) << 16);
+}
 
 void ParadoxBlobFile::Open() {
   if (m_file) return;
@@ -44,7 +47,7 @@ void ParadoxBlobFile::Fail(std::uint64_t offset, const std::string& what) const 
                        "offset " + Hex(offset) + ": " + what);
 }
 
-std::size_t ParadoxBlobFile::Load(std::uint64_t offset, std::size_t count, const char* what) {
+std::size_t ParadoxBlobFile::Load(std::uint64_t offset, std::size_t count, const char* what, std::string& bytes) {
   if (offset > m_file->Size() || count > m_file->Size() - offset) {
     Fail(offset, std::string(what) + " of " + std::to_string(count) + " bytes runs past the end of the file (" +
                      std::to_string(m_file->Size()) + " bytes)");
@@ -53,14 +56,15 @@ std::size_t ParadoxBlobFile::Load(std::uint64_t offset, std::size_t count, const
   const std::uint64_t start = m_key != 0 ? offset / layout::kCryptChunkSize * layout::kCryptChunkSize : offset;
   std::uint64_t end = offset + count;
   if (m_key != 0) end = (end + layout::kCryptChunkSize - 1) / layout::kCryptChunkSize * layout::kCryptChunkSize;
-  m_chunks.resize(static_cast<std::size_t>(end - start));
-  const std::size_t read = m_file->ReadAt(start, m_chunks);
+  bytes.resize(static_cast<std::size_t>(end - start));
+  const std::span<std::uint8_t> target(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size());
+  const std::size_t read = m_file->ReadAt(start, target);
   // A scrambled chunk decodes only whole: a file cut inside one has lost the bytes it shares.
-  if (read < m_chunks.size()) {
+  if (read < bytes.size()) {
     Fail(offset, std::string(what) + " of " + std::to_string(count) + " bytes is cut short by the end of the file (" +
                      std::to_string(m_file->Size()) + " bytes)");
   }
-  if (m_key != 0) DecryptParadoxBlobChunks(m_chunks, m_key);
+  if (m_key != 0) DecryptParadoxBlobChunks(target, m_key);
   return static_cast<std::size_t>(offset - start);
 }
 
@@ -70,20 +74,20 @@ void ParadoxBlobFile::Read(std::uint32_t offset_and_index, std::uint32_t length,
   const std::uint8_t index = static_cast<std::uint8_t>(offset_and_index);
   if (block == 0) Fail(0, "a blob reference points at the header block");
 
-  std::size_t at = Load(block, layout::kMbSubEntries, "blob block header");
-  const std::uint8_t type = m_chunks[at + layout::kMbBlockType];
+  std::size_t at = Load(block, layout::kMbSubEntries, "blob block header", m_chunks);
+  const std::uint8_t type = Byte(at + layout::kMbBlockType);
   std::uint64_t data_offset = 0;
   std::uint64_t data_length = length;
   if (type == layout::kMbSingleBlob) {
     if (index != layout::kBlobOwnBlock) {
       Fail(block, "a blob block of its own is referenced as sub-allocated entry " + std::to_string(index));
     }
-    const std::uint32_t stored_length = U32LE(&m_chunks[at + layout::kMbSingleLength]);
+    const std::uint32_t stored_length = U32LE(at + layout::kMbSingleLength);
     if (stored_length != length) {
       Fail(block + layout::kMbSingleLength, "the blob block holds " + std::to_string(stored_length) +
                                                 " bytes, its record says " + std::to_string(length));
     }
-    const std::uint64_t blocks = U16LE(&m_chunks[at + layout::kMbBlockCount]);
+    const std::uint64_t blocks = U16LE(at + layout::kMbBlockCount);
     data_offset = block + layout::kMbSingleData;
     if (graphic) {
       if (length < layout::kMbGraphicHeaderSize) Fail(block, "a graphic shorter than its own header");
@@ -99,10 +103,10 @@ void ParadoxBlobFile::Read(std::uint32_t offset_and_index, std::uint32_t length,
       Fail(block, "sub-allocated entry " + std::to_string(index) + " is past the block's 64 entries");
     }
     const std::size_t entry_offset = layout::kMbSubEntries + index * layout::kMbSubEntrySize;
-    at = Load(block + entry_offset, layout::kMbSubEntrySize, "sub-allocated entry");
-    const std::uint8_t start_units = m_chunks[at];
-    const std::uint8_t length_units = m_chunks[at + 1];
-    const std::uint8_t length_rest = m_chunks[at + 4];
+    at = Load(block + entry_offset, layout::kMbSubEntrySize, "sub-allocated entry", m_chunks);
+    const std::uint8_t start_units = Byte(at);
+    const std::uint8_t length_units = Byte(at + 1);
+    const std::uint8_t length_rest = Byte(at + 4);
     if (start_units == 0) Fail(block + entry_offset, "sub-allocated entry " + std::to_string(index) + " is unused");
     const std::uint64_t stored_length =
         length_units == 0 ? 0 : std::uint64_t{length_units - 1u} * layout::kMbSubUnit + length_rest;
@@ -125,8 +129,10 @@ void ParadoxBlobFile::Read(std::uint32_t offset_and_index, std::uint32_t length,
     Fail(block, "a blob reference points at a block of type " + std::to_string(type) +
                     " (expected 2, a blob of its own, or 3, sub-allocated)");
   }
-  at = Load(data_offset, static_cast<std::size_t>(data_length), "blob");
-  blob.assign(reinterpret_cast<const char*>(m_chunks.data() + at), static_cast<std::size_t>(data_length));
+  // The blob is read straight into the value (with the chunks around it when encrypted).
+  at = Load(data_offset, static_cast<std::size_t>(data_length), "blob", blob);
+  blob.erase(0, at);
+  blob.resize(static_cast<std::size_t>(data_length));
 }
 
 }  // namespace orvinel::engine

@@ -24,15 +24,20 @@ class ParadoxBlobFile {
 
  private:
   void Open();
-  // Bytes [offset, offset + count) of the file, decrypted, into m_chunks; returns where they start there.
-  std::size_t Load(std::uint64_t offset, std::size_t count, const char* what);
+  // Bytes [offset, offset + count) of the file, decrypted, into `bytes` (with the rest of the
+  // 256-byte chunks they touch when encrypted); returns where they start there.
+  std::size_t Load(std::uint64_t offset, std::size_t count, const char* what, std::string& bytes);
+  // Little-endian numbers of the block header or entry last loaded into m_chunks.
+  std::uint8_t Byte(std::size_t at) const;
+  std::uint16_t U16LE(std::size_t at) const;
+  std::uint32_t U32LE(std::size_t at) const;
   [[noreturn]] void Fail(std::uint64_t offset, const std::string& what) const;
 
   std::optional<std::filesystem::path> m_path;
   std::string m_expected_name;
   std::uint32_t m_key;
   std::unique_ptr<ReadOnlyFile> m_file;
-  std::vector<std::uint8_t> m_chunks;
+  std::string m_chunks;
 };
 
 }  // namespace orvinel::engine
