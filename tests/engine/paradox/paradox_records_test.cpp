@@ -95,6 +95,7 @@ ParadoxTableSpec TableOf(const Layout& layout, std::string& expected) {
   table.deleted_leftovers = layout.leftovers;
   table.free_block = layout.free_block;
   table.reverse_chain = layout.reverse_chain;
+  table.key_fields = layout.reverse_chain ? 1 : 0;  // a keyed table's block splits link blocks out of file order
   if (layout.level == ParadoxLevel::v3_0 || layout.level == ParadoxLevel::v3_5) {
     table.sort_order = 0x54;  // intl850
     table.code_page = 850;
