@@ -13,6 +13,7 @@ namespace {
 std::string IconvName(int code_page) {
   switch (code_page) {
     case 867: return "CP862";
+    case 1051: return "HP-ROMAN8";
     case 65001: return "UTF-8";
     case 10000: return "MAC";
     case 10029: return "MAC-CENTRALEUROPE";
@@ -64,6 +65,8 @@ std::string FromWindows1252(std::string_view bytes) {
 }
 
 }  // namespace
+
+std::string IconvCodePageName(int code_page) { return IconvName(code_page); }
 
 std::string DecodeText(std::string_view bytes, int code_page) {
   if (code_page > 0) {

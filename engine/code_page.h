@@ -10,4 +10,7 @@ namespace orvinel::engine {
 // UTF-8 are taken as such, anything else as Windows-1252. The result is always valid UTF-8.
 std::string DecodeText(std::string_view bytes, int code_page);
 
+// The name iconv knows a code page by (1051 is HP Roman-8).
+std::string IconvCodePageName(int code_page);
+
 }  // namespace orvinel::engine

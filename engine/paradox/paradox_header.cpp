@@ -42,6 +42,11 @@ void ReadFixedPart(ByteCursor& cursor, ParadoxFileKind kind, ParadoxHeader& head
                                       (kind == ParadoxFileKind::table ? "table" : "index") + "; expected " +
                                       ExpectedFileTypes(kind));
   }
+  header.block_size_kib = cursor.U8("block size");
+  header.record_count = cursor.U32LE("record count");
+  cursor.Seek(layout::kBlocksInFile, "blocks in file");
+  header.blocks_in_file = cursor.U16LE("blocks in file");
+  header.first_data_block = cursor.U16LE("first data block");
   cursor.Seek(layout::kFirstIndexedField, "first indexed field");
   header.first_indexed_field = cursor.U8("first indexed field");
   cursor.Seek(layout::kFieldCount, "field count");
@@ -56,6 +61,8 @@ void ReadFixedPart(ByteCursor& cursor, ParadoxFileKind kind, ParadoxHeader& head
     cursor.Fail(layout::kKeyFieldCount, "key field count " + std::to_string(header.key_field_count) +
                                             " exceeds the field count " + std::to_string(field_count));
   }
+  cursor.Seek(layout::kEncryptionOld, "encryption");
+  header.encryption = cursor.U32LE("encryption");
   cursor.Seek(layout::kSortOrder, "sort order");
   header.sort_order = cursor.U8("sort order");
   cursor.Seek(layout::kChangeCount, "change count");
@@ -102,6 +109,11 @@ ParadoxHeader ParseParadoxHeader(std::span<const std::uint8_t> bytes, const std:
   // Everything below lies inside the header; a name running past it is damage, not data.
   ByteCursor cursor(bytes.first(header.header_size), header.file_name);
   if (extended) {
+    // Level-4+ tables move the key to the extension and leave a marker in its old place.
+    if (header.encryption == layout::kEncryptionMoved) {
+      cursor.Seek(layout::kEncryptionNew, "encryption");
+      header.encryption = cursor.U32LE("encryption");
+    }
     cursor.Seek(layout::kCodePage, "code page");
     header.code_page = cursor.U16LE("code page");
   }

@@ -24,6 +24,11 @@ struct ParadoxHeader {
   std::uint16_t record_size = 0;
   std::uint16_t header_size = 0;
   std::uint8_t file_type = 0;
+  std::uint8_t block_size_kib = 0;
+  std::uint32_t record_count = 0;
+  std::uint16_t blocks_in_file = 0;
+  std::uint16_t first_data_block = 0;
+  std::uint32_t encryption = 0;  // the key of an encrypted file; 0 = not encrypted
   std::uint8_t first_indexed_field = 0;
   std::uint16_t key_field_count = 0;
   std::uint8_t sort_order = 0;

@@ -11,6 +11,10 @@ namespace orvinel::engine::paradox_layout {
 constexpr std::size_t kRecordSize = 0x00;        // word
 constexpr std::size_t kHeaderSize = 0x02;        // word; data block 1 starts here
 constexpr std::size_t kFileType = 0x04;          // byte
+constexpr std::size_t kBlockSizeKiB = 0x05;      // byte: data block size in KiB
+constexpr std::size_t kRecordCount = 0x06;       // int: live records
+constexpr std::size_t kBlocksInFile = 0x0C;      // word
+constexpr std::size_t kFirstDataBlock = 0x0E;    // word: first block of the chain, 0 = none
 constexpr std::size_t kFirstIndexedField = 0x15; // byte, .Xnn/.XGn: .DB number of the first indexed field
 constexpr std::size_t kFieldCount = 0x21;        // word
 constexpr std::size_t kKeyFieldCount = 0x23;     // word
@@ -27,6 +31,36 @@ constexpr std::size_t kCodePage = 0x6A;          // word: DOS/Windows code page,
 constexpr std::size_t kExtendedHeaderEnd = 0x78; // the field array starts here
 
 constexpr std::uint32_t kEncryptionMoved = 0xFF00FF00;
+
+// ---- Data blocks of a .DB file: block k (from 1) starts at header size + (k - 1) * block size ----
+constexpr std::size_t kBlockNext = 0x00;         // word: next block of the chain, 0 = last
+constexpr std::size_t kBlockPrevious = 0x02;     // word
+constexpr std::size_t kBlockLastRecord = 0x04;   // signed word: offset of the last record; negative = empty
+constexpr std::size_t kBlockHeaderSize = 6;      // records follow, packed
+constexpr std::uint8_t kBlockSizesKiB[] = {1, 2, 3, 4, 8, 16, 32};
+
+// ---- Blob reference at the end of a blob field (after the leader bytes) ----
+constexpr std::size_t kBlobOffsetAndIndex = 0;   // int: bits 8-31 .MB offset, bits 0-7 sub-allocation index
+constexpr std::size_t kBlobLength = 4;           // int
+constexpr std::uint8_t kBlobOwnBlock = 0xFF;     // index of a blob that has its own block(s)
+
+// ---- .MB file: 4 KiB blocks, block 0 the header ----
+constexpr std::size_t kMbBlockSize = 4096;
+constexpr std::uint8_t kMbHeaderBlock = 0;
+constexpr std::uint8_t kMbSingleBlob = 2;
+constexpr std::uint8_t kMbSubAllocated = 3;
+constexpr std::size_t kMbBlockType = 0x00;       // byte
+constexpr std::size_t kMbBlockCount = 0x01;      // word: 4 KiB blocks taken
+constexpr std::size_t kMbSingleLength = 0x03;    // int, type 2: the blob's length
+constexpr std::size_t kMbSingleData = 0x09;      // type 2: the blob's bytes
+constexpr std::size_t kMbGraphicHeaderSize = 8;  // graphics: 8 more bytes before the image
+constexpr std::size_t kMbSubEntries = 0x0C;      // type 3: 64 entries of 5 bytes
+constexpr std::size_t kMbSubEntrySize = 5;
+constexpr std::size_t kMbSubEntryCount = 64;
+constexpr std::size_t kMbSubUnit = 16;           // type 3: offsets and lengths in 16-byte units
+
+// Encryption works on 256-byte chunks (data blocks from their start, the .MB from the file's start).
+constexpr std::size_t kCryptChunkSize = 256;
 
 // Sizes inside the variable part.
 constexpr std::size_t kFieldDescriptorSize = 2;   // type code, size byte

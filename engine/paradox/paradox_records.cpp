@@ -1,11 +1,269 @@
 #include "engine/paradox/paradox_records.h"
 
+#include <algorithm>
+#include <bitset>
+#include <cstdio>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "engine/code_page.h"
+#include "engine/code_page_decoder.h"
 #include "engine/dbi_errors.h"
+#include "engine/paradox/paradox_blob_file.h"
+#include "engine/paradox/paradox_code_page.h"
+#include "engine/paradox/paradox_encryption.h"
+#include "engine/paradox/paradox_field_types.h"
+#include "engine/paradox/paradox_header.h"
+#include "engine/paradox/paradox_layout.h"
+#include "engine/paradox/paradox_values.h"
+#include "engine/read_only_file.h"
+#include "engine/table_files.h"
 
 namespace orvinel::engine {
+namespace layout = paradox_layout;
+namespace {
+
+constexpr std::size_t kReadAhead = 256 * 1024;
+
+// HP Roman-8 has no Windows code page number; iconv knows it under IBM's number.
+constexpr int kRoman8 = 1051;
+
+std::string Hex(std::uint64_t value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%04llX", static_cast<unsigned long long>(value));
+  return text;
+}
+
+bool IsBlob(std::uint8_t type) {
+  return type == layout::kTypeMemo || type == layout::kTypeBinary || type == layout::kTypeFormattedMemo ||
+         type == layout::kTypeOle || type == layout::kTypeGraphic;
+}
+
+// The code page of alpha and memo text. A level-4+ table that records none falls back on its
+// sort order, as a level-3 table does; the Roman-8 sort order names its own character set.
+int TextCodePage(const ParadoxHeader& header) {
+  if (header.HasExtension() && header.code_page == 0) {
+    if (header.sort_order_name == "BLROM800") return kRoman8;
+    ParadoxHeader level3 = header;
+    level3.version_id = layout::kVersion35;
+    return ParadoxCodePage(level3);
+  }
+  return ParadoxCodePage(header);
+}
+
+struct FieldPlace {
+  std::uint8_t type;
+  std::size_t offset;  // in the record
+  std::size_t size;    // bytes in the record
+};
+
+class ParadoxRecordReader final : public RecordReader {
+ public:
+  ParadoxRecordReader(const std::filesystem::path& db_file, ParadoxHeader header)
+      : m_header(std::move(header)),
+        m_file(db_file),
+        m_text(TextCodePage(m_header)),
+        m_blobs(FindFileIgnoringCase(db_file.parent_path(), db_file.stem().string() + ".MB"),
+                (db_file.parent_path() / (db_file.stem().string() + ".MB")).string(), m_header.encryption) {
+    const int names_code_page = ParadoxCodePage(m_header);
+    std::size_t offset = 0;
+    for (std::size_t i = 0; i < m_header.fields.size(); ++i) {
+      const ParadoxFieldDescriptor& descriptor = m_header.fields[i];
+      TFieldDef field = ParadoxFieldDefinition(descriptor.type, descriptor.size);
+      field.Name = DecodeText(descriptor.name, names_code_page);
+      field.FieldNo = static_cast<int>(i + 1);
+      m_fields.push_back(std::move(field));
+      const std::size_t size = descriptor.type == layout::kTypeBcd ? layout::kBcdRecordSize : descriptor.size;
+      m_places.push_back({descriptor.type, offset, size});
+      offset += size;
+    }
+    CheckBlockGeometry();
+    m_window.resize(std::max(m_block_size, kReadAhead / m_block_size * m_block_size));
+    m_next_block = m_header.first_data_block;
+  }
+
+  const std::vector<TFieldDef>& Fields() const override { return m_fields; }
+  std::uint64_t RecordCount() const override { return m_header.record_count; }
+  std::uint64_t RecordNumber() const override { return m_record_number; }
+
+  bool Next() override {
+    while (m_record_in_block + 1 >= m_records_in_block) {
+      if (m_next_block == 0) {
+        m_records_in_block = 0;
+        m_record_in_block = 0;
+        m_current = nullptr;
+        return false;
+      }
+      LoadBlock(m_next_block);
+    }
+    ++m_record_in_block;
+    ++m_record_number;
+    m_current = m_block + layout::kBlockHeaderSize + m_record_in_block * m_header.record_size;
+    return true;
+  }
+
+  void ReadValue(int index, FieldValue& value) override {
+    if (m_current == nullptr) {
+      throw EDBEngineError(DBIERR_INVALIDPARAM, Contexts(m_file.Name()), "no current record");
+    }
+    if (index < 0 || static_cast<std::size_t>(index) >= m_places.size()) {
+      throw EDBEngineError(DBIERR_INVALIDPARAM, Contexts(m_file.Name(), m_record_number),
+                           "field " + std::to_string(index) + " is not in the table");
+    }
+    const FieldPlace& place = m_places[static_cast<std::size_t>(index)];
+    const std::span<const std::uint8_t> bytes(m_current + place.offset, place.size);
+    if (!IsBlob(place.type)) return DecodeParadoxValue(place.type, bytes, m_text, value);
+    ReadBlob(place, bytes, value);
+  }
+
+ private:
+  std::vector<ErrorContext> Contexts(const std::string& file, std::uint64_t record = 0) const {
+    std::vector<ErrorContext> contexts{{"Table", m_file.Name()}, {"File", file}};
+    if (record > 0) contexts.push_back({"Record", std::to_string(record)});
+    return contexts;
+  }
+
+  // Damage found while moving to the next record, which is the one named.
+  [[noreturn]] void Fail(std::uint64_t offset, const std::string& what) const {
+    throw EDBEngineError(DBIERR_FILECORRUPT, Contexts(m_file.Name(), m_record_number + 1),
+                         "offset " + Hex(offset) + ": " + what);
+  }
+
+  std::uint64_t BlockOffset(std::uint32_t block) const {
+    return m_header.header_size + std::uint64_t{block - 1} * m_block_size;
+  }
+
+  // The block size and the number of blocks, judged against the file before any block is read.
+  void CheckBlockGeometry() {
+    bool known_size = false;
+    for (const std::uint8_t kib : layout::kBlockSizesKiB) known_size = known_size || kib == m_header.block_size_kib;
+    if (!known_size) {
+      throw EDBEngineError(DBIERR_HEADERCORRUPT, {{"Table", m_file.Name()}, {"File", m_file.Name()}},
+                           "offset " + Hex(layout::kBlockSizeKiB) + ": block size " +
+                               std::to_string(m_header.block_size_kib) + " KiB is not 1, 2, 3, 4, 8, 16 or 32");
+    }
+    m_block_size = std::size_t{m_header.block_size_kib} * 1024;
+    if (m_header.record_size == 0 || m_header.record_size > m_block_size - layout::kBlockHeaderSize) {
+      throw EDBEngineError(DBIERR_HEADERCORRUPT, {{"Table", m_file.Name()}, {"File", m_file.Name()}},
+                           "offset " + Hex(layout::kRecordSize) + ": a record of " +
+                               std::to_string(m_header.record_size) + " bytes does not fit in a block of " +
+                               std::to_string(m_block_size) + " bytes");
+    }
+    // Blocks that start inside the file; the last one may be cut short.
+    const std::uint64_t data_bytes = m_file.Size() > m_header.header_size ? m_file.Size() - m_header.header_size : 0;
+    m_blocks_available = (data_bytes + m_block_size - 1) / m_block_size;
+  }
+
+  void LoadBlock(std::uint32_t block) {
+    const std::uint64_t offset = BlockOffset(block);
+    if (block > m_header.blocks_in_file || block > m_blocks_available) {
+      Fail(offset, "block " + std::to_string(block) + " is past the end (file holds " +
+                       std::to_string(std::min<std::uint64_t>(m_header.blocks_in_file, m_blocks_available)) +
+                       " blocks of " + std::to_string(m_block_size) + " bytes)");
+    }
+    if (m_visited[block]) Fail(offset, "block " + std::to_string(block) + " comes round again: the block chain loops");
+    m_visited[block] = true;
+    // Chains mostly run through the file in order: read ahead, and take the next blocks from there.
+    if (block < m_window_first || block - m_window_first >= m_window_blocks) {
+      m_window_bytes = m_file.ReadAt(offset, m_window);
+      m_window_first = block;
+      m_window_blocks = (m_window_bytes + m_block_size - 1) / m_block_size;
+    }
+    const std::size_t start = (block - m_window_first) * m_block_size;
+    m_block = m_window.data() + start;
+    const std::size_t read = std::min(m_block_size, m_window_bytes - start);
+    if (m_header.encryption != 0) {
+      // Scrambled as a whole: a cut block cannot be read. Each block is loaded once (the chain
+      // never comes round again), so it is decrypted in place.
+      if (read < m_block_size) Fail(offset, "encrypted block " + std::to_string(block) + " is cut short");
+      DecryptParadoxDataBlock({m_block, m_block_size}, m_header.encryption, block);
+    }
+    if (read < layout::kBlockHeaderSize) Fail(offset, "block " + std::to_string(block) + " is cut short");
+    const std::uint16_t next = static_cast<std::uint16_t>(m_block[layout::kBlockNext] | (m_block[layout::kBlockNext + 1] << 8));
+    const auto last_record = static_cast<std::int16_t>(m_block[layout::kBlockLastRecord] | (m_block[layout::kBlockLastRecord + 1] << 8));
+    std::size_t records = 0;
+    if (last_record >= 0) {
+      const auto last = static_cast<std::size_t>(last_record);
+      if (last % m_header.record_size != 0 ||
+          last + m_header.record_size > m_block_size - layout::kBlockHeaderSize) {
+        Fail(offset + layout::kBlockLastRecord,
+             "block " + std::to_string(block) + ": last record offset " + std::to_string(last) +
+                 " is no record boundary inside the block (records of " + std::to_string(m_header.record_size) +
+                 " bytes)");
+      }
+      records = last / m_header.record_size + 1;
+      if (layout::kBlockHeaderSize + records * m_header.record_size > read) {
+        Fail(offset, "block " + std::to_string(block) + " holds " + std::to_string(records) +
+                         " records but the file ends inside them");
+      }
+    }
+    m_next_block = next;
+    m_records_in_block = records;
+    m_record_in_block = static_cast<std::size_t>(-1);
+  }
+
+  void ReadBlob(const FieldPlace& place, std::span<const std::uint8_t> bytes, FieldValue& value) {
+    const std::size_t leader = place.size - layout::kBlobReferenceSize;
+    const std::uint8_t* reference = bytes.data() + leader;
+    const auto u32 = [](const std::uint8_t* at) {
+      return static_cast<std::uint32_t>(at[0] | (at[1] << 8) | (at[2] << 16)) | (static_cast<std::uint32_t>(at[3]) << 24);
+    };
+    const std::uint32_t offset_and_index = u32(reference + layout::kBlobOffsetAndIndex);
+    const std::uint32_t length = u32(reference + layout::kBlobLength);
+    if (length == 0) {
+      value.kind = FieldValue::Kind::null;
+      return;
+    }
+    std::string& blob = place.type == layout::kTypeMemo ? m_memo : value.text;
+    if (length <= leader) {
+      blob.assign(reinterpret_cast<const char*>(bytes.data()), length);
+    } else {
+      try {
+        m_blobs.Read(offset_and_index, length, place.type == layout::kTypeGraphic, blob);
+      } catch (const EDBEngineError& error) {
+        throw error.WithContext("Record", std::to_string(m_record_number)).WithContext("Table", m_file.Name());
+      }
+    }
+    if (place.type != layout::kTypeMemo) {
+      value.kind = FieldValue::Kind::bytes;
+      return;
+    }
+    // Memo text is stored in the table's code page, like alpha text.
+    if (m_text.Decode(m_memo, value.text)) {
+      value.kind = FieldValue::Kind::text;
+    } else {
+      SetInvalid(("text:cp" + std::to_string(m_text.CodePage())).c_str(),
+                 std::span(reinterpret_cast<const std::uint8_t*>(m_memo.data()), m_memo.size()), value);
+    }
+  }
+
+  ParadoxHeader m_header;
+  ReadOnlyFile m_file;
+  CodePageDecoder m_text;
+  ParadoxBlobFile m_blobs;
+  std::vector<TFieldDef> m_fields;
+  std::vector<FieldPlace> m_places;
+  std::size_t m_block_size = 0;
+  std::uint64_t m_blocks_available = 0;
+  std::vector<std::uint8_t> m_window;  // blocks read ahead
+  std::uint32_t m_window_first = 0;    // number of the window's first block
+  std::size_t m_window_blocks = 0;
+  std::size_t m_window_bytes = 0;
+  std::uint8_t* m_block = nullptr;     // the current block, inside the window
+  std::uint32_t m_next_block = 0;
+  std::bitset<0x10000> m_visited;  // blocks read so far, by number: each is on the chain once
+  std::size_t m_records_in_block = 0;
+  std::size_t m_record_in_block = 0;
+  std::uint64_t m_record_number = 0;
+  const std::uint8_t* m_current = nullptr;
+  std::string m_memo;  // a memo's stored bytes before decoding
+};
+
+}  // namespace
 
 std::unique_ptr<RecordReader> OpenParadoxRecords(const std::filesystem::path& db_file, const DriverOptions&) {
-  throw EDBEngineError(DBIERR_UNKNOWNTBLTYPE, {{"File", db_file.string()}}, "records are not read yet");
+  return std::make_unique<ParadoxRecordReader>(db_file, ReadParadoxHeader(db_file, ParadoxFileKind::table));
 }
 
 }  // namespace orvinel::engine

@@ -60,12 +60,12 @@ std::int64_t DayNumber(const std::string& date) {
   return days_since_1970 + 719163;
 }
 
+// "hh:mm:ss" or "hh:mm:ss.mmm".
 std::int64_t Milliseconds(const std::string& time) {
-  int hours = 0, minutes = 0, seconds = 0;
-  if (std::sscanf(time.c_str(), "%d:%d:%d", &hours, &minutes, &seconds) != 3) {
-    throw std::invalid_argument("not a time: " + time);
-  }
-  return ((hours * 60LL + minutes) * 60 + seconds) * 1000;
+  int hours = 0, minutes = 0, seconds = 0, milliseconds = 0;
+  const int parts = std::sscanf(time.c_str(), "%d:%d:%d.%3d", &hours, &minutes, &seconds, &milliseconds);
+  if (parts < 3) throw std::invalid_argument("not a time: " + time);
+  return ((hours * 60LL + minutes) * 60 + seconds) * 1000 + milliseconds;
 }
 
 std::vector<std::uint8_t> Bcd(const std::string& text, int decimals) {
@@ -175,6 +175,12 @@ std::vector<std::uint8_t> EncodeParadoxValue(const ParadoxFieldSpec& field, cons
       return SortableDouble(static_cast<double>(ms));
     }
     case '#': return Bcd(text, field.size);
+    case 'Y': {
+      if (text.size() > layout.record_bytes) throw std::invalid_argument("value too long for " + field.name);
+      std::vector<std::uint8_t> out(text.begin(), text.end());
+      out.resize(layout.record_bytes, 0);
+      return out;
+    }
   }
   throw std::invalid_argument("field " + field.name + " cannot hold a check value");
 }

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <functional>
 #include <stdexcept>
 
 #include "tests/support/byte_writer.h"
+#include "tests/support/paradox_encryption.h"
 #include "tests/support/paradox_field_encoding.h"
 #include "tests/support/temp_directory.h"
 
@@ -75,12 +78,87 @@ struct HeaderSpec {
   std::uint8_t index_flags = 0;
   std::string stored_table_name;
   std::string index_name;  // stored bytes
-  std::uint32_t records = 0;
 };
+
+// Where a table's records go: `data_blocks` blocks on the chain (in physical order, or linked
+// last to first), then an optional free block. Index files have none.
+struct BlockPlan {
+  std::size_t block_size = kBlockSize;
+  std::size_t record_size = 0;
+  std::size_t per_block = 0;
+  std::uint64_t records = 0;
+  std::size_t data_blocks = 0;
+  bool reverse_chain = false;
+  bool free_block = false;
+  bool deleted_leftovers = false;
+  std::uint32_t key = 0;
+
+  std::size_t TotalBlocks() const { return data_blocks + (free_block ? 1 : 0); }
+  // Physical block (from 1) of the chain's group `group` (from 0).
+  std::size_t PhysicalBlock(std::size_t group) const { return reverse_chain ? data_blocks - group : group + 1; }
+};
+
+BlockPlan PlanBlocks(const ParadoxTableSpec& table, std::size_t record_size, std::uint64_t records) {
+  BlockPlan plan;
+  const bool known_size = table.block_size_kib == 1 || table.block_size_kib == 2 || table.block_size_kib == 3 ||
+                          table.block_size_kib == 4 || table.block_size_kib == 8 || table.block_size_kib == 16 ||
+                          table.block_size_kib == 32;
+  if (!known_size) throw std::invalid_argument("block size " + std::to_string(table.block_size_kib) + " KiB");
+  plan.block_size = static_cast<std::size_t>(table.block_size_kib) * 1024;
+  plan.record_size = record_size;
+  const std::size_t fits = (plan.block_size - kBlockHeaderSize) / std::max<std::size_t>(record_size, 1);
+  if (fits == 0) throw std::invalid_argument("a record does not fit in a block");
+  plan.per_block = table.records_per_block == 0 ? fits : std::min(fits, table.records_per_block);
+  plan.records = records;
+  plan.data_blocks = static_cast<std::size_t>((records + plan.per_block - 1) / plan.per_block);
+  if (plan.TotalBlocks() + (table.free_block ? 1 : 0) > 0xFFFF) throw std::invalid_argument("more than 65535 blocks");
+  plan.reverse_chain = table.reverse_chain;
+  plan.free_block = table.free_block;
+  plan.deleted_leftovers = table.deleted_leftovers;
+  plan.key = table.encrypted ? kEncryptionKey : 0;
+  return plan;
+}
+
+// Bytes of records nobody should read: deleted ones left in a block or in a free block.
+constexpr std::uint8_t kLeftoverByte = 0x5A;
+
+// Physical block `physical` (from 1): next, previous, offset of the last record, then the records.
+std::vector<std::uint8_t> BuildBlock(const BlockPlan& plan, std::size_t physical,
+                                     const std::function<const std::vector<std::uint8_t>&(std::uint64_t)>& record) {
+  std::vector<std::uint8_t> block(plan.block_size, 0);
+  const auto put16 = [&](std::size_t at, std::uint16_t value) {
+    block[at] = static_cast<std::uint8_t>(value);
+    block[at + 1] = static_cast<std::uint8_t>(value >> 8);
+  };
+  const std::size_t capacity = (plan.block_size - kBlockHeaderSize) / plan.record_size;
+  if (physical > plan.data_blocks) {
+    put16(4, static_cast<std::uint16_t>((capacity - 1) * plan.record_size));
+    std::fill(block.begin() + kBlockHeaderSize, block.begin() + static_cast<std::ptrdiff_t>(kBlockHeaderSize + capacity * plan.record_size),
+              kLeftoverByte);
+  } else {
+    const std::size_t group = plan.reverse_chain ? plan.data_blocks - physical : physical - 1;
+    const std::uint64_t first = group * plan.per_block;
+    const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(plan.per_block, plan.records - first));
+    put16(0, static_cast<std::uint16_t>(group + 1 < plan.data_blocks ? plan.PhysicalBlock(group + 1) : 0));
+    put16(2, static_cast<std::uint16_t>(group > 0 ? plan.PhysicalBlock(group - 1) : 0));
+    put16(4, static_cast<std::uint16_t>((count - 1) * plan.record_size));
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::vector<std::uint8_t>& bytes = record(first + i);
+      std::copy(bytes.begin(), bytes.end(), block.begin() + static_cast<std::ptrdiff_t>(kBlockHeaderSize + i * plan.record_size));
+    }
+    if (plan.deleted_leftovers) {
+      std::fill(block.begin() + static_cast<std::ptrdiff_t>(kBlockHeaderSize + count * plan.record_size),
+                block.begin() + static_cast<std::ptrdiff_t>(kBlockHeaderSize + capacity * plan.record_size), kLeftoverByte);
+    }
+  }
+  if (plan.key != 0) EncryptParadoxDataBlock(block, plan.key, static_cast<std::uint32_t>(physical));
+  return block;
+}
 
 // Writes a header (and, for a table, its data blocks) as the notes describe it:
 // fixed part to 0x58, the level-4 block to 0x78 for .DB and .X files, then the variable part.
-std::vector<std::uint8_t> WriteHeader(const ParadoxTableSpec& table, const HeaderSpec& description) {
+std::vector<std::uint8_t> WriteHeader(const ParadoxTableSpec& table, const HeaderSpec& description,
+                                      const BlockPlan* plan = nullptr) {
   const LevelInfo level = Info(table.level);
   const bool named = description.kind == FileKind::table || description.kind == FileKind::secondary_index;
   const bool extended = level.extended && named;
@@ -113,18 +191,18 @@ std::vector<std::uint8_t> WriteHeader(const ParadoxTableSpec& table, const Heade
   if (table.level == ParadoxLevel::v3_0 && description.kind == FileKind::table) header_size = used;  // exact in 3.0
   image.PadTo(header_size);
 
-  const std::size_t per_block = (kBlockSize - kBlockHeaderSize) / std::max<std::size_t>(record_size, 1);
-  const std::size_t blocks = description.records == 0 ? 0 : (description.records + per_block - 1) / per_block;
+  const std::size_t blocks = plan ? plan->data_blocks : 0;
 
   image.PutU16LE(0x00, static_cast<std::uint16_t>(record_size));
   image.PutU16LE(0x02, static_cast<std::uint16_t>(header_size));
   image.PutU8(0x04, description.file_type);
-  image.PutU8(0x05, kBlockSizeKiB);
-  image.PutU32LE(0x06, description.records);
+  image.PutU8(0x05, plan ? static_cast<std::uint8_t>(plan->block_size / 1024) : kBlockSizeKiB);
+  image.PutU32LE(0x06, plan ? static_cast<std::uint32_t>(plan->records) : 0);
   image.PutU16LE(0x0A, static_cast<std::uint16_t>(blocks));
-  image.PutU16LE(0x0C, static_cast<std::uint16_t>(blocks));
-  image.PutU16LE(0x0E, blocks == 0 ? 0 : 1);
-  image.PutU16LE(0x10, static_cast<std::uint16_t>(blocks));
+  image.PutU16LE(0x0C, static_cast<std::uint16_t>(plan ? plan->TotalBlocks() : 0));
+  image.PutU16LE(0x0E, static_cast<std::uint16_t>(blocks == 0 ? 0 : plan->PhysicalBlock(0)));
+  image.PutU16LE(0x10, static_cast<std::uint16_t>(blocks == 0 ? 0 : plan->PhysicalBlock(blocks - 1)));
+  if (plan && plan->free_block) image.PutU16LE(0x4D, static_cast<std::uint16_t>(plan->TotalBlocks()));
   image.PutU8(0x15, description.first_indexed_field);
   if (description.kind == FileKind::primary_index) {
     image.PutU16LE(0x1E, 1);  // root block
@@ -132,7 +210,7 @@ std::vector<std::uint8_t> WriteHeader(const ParadoxTableSpec& table, const Heade
   }
   image.PutU16LE(0x21, static_cast<std::uint16_t>(n));
   image.PutU16LE(0x23, description.key_fields);
-  const std::uint32_t encryption = table.encrypted ? 0x1234ABCDu : 0u;
+  const std::uint32_t encryption = table.encrypted ? kEncryptionKey : 0u;
   image.PutU32LE(0x25, extended ? 0xFF00FF00u : encryption);
   image.PutU8(0x29, table.sort_order);
   image.PutU8(0x2D, kChangeCount);
@@ -151,17 +229,6 @@ std::vector<std::uint8_t> WriteHeader(const ParadoxTableSpec& table, const Heade
     image.PutU16LE(0x6A, static_cast<std::uint16_t>(table.code_page));
   }
 
-  // Blank data blocks: next, previous, offset of the last record, then zeroed records.
-  std::uint32_t left = description.records;
-  for (std::size_t block = 1; block <= blocks; ++block) {
-    const std::size_t start = image.Size();
-    const std::size_t in_block = std::min<std::size_t>(left, per_block);
-    image.U16LE(static_cast<std::uint16_t>(block < blocks ? block + 1 : 0));
-    image.U16LE(static_cast<std::uint16_t>(block - 1));
-    image.U16LE(static_cast<std::uint16_t>((in_block - 1) * record_size));
-    image.PadTo(start + kBlockSize);
-    left -= static_cast<std::uint32_t>(in_block);
-  }
   return image.Image();
 }
 
@@ -348,6 +415,120 @@ std::vector<std::uint8_t> WriteVal(const ParadoxTableSpec& table) {
   return val.Image();
 }
 
+// ---- .MB and records ----
+
+constexpr std::size_t kMbBlockSize = 4096;
+constexpr std::size_t kSubEntries = 0x0C;
+constexpr std::size_t kSubEntryCount = 64;
+constexpr std::size_t kSubUnit = 16;
+constexpr std::size_t kSubFirstUnit = (kSubEntries + kSubEntryCount * 5 + kSubUnit - 1) / kSubUnit;
+constexpr std::uint16_t kModificationNumber = 1;
+
+bool IsBlobType(char type) { return std::string("MBFOG").find(type) != std::string::npos; }
+
+// Builds a .MB: the header block, then blobs in blocks of their own or sub-allocated blocks.
+class BlobFileBuilder {
+ public:
+  BlobFileBuilder() { m_file.U8(0).U16LE(1).PadTo(kMbBlockSize); }
+
+  // Stores a blob (for a graphic: its 8-byte header and the image) and returns the reference's
+  // first int: the block offset and the entry index (FF for a block of its own).
+  std::uint32_t Add(const std::string& stored, bool graphic) {
+    if (!graphic && stored.size() <= kSubAllocatedLimit) return AddSubAllocated(stored);
+    const std::size_t start = m_file.Size();
+    const std::size_t blocks = (9 + stored.size() + kMbBlockSize - 1) / kMbBlockSize;
+    m_file.U8(2).U16LE(static_cast<std::uint16_t>(blocks)).U32LE(static_cast<std::uint32_t>(stored.size()));
+    m_file.U16LE(kModificationNumber).Bytes({stored.begin(), stored.end()});
+    m_file.PadTo(start + blocks * kMbBlockSize);
+    return static_cast<std::uint32_t>(start) | 0xFF;
+  }
+
+  std::vector<std::uint8_t> Image(std::uint32_t key) const {
+    std::vector<std::uint8_t> image = m_file.Image();
+    if (key != 0) EncryptParadoxBlobChunks(image, key);
+    return image;
+  }
+
+ private:
+  std::uint32_t AddSubAllocated(const std::string& stored) {
+    const std::size_t units = (stored.size() + kSubUnit - 1) / kSubUnit;
+    if (m_block == 0 || m_entries == kSubEntryCount || m_next_unit + units > kMbBlockSize / kSubUnit) {
+      m_block = m_file.Size();
+      m_file.U8(3).U16LE(1).PadTo(m_block + kMbBlockSize);
+      m_entries = 0;
+      m_next_unit = kSubFirstUnit;
+    }
+    const std::size_t entry = m_block + kSubEntries + m_entries * 5;
+    m_file.PutU8(entry, static_cast<std::uint8_t>(m_next_unit));
+    m_file.PutU8(entry + 1, static_cast<std::uint8_t>(units));
+    m_file.PutU16LE(entry + 2, kModificationNumber);
+    m_file.PutU8(entry + 4, static_cast<std::uint8_t>(stored.size() - (units - 1) * kSubUnit));
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+      m_file.PutU8(m_block + m_next_unit * kSubUnit + i, static_cast<std::uint8_t>(stored[i]));
+    }
+    m_next_unit += units;
+    return static_cast<std::uint32_t>(m_block | m_entries++);
+  }
+
+  ByteWriter m_file;
+  std::size_t m_block = 0;  // the open sub-allocated block, 0 = none
+  std::size_t m_entries = 0;
+  std::size_t m_next_unit = 0;
+};
+
+// A blob field: the leader (the blob's first bytes), then offset/index, length and modification number.
+std::vector<std::uint8_t> EncodeBlob(const ParadoxFieldSpec& field, const std::string& text, int code_page,
+                                     BlobFileBuilder& blobs) {
+  const std::size_t leader = static_cast<std::size_t>(field.size);
+  std::vector<std::uint8_t> out(leader + 10, 0);
+  if (text.empty()) return out;
+  const bool graphic = field.type == 'G';
+  std::string stored = field.type == 'M' ? EncodeParadoxText(text, code_page) : text;
+  std::copy_n(stored.begin(), std::min(leader, stored.size()), out.begin());
+  if (graphic) {
+    ByteWriter header;
+    header.U8(1).U8(0).U8(0).U8(1).U32LE(static_cast<std::uint32_t>(stored.size()));
+    stored.insert(0, std::string(header.Image().begin(), header.Image().end()));
+  }
+  const std::uint32_t where = graphic || stored.size() > leader ? blobs.Add(stored, graphic) : 0;
+  const auto put32 = [&](std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+  };
+  put32(leader, where);
+  put32(leader + 4, static_cast<std::uint32_t>(stored.size()));
+  out[leader + 8] = static_cast<std::uint8_t>(kModificationNumber);
+  return out;
+}
+
+std::vector<std::uint8_t> EncodeRecord(const ParadoxTableSpec& table, const std::vector<std::string>& row,
+                                       BlobFileBuilder& blobs) {
+  if (row.size() != table.fields.size()) throw std::invalid_argument("a row needs one text per field");
+  std::vector<std::uint8_t> record;
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    const ParadoxFieldSpec& field = table.fields[i];
+    const std::vector<std::uint8_t> bytes = IsBlobType(field.type) ? EncodeBlob(field, row[i], table.code_page, blobs)
+                                                                   : EncodeParadoxValue(field, row[i], table.code_page);
+    record.insert(record.end(), bytes.begin(), bytes.end());
+  }
+  return record;
+}
+
+std::size_t RecordSize(const ParadoxTableSpec& table) {
+  std::size_t size = 0;
+  for (const auto& field : table.fields) size += ParadoxLayoutOf(field).record_bytes;
+  return size;
+}
+
+HeaderSpec TableHeader(const ParadoxTableSpec& table) {
+  HeaderSpec db;
+  db.kind = FileKind::table;
+  db.file_type = table.key_fields > 0 ? 0 : 2;
+  db.fields = TableFields(table);
+  db.key_fields = static_cast<std::uint16_t>(table.key_fields);
+  db.stored_table_name = table.file_name;
+  return db;
+}
+
 }  // namespace
 
 ParadoxImages BuildParadoxTable(const ParadoxTableSpec& table) {
@@ -359,14 +540,20 @@ ParadoxImages BuildParadoxTable(const ParadoxTableSpec& table) {
   const std::vector<HeaderField> fields = TableFields(table);
   ParadoxImages images;
 
-  HeaderSpec db;
-  db.kind = FileKind::table;
-  db.file_type = table.key_fields > 0 ? 0 : 2;
-  db.fields = fields;
-  db.key_fields = static_cast<std::uint16_t>(table.key_fields);
-  db.stored_table_name = table.file_name;
-  db.records = table.records;
-  images[table.file_name] = WriteHeader(table, db);
+  BlobFileBuilder blobs;
+  std::vector<std::vector<std::uint8_t>> records;
+  if (table.rows.empty()) {
+    records.assign(table.records, std::vector<std::uint8_t>(RecordSize(table), 0));
+  } else {
+    for (const auto& row : table.rows) records.push_back(EncodeRecord(table, row, blobs));
+  }
+  const BlockPlan plan = PlanBlocks(table, RecordSize(table), records.size());
+  std::vector<std::uint8_t> db_image = WriteHeader(table, TableHeader(table), &plan);
+  for (std::size_t block = 1; block <= plan.TotalBlocks(); ++block) {
+    const auto bytes = BuildBlock(plan, block, [&](std::uint64_t i) -> const std::vector<std::uint8_t>& { return records[i]; });
+    db_image.insert(db_image.end(), bytes.begin(), bytes.end());
+  }
+  images[table.file_name] = std::move(db_image);
 
   if (table.key_fields > 0 && table.write_primary_index) {
     HeaderSpec px;
@@ -391,14 +578,9 @@ ParadoxImages BuildParadoxTable(const ParadoxTableSpec& table) {
 
   // Blob fields keep their values in the .MB file; an empty one is its 4 KiB header block
   // (block type 0, one 4 KiB unit).
-  const bool has_blobs = std::any_of(table.fields.begin(), table.fields.end(), [](const ParadoxFieldSpec& field) {
-    return std::string("MBFOG").find(field.type) != std::string::npos;
-  });
-  if (has_blobs) {
-    ByteWriter blob_file;
-    blob_file.U8(0).U16LE(1).PadTo(4096);
-    images[base + ".MB"] = blob_file.Image();
-  }
+  const bool has_blobs = std::any_of(table.fields.begin(), table.fields.end(),
+                                     [](const ParadoxFieldSpec& field) { return IsBlobType(field.type); });
+  if (has_blobs) images[base + ".MB"] = blobs.Image(plan.key);
   return images;
 }
 
@@ -410,6 +592,26 @@ std::vector<std::filesystem::path> WriteParadoxTable(const std::filesystem::path
     WriteFileBytes(written.back(), bytes);
   }
   return written;
+}
+
+std::filesystem::path WriteLargeParadoxTable(const std::filesystem::path& directory, const ParadoxTableSpec& table,
+                                             std::uint64_t record_count) {
+  if (table.rows.empty()) throw std::invalid_argument("a large table repeats its rows; give some");
+  BlobFileBuilder no_blobs;
+  std::vector<std::vector<std::uint8_t>> pattern;
+  for (const auto& row : table.rows) pattern.push_back(EncodeRecord(table, row, no_blobs));
+  const BlockPlan plan = PlanBlocks(table, RecordSize(table), record_count);
+  const std::filesystem::path path = directory / table.file_name;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  const auto write = [&](const std::vector<std::uint8_t>& bytes) {
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  };
+  write(WriteHeader(table, TableHeader(table), &plan));
+  for (std::size_t block = 1; block <= plan.TotalBlocks(); ++block) {
+    write(BuildBlock(plan, block, [&](std::uint64_t i) -> const std::vector<std::uint8_t>& { return pattern[i % pattern.size()]; }));
+  }
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+  return path;
 }
 
 std::vector<std::filesystem::path> WriteParadoxDatabase(const std::filesystem::path& directory,

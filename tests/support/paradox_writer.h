@@ -76,11 +76,25 @@ struct ParadoxTableSpec {
   std::vector<ParadoxCheckSpec> checks = {};
   std::vector<ParadoxConstraintSpec> constraints = {};
   std::vector<ParadoxDependentSpec> dependents = {};
-  std::uint32_t records = 0;  // blank records written into data blocks
-  bool encrypted = false;     // sets the encryption word; the header stays readable
+  std::uint32_t records = 0;  // blank records written into data blocks (when `rows` is empty)
+  bool encrypted = false;     // scrambles data blocks and the .MB with the key kEncryptionKey; the header stays readable
   bool write_primary_index = true;
   std::uint32_t last_autoincrement = 0;
+
+  // Records, one text per field as EncodeParadoxValue takes it (empty = blank), timestamps also
+  // with milliseconds ("2024-01-31 13:45:00.250"). Blob fields: M text (stored in the code page),
+  // B F O G the bytes themselves; a blob longer than its leader goes to the .MB, sub-allocated up
+  // to kSubAllocatedLimit bytes, in blocks of its own beyond (graphics always in their own).
+  std::vector<std::vector<std::string>> rows = {};
+  int block_size_kib = 2;           // 1, 2, 3, 4, 8, 16 or 32
+  std::size_t records_per_block = 0;  // 0: as many as fit
+  bool deleted_leftovers = false;   // the space after each block's last record holds old (deleted) records
+  bool free_block = false;          // one more block, off the chain, full of old records
+  bool reverse_chain = false;       // blocks linked last to first, as a keyed table's splits leave them
 };
+
+constexpr std::uint32_t kEncryptionKey = 0x1234ABCD;
+constexpr std::size_t kSubAllocatedLimit = 1024;
 
 // File images of one table family, by file name (NAME.DB, NAME.PX, NAME.X02, NAME.XG0, NAME.VAL ...).
 using ParadoxImages = std::map<std::string, std::vector<std::uint8_t>>;
@@ -92,6 +106,11 @@ ParadoxImages BuildParadoxTable(const ParadoxTableSpec& table);
 // Writes the family into `directory` and returns the paths written.
 std::vector<std::filesystem::path> WriteParadoxTable(const std::filesystem::path& directory,
                                                      const ParadoxTableSpec& table);
+
+// Writes only the .DB of a table whose records are `spec.rows` repeated up to `record_count`,
+// block after block, without holding the file in memory (large tables for measurements). No blob fields.
+std::filesystem::path WriteLargeParadoxTable(const std::filesystem::path& directory, const ParadoxTableSpec& table,
+                                             std::uint64_t record_count);
 
 // Writes several tables; each constraint also lands on its master's side (the master's .VAL).
 std::vector<std::filesystem::path> WriteParadoxDatabase(const std::filesystem::path& directory,

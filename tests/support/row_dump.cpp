@@ -78,6 +78,10 @@ RowDump DumpRows(engine::RecordReader& reader) {
     for (int field = 0; field < field_count; ++field) {
       reader.ReadValue(field, value);
       if (field > 0) dump.text += '\t';
+      // Memos are read as text but answered as blobs: the hash of their bytes.
+      if (value.kind == engine::FieldValue::Kind::text && reader.Fields()[field].DataType == engine::ftMemo) {
+        value.kind = engine::FieldValue::Kind::bytes;
+      }
       dump.text += CanonicalValue(value);
     }
     dump.text += '\n';

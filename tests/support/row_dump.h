@@ -18,7 +18,7 @@ std::string Sha256Hex(std::string_view bytes);
 std::string CanonicalValue(const engine::FieldValue& value);
 
 // All live records of a reader: one line per record, values separated by TAB, each line ended
-// by LF.
+// by LF. Memo text is written like a blob, as the hash of its (UTF-8) bytes.
 struct RowDump {
   std::uint64_t rows = 0;
   std::string text;

@@ -1,0 +1,226 @@
+#include "engine/paradox/paradox_values.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+#include "engine/paradox/paradox_layout.h"
+
+namespace orvinel::engine {
+namespace layout = paradox_layout;
+namespace {
+
+constexpr std::int64_t kMillisecondsPerDay = 86'400'000;
+constexpr std::uint8_t kBcdPositive = 0x80;
+constexpr std::uint8_t kBcdDecimalsMask = 0x3F;
+constexpr std::uint8_t kLogicalFalse = 0x80;
+constexpr std::uint8_t kLogicalTrue = 0x81;
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+bool AllZero(std::span<const std::uint8_t> bytes) {
+  for (const std::uint8_t byte : bytes) {
+    if (byte != 0) return false;
+  }
+  return true;
+}
+
+// A big-endian number of 2, 4 or 8 bytes.
+std::uint64_t BigEndian(std::span<const std::uint8_t> bytes) {
+  switch (bytes.size()) {
+    case 2: {
+      std::uint16_t raw;
+      std::memcpy(&raw, bytes.data(), sizeof raw);
+      return __builtin_bswap16(raw);
+    }
+    case 4: {
+      std::uint32_t raw;
+      std::memcpy(&raw, bytes.data(), sizeof raw);
+      return __builtin_bswap32(raw);
+    }
+    case 8: {
+      std::uint64_t raw;
+      std::memcpy(&raw, bytes.data(), sizeof raw);
+      return __builtin_bswap64(raw);
+    }
+    default: break;
+  }
+  std::uint64_t bits = 0;
+  for (const std::uint8_t byte : bytes) bits = (bits << 8) | byte;
+  return bits;
+}
+
+// Big-endian with the sign bit flipped, so that 80 00 .. is zero and all-zero bytes stay free for
+// blank: the stored bits less the sign bit are the value.
+std::int64_t SortableInteger(std::uint64_t stored, std::size_t width) {
+  const std::uint64_t sign = std::uint64_t{1} << (width * 8 - 1);
+  return static_cast<std::int64_t>(stored) - static_cast<std::int64_t>(sign);
+}
+
+// Positive doubles are stored with the sign bit set, negative ones with every bit inverted.
+double SortableDouble(std::uint64_t bits) {
+  bits = (bits & (std::uint64_t{1} << 63)) != 0 ? bits & ~(std::uint64_t{1} << 63) : ~bits;
+  return std::bit_cast<double>(bits);
+}
+
+// 32 digits as nibbles after the sign/decimals byte, complemented for negatives. The text is
+// exact: no exponent, no leading zeros, no trailing zeros in the fraction.
+void DecodeBcd(std::span<const std::uint8_t> bytes, FieldValue& value) {
+  const bool negative = (bytes[0] & kBcdPositive) == 0;
+  const std::size_t decimals = bytes[0] & kBcdDecimalsMask;
+  if (decimals > layout::kMaxBcdDecimals) return SetInvalid("bcd", bytes, value);
+  std::uint8_t packed[layout::kBcdDigits / 2];
+  std::memcpy(packed, bytes.data() + 1, sizeof packed);
+  std::uint64_t halves[2];
+  std::memcpy(halves, packed, sizeof halves);
+  // A nibble is a digit when adding 6 does not carry into the next bit (no carry crosses a byte).
+  constexpr std::uint64_t kLowNibbles = 0x0F0F0F0F0F0F0F0F;
+  constexpr std::uint64_t kSix = 0x0606060606060606;
+  constexpr std::uint64_t kCarry = 0x1010101010101010;
+  for (std::uint64_t& half : halves) {
+    if (negative) half = ~half;
+    if ((((half & kLowNibbles) + kSix) | (((half >> 4) & kLowNibbles) + kSix)) & kCarry) {
+      return SetInvalid("bcd", bytes, value);
+    }
+  }
+  std::memcpy(packed, halves, sizeof packed);
+  char digits[layout::kBcdDigits];
+  for (std::size_t i = 0; i < sizeof packed; ++i) {
+    digits[2 * i] = static_cast<char>('0' + (packed[i] >> 4));
+    digits[2 * i + 1] = static_cast<char>('0' + (packed[i] & 0x0F));
+  }
+  const std::size_t point = layout::kBcdDigits - decimals;
+  std::size_t first = 0;
+  while (first < point && digits[first] == '0') ++first;
+  std::size_t last = layout::kBcdDigits;
+  while (last > point && digits[last - 1] == '0') --last;
+  std::string& text = value.text;
+  text.clear();
+  if (negative && (first < point || last > point)) text += '-';
+  if (first == point) {
+    text += '0';
+  } else {
+    text.append(digits + first, point - first);
+  }
+  if (last > point) {
+    text += '.';
+    text.append(digits + point, last - point);
+  }
+  value.kind = FieldValue::Kind::decimal;
+}
+
+}  // namespace
+
+void SetInvalid(const char* what, std::span<const std::uint8_t> bytes, FieldValue& value) {
+  value.kind = FieldValue::Kind::invalid;
+  value.text.assign(what);
+  value.text += ':';
+  for (const std::uint8_t byte : bytes) {
+    value.text += kHexDigits[byte >> 4];
+    value.text += kHexDigits[byte & 0x0F];
+  }
+}
+
+CivilDate ParadoxDayToDate(std::int64_t day) {
+  // Days since 1970-01-01, then the civil-from-days algorithm of the proleptic Gregorian calendar.
+  const std::int64_t z = day - 719'163 + 719'468;
+  const std::int64_t era = (z >= 0 ? z : z - 146'096) / 146'097;
+  const std::int64_t day_of_era = z - era * 146'097;
+  const std::int64_t year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36'524 - day_of_era / 146'096) / 365;
+  const std::int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const std::int64_t shifted_month = (5 * day_of_year + 2) / 153;
+  const std::int64_t day_of_month = day_of_year - (153 * shifted_month + 2) / 5 + 1;
+  const std::int64_t month = shifted_month < 10 ? shifted_month + 3 : shifted_month - 9;
+  const std::int64_t year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
+  return {static_cast<std::int32_t>(year), static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day_of_month)};
+}
+
+void DecodeParadoxValue(std::uint8_t type, std::span<const std::uint8_t> bytes, CodePageDecoder& text,
+                        FieldValue& value) {
+  using Kind = FieldValue::Kind;
+  if (type == layout::kTypeAlpha) {
+    // Zero-padded, so the value ends at the first zero; trailing blanks are data.
+    const void* zero = std::memchr(bytes.data(), 0, bytes.size());
+    const std::size_t length =
+        zero ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - bytes.data()) : bytes.size();
+    if (length == 0) {
+      value.kind = Kind::null;
+      return;
+    }
+    const std::string_view stored(reinterpret_cast<const char*>(bytes.data()), length);
+    if (text.Decode(stored, value.text)) {
+      value.kind = Kind::text;
+    } else {
+      SetInvalid(("text:cp" + std::to_string(text.CodePage())).c_str(), bytes.first(length), value);
+    }
+    return;
+  }
+  if (type == layout::kTypeBcd || type == layout::kTypeBytes) {
+    if (AllZero(bytes)) {
+      value.kind = Kind::null;
+      return;
+    }
+  }
+  switch (type) {
+    case layout::kTypeShort:
+    case layout::kTypeLong:
+    case layout::kTypeAutoIncrement: {
+      const std::uint64_t stored = BigEndian(bytes);
+      if (stored == 0) break;
+      value.kind = Kind::integer;
+      value.integer = SortableInteger(stored, bytes.size());
+      return;
+    }
+    case layout::kTypeNumber:
+    case layout::kTypeMoney: {
+      const std::uint64_t stored = BigEndian(bytes);
+      if (stored == 0) break;
+      value.kind = Kind::number;
+      value.number = SortableDouble(stored);
+      return;
+    }
+    case layout::kTypeDate: {
+      const std::uint64_t stored = BigEndian(bytes);
+      if (stored == 0) break;
+      value.kind = Kind::date;
+      value.date = ParadoxDayToDate(SortableInteger(stored, bytes.size()));
+      return;
+    }
+    case layout::kTypeTime: {
+      const std::uint64_t stored = BigEndian(bytes);
+      if (stored == 0) break;
+      const std::int64_t millisecond = SortableInteger(stored, bytes.size());
+      if (millisecond < 0 || millisecond >= kMillisecondsPerDay) return SetInvalid("time", bytes, value);
+      value.kind = Kind::time;
+      value.millisecond = static_cast<std::int32_t>(millisecond);
+      return;
+    }
+    case layout::kTypeTimestamp: {
+      const std::uint64_t stored = BigEndian(bytes);
+      if (stored == 0) break;
+      const double milliseconds = SortableDouble(stored);
+      // Beyond the year 9999 (or not a number) is damage, not a moment.
+      if (!(milliseconds >= 0 && milliseconds < 3.2e14)) return SetInvalid("timestamp", bytes, value);
+      const auto whole = static_cast<std::int64_t>(milliseconds + 0.5);
+      value.kind = Kind::timestamp;
+      value.date = ParadoxDayToDate(whole / kMillisecondsPerDay);
+      value.millisecond = static_cast<std::int32_t>(whole % kMillisecondsPerDay);
+      return;
+    }
+    case layout::kTypeLogical:
+      if (bytes[0] == 0) break;
+      if (bytes[0] != kLogicalFalse && bytes[0] != kLogicalTrue) return SetInvalid("logical", bytes, value);
+      value.kind = Kind::boolean;
+      value.integer = bytes[0] == kLogicalTrue ? 1 : 0;
+      return;
+    case layout::kTypeBcd: return DecodeBcd(bytes, value);
+    case layout::kTypeBytes:
+      value.kind = Kind::bytes;
+      value.text.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+      return;
+    default: return SetInvalid("type", bytes, value);
+  }
+  value.kind = Kind::null;
+}
+
+}  // namespace orvinel::engine

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "engine/code_page_decoder.h"
+#include "engine/record_reader.h"
+
+namespace orvinel::engine {
+
+// Decodes a field of any type but the blobs from its bytes in a record (the sortable encoding):
+// all-zero bytes are blank; a stored value that cannot be decoded (a BCD with a nibble that is
+// no decimal digit, text with a byte the code page lacks, a time past midnight) becomes
+// Kind::invalid with "<type>:<hex of the stored bytes>", so nothing is lost.
+void DecodeParadoxValue(std::uint8_t type, std::span<const std::uint8_t> bytes, CodePageDecoder& text,
+                        FieldValue& value);
+
+// A day number of the Paradox calendar (1 = 0001-01-01, proleptic Gregorian) as a date.
+CivilDate ParadoxDayToDate(std::int64_t day);
+
+// Marks `value` invalid with "<what>:<hex of bytes>".
+void SetInvalid(const char* what, std::span<const std::uint8_t> bytes, FieldValue& value);
+
+}  // namespace orvinel::engine

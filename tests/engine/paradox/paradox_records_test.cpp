@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/dbi_errors.h"
+#include "engine/paradox/paradox_records.h"
+#include "tests/support/paradox_writer.h"
+#include "tests/support/row_dump.h"
+#include "tests/support/temp_directory.h"
+
+// Records of tables written by our fixture writer: every level and type, several blocks, deleted
+// records, blobs in and out of the .MB, encrypted tables.
+namespace orvinel::testing {
+namespace {
+
+using engine::EDBEngineError;
+
+struct Column {
+  ParadoxFieldSpec field;
+  std::vector<std::string> stored;     // per row, as the writer takes it
+  std::vector<std::string> canonical;  // per row, as the dump shows it
+};
+
+std::string Repeat(const std::string& text, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+std::string BytesAnswer(const std::string& bytes) {
+  return "sha256:" + test::Sha256Hex(bytes) + ":" + std::to_string(bytes.size());
+}
+
+const std::string kLongMemo = Repeat("Line of a long memo, über 4 KiB.\r\n", 160);  // own blocks
+const std::string kMiddleMemo = Repeat("sub-allocated ", 20);                       // 280 bytes
+const std::string kBinary = Repeat(std::string("\x00\x01\xFE\xFF", 4), 600);       // 2400 bytes
+const std::string kImage = "BM" + Repeat("\x10\x20", 70);
+
+// Four rows per column: three values and a blank one. Zero is stored, never blank.
+std::vector<Column> ColumnsOf(ParadoxLevel level) {
+  std::vector<Column> columns = {
+      {{"Name", 'A', 20}, {"Zoë café", "  blanks kept  ", "x", ""}, {"Zoë café", "  blanks kept  ", "x", "\\N"}},
+      {{"Amount", 'N'}, {"12.5", "-0.25", "0", ""}, {"12.5", "-0.25", "0", "\\N"}},
+      {{"Price", '$'}, {"1234.56", "-1", "0", ""}, {"1234.56", "-1", "0", "\\N"}},
+      {{"Day", 'D'}, {"2024-02-29", "0001-01-01", "9999-12-31", ""}, {"2024-02-29", "0001-01-01", "9999-12-31", "\\N"}},
+      {{"Small", 'S'}, {"-32767", "0", "32767", ""}, {"-32767", "0", "32767", "\\N"}},
+  };
+  if (level == ParadoxLevel::v3_0 || level == ParadoxLevel::v3_5) return columns;
+  columns.push_back({{"Notes", 'M', 10},
+                     {"short", kMiddleMemo, kLongMemo, ""},
+                     {BytesAnswer("short"), BytesAnswer(kMiddleMemo), BytesAnswer(kLongMemo), "\\N"}});
+  columns.push_back({{"Data", 'B', 0}, {kBinary, "\x01", Repeat("b", 1024), ""},
+                     {BytesAnswer(kBinary), BytesAnswer("\x01"), BytesAnswer(Repeat("b", 1024)), "\\N"}});
+  columns.push_back({{"Styled", 'F', 4}, {"{rtf}", "", "ab", ""}, {BytesAnswer("{rtf}"), "\\N", BytesAnswer("ab"), "\\N"}});
+  columns.push_back({{"Object", 'O', 0}, {"", Repeat("o", 1025), "", ""}, {"\\N", BytesAnswer(Repeat("o", 1025)), "\\N", "\\N"}});
+  columns.push_back({{"Picture", 'G', 0}, {kImage, "", "", ""}, {BytesAnswer(kImage), "\\N", "\\N", "\\N"}});
+  if (level == ParadoxLevel::v4) return columns;
+  columns.push_back({{"Count", 'I'}, {"-2147483647", "0", "2147483647", ""}, {"-2147483647", "0", "2147483647", "\\N"}});
+  columns.push_back({{"Exact", '#', 2}, {"-12345.67", "0", "0.5", ""}, {"-12345.67", "0", "0.5", "\\N"}});
+  columns.push_back({{"Done", 'L'}, {"TRUE", "FALSE", "TRUE", ""}, {"t", "f", "t", "\\N"}});
+  columns.push_back({{"At", 'T'}, {"13:45:00.250", "00:00:00", "23:59:59.999", ""},
+                     {"13:45:00.250", "00:00:00.000", "23:59:59.999", "\\N"}});
+  columns.push_back({{"Stamp", '@'}, {"2024-01-31 13:45:00.250", "0001-01-01 00:00:00", "1970-01-01 00:00:01", ""},
+                     {"2024-01-31 13:45:00.250", "0001-01-01 00:00:00.000", "1970-01-01 00:00:01.000", "\\N"}});
+  columns.push_back({{"Id", '+'}, {"1", "2", "3", ""}, {"1", "2", "3", "\\N"}});
+  columns.push_back({{"Raw", 'Y', 4}, {"\x01\x02", "zero", "a", ""},
+                     {BytesAnswer(std::string("\x01\x02\x00\x00", 4)), BytesAnswer("zero"), BytesAnswer(std::string("a\0\0\0", 4)), "\\N"}});
+  return columns;
+}
+
+struct Layout {
+  const char* name;
+  ParadoxLevel level;
+  bool encrypted = false;
+  int block_size_kib = 2;
+  std::size_t records_per_block = 0;
+  bool leftovers = false;
+  bool free_block = false;
+  bool reverse_chain = false;
+};
+
+void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
+
+constexpr std::size_t kRowRepeats = 5;  // 20 records
+
+// The table and the dump its records must give.
+ParadoxTableSpec TableOf(const Layout& layout, std::string& expected) {
+  ParadoxTableSpec table;
+  table.file_name = "ROWS.DB";
+  table.level = layout.level;
+  table.encrypted = layout.encrypted;
+  table.block_size_kib = layout.block_size_kib;
+  table.records_per_block = layout.records_per_block;
+  table.deleted_leftovers = layout.leftovers;
+  table.free_block = layout.free_block;
+  table.reverse_chain = layout.reverse_chain;
+  table.key_fields = layout.reverse_chain ? 1 : 0;  // a keyed table's block splits link blocks out of file order
+  if (layout.level == ParadoxLevel::v3_0 || layout.level == ParadoxLevel::v3_5) {
+    table.sort_order = 0x54;  // intl850
+    table.code_page = 850;
+  }
+  const std::vector<Column> columns = ColumnsOf(layout.level);
+  for (const auto& column : columns) table.fields.push_back(column.field);
+  for (std::size_t repeat = 0; repeat < kRowRepeats; ++repeat) {
+    for (std::size_t row = 0; row < 4; ++row) {
+      table.rows.emplace_back();
+      for (std::size_t c = 0; c < columns.size(); ++c) {
+        table.rows.back().push_back(columns[c].stored[row]);
+        expected += (c > 0 ? "\t" : "") + columns[c].canonical[row];
+      }
+      expected += "\n";
+    }
+  }
+  return table;
+}
+
+class ParadoxRecords : public ::testing::TestWithParam<Layout> {};
+
+TEST_P(ParadoxRecords, ReadEveryRecordAndValueInChainOrder) {
+  TempDirectory directory;
+  std::string expected;
+  const ParadoxTableSpec table = TableOf(GetParam(), expected);
+  WriteParadoxTable(directory.Path(), table);
+  auto reader = engine::OpenParadoxRecords(directory.Path() / table.file_name, {});
+  EXPECT_EQ(reader->RecordCount(), table.rows.size());
+  ASSERT_EQ(reader->Fields().size(), table.fields.size());
+  EXPECT_EQ(reader->Fields()[0].Name, "Name");
+  const test::RowDump dump = test::DumpRows(*reader);
+  EXPECT_EQ(dump.rows, table.rows.size());
+  EXPECT_EQ(dump.text, expected);
+  EXPECT_FALSE(reader->Next());
+}
+
+const Layout kLayouts[] = {
+    {"level30", ParadoxLevel::v3_0},
+    {"level30_blocks", ParadoxLevel::v3_0, false, 1, 3, true, true, true},
+    {"level30_encrypted", ParadoxLevel::v3_0, true, 2, 3},
+    {"level35", ParadoxLevel::v3_5},
+    {"level35_blocks", ParadoxLevel::v3_5, false, 3, 2, true, true, false},
+    {"level35_encrypted", ParadoxLevel::v3_5, true, 4, 3, true, true, true},
+    {"level4", ParadoxLevel::v4},
+    {"level4_blocks", ParadoxLevel::v4, false, 4, 3, true, true, true},
+    {"level4_encrypted", ParadoxLevel::v4, true, 2, 4, true, false, true},
+    {"level5", ParadoxLevel::v5},
+    {"level5_blocks", ParadoxLevel::v5, false, 8, 2, true, true, false},
+    {"level5_encrypted", ParadoxLevel::v5, true, 16, 3, true, true, true},
+    {"level7", ParadoxLevel::v7},
+    {"level7_blocks", ParadoxLevel::v7, false, 32, 6, true, true, true},
+    {"level7_encrypted", ParadoxLevel::v7, true, 2, 5, true, true, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ParadoxRecords, ::testing::ValuesIn(kLayouts),
+                         [](const ::testing::TestParamInfo<Layout>& param) { return std::string(param.param.name); });
+
+ParadoxTableSpec MemoTable() {
+  ParadoxTableSpec table;
+  table.file_name = "MEMOS.DB";
+  table.fields = {{"Id", 'S'}, {"Notes", 'M', 10}};
+  table.rows = {{"1", "fits"}, {"2", kMiddleMemo}};
+  return table;
+}
+
+TEST(ParadoxRecordsBlobs, AMissingBlobFileFailsOnlyTheValueThatNeedsIt) {
+  TempDirectory directory;
+  WriteParadoxTable(directory.Path(), MemoTable());
+  std::filesystem::remove(directory.Path() / "MEMOS.MB");
+  auto reader = engine::OpenParadoxRecords(directory.Path() / "MEMOS.DB", {});
+  engine::FieldValue value;
+  ASSERT_TRUE(reader->Next());
+  reader->ReadValue(1, value);
+  EXPECT_EQ(value.text, "fits");
+  ASSERT_TRUE(reader->Next());
+  reader->ReadValue(0, value);
+  EXPECT_EQ(value.integer, 2);
+  try {
+    reader->ReadValue(1, value);
+    FAIL() << "the memo needs the .MB";
+  } catch (const EDBEngineError& error) {
+    EXPECT_EQ(error.ErrorCode(), engine::DBIERR_BLOBFILEMISSING);
+    EXPECT_EQ(error.Context("Record"), "2");
+    EXPECT_NE(error.Context("File").find("MEMOS.MB"), std::string::npos);
+  }
+  EXPECT_FALSE(reader->Next());
+}
+
+TEST(ParadoxRecordsBlobs, AScanThatSkipsBlobsNeverOpensTheBlobFile) {
+  TempDirectory directory;
+  WriteParadoxTable(directory.Path(), MemoTable());
+  // A directory in place of the .MB cannot be opened: any attempt would fail.
+  std::filesystem::remove(directory.Path() / "MEMOS.MB");
+  std::filesystem::create_directory(directory.Path() / "MEMOS.MB");
+  auto reader = engine::OpenParadoxRecords(directory.Path() / "MEMOS.DB", {});
+  engine::FieldValue value;
+  int rows = 0;
+  while (reader->Next()) {
+    reader->ReadValue(0, value);
+    ++rows;
+  }
+  EXPECT_EQ(rows, 2);
+}
+
+TEST(ParadoxRecordsBlobs, TextValuesFollowTheTableCodePage) {
+  struct Case {
+    const char* name;
+    ParadoxLevel level;
+    int code_page;
+    std::uint8_t sort_order;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"level7_cp1252", ParadoxLevel::v7, 1252, 0x4C, "Größe €"},
+      {"level5_cp866", ParadoxLevel::v5, 866, 0xC0, "Привет"},
+      {"level7_cp852", ParadoxLevel::v7, 852, 0x0D, "Łódź"},
+      {"level35_cyrillic_sort_order", ParadoxLevel::v3_5, 866, 0xC0, "Москва"},
+      {"level30_intl850", ParadoxLevel::v3_0, 850, 0x54, "Ça va"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDirectory directory;
+    ParadoxTableSpec table;
+    table.file_name = "TEXT.DB";
+    table.level = c.level;
+    table.code_page = c.code_page;
+    table.sort_order = c.sort_order;
+    table.fields = {{"Value", 'A', 40}};
+    if (c.level != ParadoxLevel::v3_0 && c.level != ParadoxLevel::v3_5) table.fields.push_back({"Notes", 'M', 1});
+    table.rows = {std::vector<std::string>(table.fields.size(), c.text)};
+    WriteParadoxTable(directory.Path(), table);
+    auto reader = engine::OpenParadoxRecords(directory.Path() / "TEXT.DB", {});
+    engine::FieldValue value;
+    ASSERT_TRUE(reader->Next());
+    for (int field = 0; field < static_cast<int>(table.fields.size()); ++field) {
+      reader->ReadValue(field, value);
+      EXPECT_EQ(value.kind, engine::FieldValue::Kind::text);
+      EXPECT_EQ(value.text, c.text);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvinel::testing
