@@ -112,8 +112,10 @@ void DbaseMemoFile::ReadUntilEndMark(std::uint64_t start, std::string& bytes) co
         return;
       }
     }
-    // A memo without its end mark runs to the end of the file.
-    if (at_end) return;
+    if (at_end) {
+      Fail(start, "the memo in block " + std::to_string(start / m_block_size) +
+                      " has no end mark (0x1A 0x1A) before the end of the file");
+    }
   }
 }
 
