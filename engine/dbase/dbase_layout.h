@@ -94,7 +94,6 @@ constexpr std::size_t kDbtMemoLengthOffset = 4;
 // FoxPro .FPT: every number big-endian; block size at 6; a block starts with the memo's type and
 // its length (not counting these 8 bytes).
 constexpr std::size_t kFptBlockSizeOffset = 6;
-constexpr std::size_t kFptHeaderSize = 512;
 constexpr std::size_t kFptMemoHeadSize = 8;
 constexpr std::size_t kFptMemoLengthOffset = 4;
 constexpr std::size_t kMemoHeaderReadSize = 32;  // what the reader needs of either header

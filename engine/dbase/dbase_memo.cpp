@@ -52,8 +52,10 @@ void DbaseMemoFile::Fail(std::uint64_t offset, const std::string& what) const {
 void DbaseMemoFile::Read(std::uint64_t block, std::string& bytes) const {
   const std::uint64_t size = m_file.Size();
   const std::uint64_t start = block * m_block_size;
-  // Block 0 is the file header, never a memo.
-  if (block == 0 || start >= size) {
+  // Block 0 holds the file header. (FoxPro's own header spans 512 bytes, but other writers put
+  // memos right after the first block.)
+  if (block == 0) Fail(0, "memo block 0 is the memo file's header");
+  if (start >= size) {
     Fail(start, "memo block " + std::to_string(block) + " of " + std::to_string(m_block_size) +
                     " bytes is not within the file (" + std::to_string(size) + " bytes)");
   }
