@@ -187,7 +187,13 @@ TextDecoder::~TextDecoder() {
 }
 
 void TextDecoder::Decode(std::string_view bytes, std::string& text) {
+  // Most text is ASCII, which reads the same in every code page: eight bytes at a time.
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
   std::size_t ascii = 0;
+  for (std::uint64_t word; ascii + 8 <= bytes.size(); ascii += 8) {
+    std::memcpy(&word, bytes.data() + ascii, 8);
+    if (word & kHighBits) break;
+  }
   while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80) ++ascii;
   if (ascii == bytes.size()) {
     text.assign(bytes);

@@ -13,6 +13,8 @@ namespace {
 
 namespace layout = dbase_layout;
 
+constexpr std::size_t kWindowSize = 64 * 1024;
+
 std::string Hex(std::uint64_t value) {
   char text[32];
   std::snprintf(text, sizeof text, "0x%04llX", static_cast<unsigned long long>(value));
@@ -49,6 +51,18 @@ void DbaseMemoFile::Fail(std::uint64_t offset, const std::string& what) const {
   throw EDBEngineError(DBIERR_FILECORRUPT, {{"File", m_file.Name()}}, "offset " + Hex(offset) + ": " + what);
 }
 
+std::size_t DbaseMemoFile::ReadAt(std::uint64_t offset, void* target, std::size_t count) const {
+  if (count > kWindowSize / 2) return m_file.ReadAt(offset, target, count);
+  if (offset < m_window_start || offset - m_window_start + count > m_window.size()) {
+    m_window.resize(kWindowSize);
+    m_window.resize(m_file.ReadAt(offset, m_window.data(), kWindowSize));
+    m_window_start = offset;
+  }
+  const std::size_t available = std::min<std::uint64_t>(count, m_window.size() - std::min<std::uint64_t>(m_window.size(), offset - m_window_start));
+  std::memcpy(target, m_window.data() + (offset - m_window_start), available);
+  return available;
+}
+
 void DbaseMemoFile::Read(std::uint64_t block, std::string& bytes) const {
   const std::uint64_t size = m_file.Size();
   const std::uint64_t start = block * m_block_size;
@@ -60,7 +74,7 @@ void DbaseMemoFile::Read(std::uint64_t block, std::string& bytes) const {
                     " bytes is not within the file (" + std::to_string(size) + " bytes)");
   }
   std::uint8_t head[layout::kFptMemoHeadSize] = {};
-  const std::size_t head_bytes = m_file.ReadAt(start, head, sizeof head);
+  const std::size_t head_bytes = ReadAt(start, head, sizeof head);
   std::uint64_t data_start = 0;
   std::uint64_t length = 0;
   if (m_layout == MemoLayout::foxpro) {
@@ -87,7 +101,7 @@ void DbaseMemoFile::Read(std::uint64_t block, std::string& bytes) const {
                     " bytes; the file holds " + std::to_string(size - data_start) + " after its head");
   }
   bytes.resize(static_cast<std::size_t>(length));
-  if (m_file.ReadAt(data_start, bytes.data(), bytes.size()) != bytes.size()) {
+  if (ReadAt(data_start, bytes.data(), bytes.size()) != bytes.size()) {
     Fail(data_start, "the memo file ends inside the memo of block " + std::to_string(block));
   }
 }
@@ -100,7 +114,7 @@ void DbaseMemoFile::ReadUntilEndMark(std::uint64_t start, std::string& bytes) co
   for (;;) {
     const std::size_t used = bytes.size();
     bytes.resize(used + kPiece);
-    const std::size_t got = m_file.ReadAt(offset, bytes.data() + used, kPiece);
+    const std::size_t got = ReadAt(offset, bytes.data() + used, kPiece);
     bytes.resize(used + got);
     offset += got;
     const bool at_end = got < kPiece;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/read_only_file.h"
 
@@ -29,10 +30,15 @@ class DbaseMemoFile {
  private:
   [[noreturn]] void Fail(std::uint64_t offset, const std::string& what) const;
   void ReadUntilEndMark(std::uint64_t start, std::string& bytes) const;
+  // Reads through a window of the file: memos written one after another are mostly small and
+  // neighbours, so one read serves many of them.
+  std::size_t ReadAt(std::uint64_t offset, void* target, std::size_t count) const;
 
   ReadOnlyFile m_file;
   MemoLayout m_layout;
   std::uint32_t m_block_size = 0;
+  mutable std::vector<std::uint8_t> m_window;
+  mutable std::uint64_t m_window_start = 0;
 };
 
 }  // namespace orvinel::engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "engine/code_page.h"
@@ -24,6 +25,20 @@ namespace layout = dbase_layout;
 constexpr std::size_t kChunkBytes = 256 * 1024;
 // Tables whose header names no code page come from DOS-era programs.
 constexpr int kUnmarkedTableCodePage = 437;
+
+// The length of a text field without its padding of blanks (or zero bytes) on the right. Eight
+// bytes at a time: most fields end in a run of blanks.
+std::size_t TrimmedLength(const std::uint8_t* stored, std::size_t size) {
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+  while (size >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, stored + size - 8, 8);
+    if (word != kBlanks) break;
+    size -= 8;
+  }
+  while (size > 0 && (stored[size - 1] == ' ' || stored[size - 1] == 0)) --size;
+  return size;
+}
 
 std::string Hex(std::uint64_t value) {
   char text[32];
@@ -111,6 +126,9 @@ class DbaseRecordReader final : public RecordReader {
   void ReadMemo(const Column& column, const std::uint8_t* stored, FieldValue& value);
   const DbaseMemoFile& MemoFile();
   [[noreturn]] void FailInRecord(const Column& column, const std::string& what) const;
+  // Kept out of ReadValue, which runs for every value.
+  [[noreturn, gnu::cold, gnu::noinline]] void FailCall(int index) const;
+  [[noreturn, gnu::cold, gnu::noinline]] void FailVariableLength(const Column& column, std::size_t size) const;
   EDBEngineError InRecord(const EDBEngineError& error) const;
 
   std::filesystem::path m_path;
@@ -247,13 +265,20 @@ void DbaseRecordReader::FailInRecord(const Column& column, const std::string& wh
   throw InRecord(EDBEngineError(DBIERR_FILECORRUPT, {{"File", m_path.string()}}, "offset " + Hex(offset) + ": " + what));
 }
 
+void DbaseRecordReader::FailCall(int index) const {
+  throw EDBEngineError(DBIERR_INVALIDPARAM, {{"Table", m_path.string()}},
+                       m_record ? "field " + std::to_string(index) + " is not one of the table's " +
+                                      std::to_string(m_columns.size())
+                                : "no current record");
+}
+
+void DbaseRecordReader::FailVariableLength(const Column& column, std::size_t size) const {
+  FailInRecord(column, "variable-length value states " + std::to_string(size) + " bytes in a field of " +
+                           std::to_string(column.width));
+}
+
 void DbaseRecordReader::ReadValue(int index, FieldValue& value) {
-  if (!m_record || index < 0 || static_cast<std::size_t>(index) >= m_columns.size()) {
-    throw EDBEngineError(DBIERR_INVALIDPARAM, {{"Table", m_path.string()}},
-                         m_record ? "field " + std::to_string(index) + " is not one of the table's " +
-                                        std::to_string(m_columns.size())
-                                  : "no current record");
-  }
+  if (!m_record || index < 0 || static_cast<std::size_t>(index) >= m_columns.size()) FailCall(index);
   const Column& column = m_columns[static_cast<std::size_t>(index)];
   const std::uint8_t* stored = m_record + column.offset;
   const auto text = [&](std::size_t size) { return std::string_view(reinterpret_cast<const char*>(stored), size); };
@@ -263,8 +288,7 @@ void DbaseRecordReader::ReadValue(int index, FieldValue& value) {
   }
   switch (column.decoder) {
     case Decoder::character: {
-      std::size_t size = column.width;
-      while (size > 0 && (stored[size - 1] == ' ' || stored[size - 1] == 0)) --size;
+      const std::size_t size = TrimmedLength(stored, column.width);
       if (size == 0) {
         value.kind = FieldValue::Kind::null;
         return;
@@ -278,10 +302,7 @@ void DbaseRecordReader::ReadValue(int index, FieldValue& value) {
       std::size_t size = column.width;
       if (FlagSet(column.varlength_bit)) {
         size = column.width == 0 ? 0 : stored[column.width - 1];
-        if (size >= column.width) {
-          FailInRecord(column, "variable-length value states " + std::to_string(size) + " bytes in a field of " +
-                                   std::to_string(column.width));
-        }
+        if (size >= column.width) FailVariableLength(column, size);
       }
       // Blank is null, as for C: an empty value, or for text one of only blanks.
       const bool blank = column.decoder == Decoder::varbinary

@@ -36,12 +36,59 @@ void SetInvalid(FieldValue& value, std::string_view reason, std::string_view sto
 
 }  // namespace
 
+namespace {
+
+// The common form, [-]digits[.digits] without an exponent, in one pass; false for any other.
+bool DecodePlainDecimal(std::string_view text, FieldValue& value) {
+  std::size_t at = 0;
+  const bool negative = text[0] == '-';
+  if (negative || text[0] == '+') ++at;
+  std::size_t point = text.size();
+  for (std::size_t i = at; i < text.size(); ++i) {
+    if (IsDigit(text[i])) continue;
+    if ((text[i] == '.' || text[i] == ',') && point == text.size()) {
+      point = i;
+      continue;
+    }
+    return false;
+  }
+  std::size_t integer_start = at;
+  while (integer_start < point && text[integer_start] == '0') ++integer_start;
+  std::size_t fraction_end = text.size();
+  if (point < text.size()) {
+    while (fraction_end > point + 1 && text[fraction_end - 1] == '0') --fraction_end;
+  }
+  const bool has_fraction = point < text.size() && fraction_end > point + 1;
+  if (point == at && fraction_end <= point + 1) return false;  // no digit at all, as "-" or "-."
+  value.kind = FieldValue::Kind::decimal;
+  std::string& out = value.text;
+  if (integer_start == point && !has_fraction) {
+    out.assign("0");
+    return true;
+  }
+  out.clear();
+  if (negative) out += '-';
+  if (integer_start == point) {
+    out += '0';
+  } else {
+    out.append(text.data() + integer_start, point - integer_start);
+  }
+  if (has_fraction) {
+    out += '.';
+    out.append(text.data() + point + 1, fraction_end - point - 1);
+  }
+  return true;
+}
+
+}  // namespace
+
 void DecodeNumericText(std::string_view stored, FieldValue& value) {
   const std::string_view text = Trimmed(stored);
   if (text.empty() || text == ".") {
     value.kind = FieldValue::Kind::null;
     return;
   }
+  if (DecodePlainDecimal(text, value)) return;
   if (text.find_first_not_of('*') == std::string_view::npos) return SetInvalid(value, "numeric overflow", text);
 
   std::size_t at = 0;
@@ -111,6 +158,18 @@ void DecodeNumericText(std::string_view stored, FieldValue& value) {
 }
 
 void DecodeDateText(std::string_view stored, FieldValue& value) {
+  if (stored.size() == 8 && std::all_of(stored.begin(), stored.end(), IsDigit)) {
+    const auto two = [&](std::size_t at) { return (stored[at] - '0') * 10 + (stored[at + 1] - '0'); };
+    const int year = two(0) * 100 + two(2);
+    const int month = two(4);
+    const int day = two(6);
+    // Days up to the 28th exist in every month; only later ones need the calendar.
+    if (month >= 1 && month <= 12 && day >= 1 && (day <= 28 || IsCalendarDay(year, month, day))) {
+      value.kind = FieldValue::Kind::date;
+      value.date = {year, static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day)};
+      return;
+    }
+  }
   if (stored.find_first_not_of(std::string_view(" \0" "0", 3)) == std::string_view::npos) {
     value.kind = FieldValue::Kind::null;
     return;
