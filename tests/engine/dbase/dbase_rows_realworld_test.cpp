@@ -176,5 +176,18 @@ TEST(DbaseRowsRealWorld, ExceptionsDifferOnlyWhereTheirReasonSays) {
   }
 }
 
+
+// dBASE II has no row answer (its oracle could not read it); its records start after the fixed
+// 32-slot descriptor area, whatever the number of fields.
+TEST(DbaseRowsRealWorld, DbaseTwoRecordsFollowTheFixedDescriptorArea) {
+  const std::filesystem::path folder = testing::RealWorldDirectory("dbase");
+  if (folder.empty()) GTEST_SKIP() << "the real-world samples (../shared/realworld/dbase) are not here";
+  auto reader = OpenDbaseRecords(folder / "ruby-dbf/dbase_02.dbf", {});
+  const test::RowDump dump = test::DumpRows(*reader);
+  EXPECT_EQ(dump.rows, 9u);
+  EXPECT_EQ(dump.text.substr(0, dump.text.find('\n')),
+            "2\tStegman\tJoe\t4421 W 166th ST\tLAWNDALE\t90260-\t370-4846\t257-89-9632\t07/31/82\t  /  /\tTEC\tTCH\t6\t6");
+}
+
 }  // namespace
 }  // namespace orvinel::engine
