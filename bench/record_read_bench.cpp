@@ -1,13 +1,14 @@
 // Decoding every field of every record, against the time the DBF-to-PostgreSQL converter pgdbf
 // takes to convert the same file. Writes a table of numbers, text and dates (and a FoxPro variant
 // with a memo per record) with the fixture writer, warms the page cache, then times both in
-// child processes so that each one's peak resident memory is its own.
+// child processes so that each one's peak resident memory is its own; the best of three runs.
 //   build/bench/orvinel_bench_records [megabytes]      (or ORVINEL_BENCH_MB; default 100)
 //   ORVINEL_BENCH_DIR=<folder> puts the tables there instead of the temporary folder.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +56,19 @@ Run RunChild(const std::vector<std::string>& arguments) {
   const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
   return {Now() - start, seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_maxrss,
           WIFEXITED(status) && WEXITSTATUS(status) == 0};
+}
+
+// The best of three runs: other work on the machine only ever makes a run slower.
+Run BestRun(const std::vector<std::string>& arguments) {
+  Run best = RunChild(arguments);
+  for (int round = 1; round < 3; ++round) {
+    const Run run = RunChild(arguments);
+    best.seconds = std::min(best.seconds, run.seconds);
+    best.cpu_seconds = std::min(best.cpu_seconds, run.cpu_seconds);
+    best.peak_kilobytes = std::max(best.peak_kilobytes, run.peak_kilobytes);
+    best.ok = best.ok && run.ok;
+  }
+  return best;
 }
 
 void ReadWholeFile(const std::filesystem::path& path) {
@@ -176,8 +190,8 @@ int main(int argc, char** argv) {
   testing::WriteDbfFile(plain, Layout(false), records,
                         [](std::uint64_t index, testing::DbfRecord& record) { Fill(index, record, nullptr); });
   ReadWholeFile(plain);
-  const Run ours = RunChild({self, "decode", plain.string()});
-  const Run pgdbf = RunChild({"pgdbf", plain.string()});
+  const Run ours = BestRun({self, "decode", plain.string()});
+  const Run pgdbf = BestRun({"pgdbf", plain.string()});
   Report("numbers, text and dates", ours, pgdbf, std::filesystem::file_size(plain));
 
   const auto with_memo = directory / "MEMO.DBF";
@@ -189,14 +203,14 @@ int main(int argc, char** argv) {
   }
   ReadWholeFile(with_memo);
   ReadWholeFile(memo_file);
-  const Run ours_memo = RunChild({self, "decode", with_memo.string()});
-  const Run pgdbf_memo = RunChild({"pgdbf", "-m", memo_file.string(), with_memo.string()});
+  const Run ours_memo = BestRun({self, "decode", with_memo.string()});
+  const Run pgdbf_memo = BestRun({"pgdbf", "-m", memo_file.string(), with_memo.string()});
   Report("the same with a memo per record (FoxPro .FPT)", ours_memo, pgdbf_memo,
          std::filesystem::file_size(with_memo) + std::filesystem::file_size(memo_file));
 
   if (const auto paradox = WriteParadoxTwin(directory, records)) {
     ReadWholeFile(*paradox);
-    const Run ours_paradox = RunChild({self, "decode", paradox->string()});
+    const Run ours_paradox = BestRun({self, "decode", paradox->string()});
     std::printf("Paradox table of the same rows: %.3f s wall, %.3f s CPU, peak RSS %.1f MB; Paradox/DBF %.2f CPU (goal <= 1.5)\n",
                 ours_paradox.seconds, ours_paradox.cpu_seconds, static_cast<double>(ours_paradox.peak_kilobytes) / 1024,
                 ours_paradox.cpu_seconds / ours.cpu_seconds);
