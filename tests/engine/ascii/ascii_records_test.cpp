@@ -5,6 +5,8 @@
 
 #include "engine/ascii/ascii_records.h"
 #include "engine/dbi_errors.h"
+#include "engine/record_reader.h"
+#include "engine/session.h"
 #include "tests/support/ascii_writer.h"
 #include "tests/support/row_dump.h"
 #include "tests/support/temp_directory.h"
@@ -126,6 +128,22 @@ TEST(AsciiRecords, LinesLongerThanOneReadAndADosEndMark) {
     ++count;
   }
   EXPECT_EQ(count, 3000);
+}
+
+
+// A name without extension opens the default driver's table.
+TEST(AsciiRecords, TheOpenerChoosesTheDriverOfTheTable) {
+  TempDirectory directory;
+  WriteAsciiTable(directory.Path(), "SHIP", {{"Name", "CHAR", 6}, {"N", "LONGINT", 4}}, {"Ann   12  "});
+  const DbiDatabase database{"", directory.Path(), "ASCIIDRV", {}};
+  auto reader = OpenRecordReader(database, "SHIP", ttDefault);
+  EXPECT_EQ(test::DumpRows(*reader).text, "Ann\t12\n");
+  try {
+    OpenRecordReader(database, "NONE", ttDefault);
+    ADD_FAILURE() << "a missing table opened";
+  } catch (const EDBEngineError& error) {
+    EXPECT_EQ(error.ErrorCode(), DBIERR_NOSUCHTABLE);
+  }
 }
 
 }  // namespace
