@@ -135,7 +135,9 @@ TEST(AsciiRecords, LinesLongerThanOneReadAndADosEndMark) {
 TEST(AsciiRecords, TheOpenerChoosesTheDriverOfTheTable) {
   TempDirectory directory;
   WriteAsciiTable(directory.Path(), "SHIP", {{"Name", "CHAR", 6}, {"N", "LONGINT", 4}}, {"Ann   12  "});
-  const DbiDatabase database{"", directory.Path(), "ASCIIDRV", {}};
+  DbiDatabase database;
+  database.directory = directory.Path();
+  database.default_driver = "ASCIIDRV";
   auto reader = OpenRecordReader(database, "SHIP", ttDefault);
   EXPECT_EQ(test::DumpRows(*reader).text, "Ann\t12\n");
   try {
