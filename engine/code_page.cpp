@@ -3,6 +3,9 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "common/utf8.h"
 
@@ -64,6 +67,78 @@ std::string FromWindows1252(std::string_view bytes) {
   return out;
 }
 
+constexpr int kUtf8CodePage = 65001;
+constexpr int kMazoviaCodePage = 620;
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+// Mazovia (Polish DOS) is code page 437 with Polish letters in these places; iconv has no name for it.
+constexpr std::pair<std::uint8_t, char16_t> kMazoviaLetters[] = {
+    {0x86, 0x0105}, {0x8D, 0x0107}, {0x8F, 0x0104}, {0x90, 0x0118}, {0x91, 0x0119}, {0x92, 0x0142},
+    {0x95, 0x0106}, {0x98, 0x015A}, {0x9C, 0x0141}, {0x9E, 0x015B}, {0xA0, 0x0179}, {0xA1, 0x017B},
+    {0xA3, 0x00D3}, {0xA4, 0x0144}, {0xA5, 0x0143}, {0xA6, 0x017A}, {0xA7, 0x017C}};
+
+template <typename Character>
+Character Utf8Character(char32_t code) {
+  Character character;
+  if (code < 0x80) {
+    character.bytes[0] = static_cast<char>(code);
+    character.length = 1;
+  } else if (code < 0x800) {
+    character.bytes[0] = static_cast<char>(0xC0 | (code >> 6));
+    character.bytes[1] = static_cast<char>(0x80 | (code & 0x3F));
+    character.length = 2;
+  } else {
+    character.bytes[0] = static_cast<char>(0xE0 | (code >> 12));
+    character.bytes[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    character.bytes[2] = static_cast<char>(0x80 | (code & 0x3F));
+    character.length = 3;
+  }
+  return character;
+}
+
+// Appends the character of the same number as the byte: what an undefined byte decodes to.
+void AppendLatin1(std::string& text, unsigned char byte) {
+  if (byte < 0x80) {
+    text += static_cast<char>(byte);
+    return;
+  }
+  text += static_cast<char>(0xC0 | (byte >> 6));
+  text += static_cast<char>(0x80 | (byte & 0x3F));
+}
+
+// A converter from the code page to UTF-8, or null when the platform has none.
+void* OpenConverter(int code_page) {
+  if (code_page <= 0) return nullptr;
+  iconv_t converter = ::iconv_open("UTF-8", IconvName(code_page).c_str());
+  return converter == kNoConverter ? nullptr : converter;
+}
+
+// Converts each byte alone into `table`; false when a byte starts an unfinished sequence, which
+// makes the page a multi-byte one.
+template <typename Table>
+bool FillByteTable(iconv_t converter, Table& table) {
+  for (std::size_t byte = 0; byte < table.size(); ++byte) {
+    char in = static_cast<char>(byte);
+    char out[8];
+    char* in_ptr = &in;
+    std::size_t in_left = 1;
+    char* out_ptr = out;
+    std::size_t out_left = sizeof out;
+    ::iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    const std::size_t result = ::iconv(converter, &in_ptr, &in_left, &out_ptr, &out_left);
+    if (result == static_cast<std::size_t>(-1) && errno == EINVAL) return false;
+    const std::size_t length = sizeof out - out_left;
+    auto& character = table[byte];
+    if (result == static_cast<std::size_t>(-1) || length == 0 || length > sizeof character.bytes) {
+      character = Utf8Character<std::remove_reference_t<decltype(character)>>(static_cast<char32_t>(byte));
+    } else {
+      character.length = static_cast<std::uint8_t>(length);
+      std::memcpy(character.bytes, out, length);
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string IconvCodePageName(int code_page) { return IconvName(code_page); }
@@ -75,6 +150,124 @@ std::string DecodeText(std::string_view bytes, int code_page) {
   }
   if (IsValidUtf8(bytes)) return std::string(bytes);
   return FromWindows1252(bytes);
+}
+
+
+TextDecoder::TextDecoder(int code_page, int fallback_code_page) {
+  if (code_page == kUtf8CodePage) {
+    m_mode = Mode::utf8;
+    return;
+  }
+  if (code_page > 0) {
+    m_converter = OpenConverter(code_page == kMazoviaCodePage ? 437 : code_page);
+    if (m_converter) {
+      m_mode = FillByteTable(static_cast<iconv_t>(m_converter), m_table) ? Mode::table : Mode::multi_byte;
+      if (m_mode == Mode::table) {
+        ::iconv_close(static_cast<iconv_t>(m_converter));
+        m_converter = nullptr;
+        if (code_page == kMazoviaCodePage) {
+          for (const auto& [byte, code] : kMazoviaLetters) m_table[byte] = Utf8Character<Character>(code);
+        }
+      }
+      return;
+    }
+  }
+  // No mark, or a page the platform cannot convert: the table is the fallback page's, or
+  // Latin-1 when that is not a single-byte page either.
+  m_mode = Mode::unmarked;
+  bool filled = false;
+  if (void* fallback = OpenConverter(fallback_code_page)) {
+    filled = FillByteTable(static_cast<iconv_t>(fallback), m_table);
+    ::iconv_close(static_cast<iconv_t>(fallback));
+  }
+  if (!filled) {
+    for (std::size_t byte = 0; byte < m_table.size(); ++byte) m_table[byte] = Utf8Character<Character>(static_cast<char32_t>(byte));
+  }
+}
+
+TextDecoder::~TextDecoder() {
+  if (m_converter) ::iconv_close(static_cast<iconv_t>(m_converter));
+}
+
+void TextDecoder::Decode(std::string_view bytes, std::string& text) {
+  // Most text is ASCII, which reads the same in every code page: eight bytes at a time.
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+  std::size_t ascii = 0;
+  for (std::uint64_t word; ascii + 8 <= bytes.size(); ascii += 8) {
+    std::memcpy(&word, bytes.data() + ascii, 8);
+    if (word & kHighBits) break;
+  }
+  while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80) ++ascii;
+  if (ascii == bytes.size()) {
+    text.assign(bytes);
+    return;
+  }
+  switch (m_mode) {
+    case Mode::table: DecodeByTable(bytes, m_table, text); return;
+    case Mode::multi_byte: DecodeMultiByte(bytes, text); return;
+    case Mode::utf8:
+    case Mode::unmarked:
+      if (IsValidUtf8(bytes)) {
+        text.assign(bytes);
+      } else if (m_mode == Mode::unmarked) {
+        DecodeByTable(bytes, m_table, text);
+      } else {
+        text.clear();
+        // Keep the valid sequences, each stray byte as the character of its number.
+        std::size_t start = 0;
+        while (start < bytes.size()) {
+          std::size_t length = 1;
+          const auto lead = static_cast<unsigned char>(bytes[start]);
+          if (lead >= 0xC0) length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+          if (length > 1 && length <= bytes.size() - start && IsValidUtf8(bytes.substr(start, length))) {
+            text.append(bytes.substr(start, length));
+          } else {
+            length = 1;
+            AppendLatin1(text, lead);
+          }
+          start += length;
+        }
+      }
+      return;
+  }
+}
+
+void TextDecoder::DecodeByTable(std::string_view bytes, const ByteTable& table, std::string& text) const {
+  text.resize(bytes.size() * 3);
+  char* out = text.data();
+  for (const char c : bytes) {
+    const Character& character = table[static_cast<unsigned char>(c)];
+    out[0] = character.bytes[0];
+    if (character.length > 1) {
+      out[1] = character.bytes[1];
+      if (character.length > 2) out[2] = character.bytes[2];
+    }
+    out += character.length;
+  }
+  text.resize(static_cast<std::size_t>(out - text.data()));
+}
+
+void TextDecoder::DecodeMultiByte(std::string_view bytes, std::string& text) {
+  const auto converter = static_cast<iconv_t>(m_converter);
+  text.clear();
+  ::iconv(converter, nullptr, nullptr, nullptr, nullptr);
+  char* in_ptr = const_cast<char*>(bytes.data());
+  std::size_t in_left = bytes.size();
+  while (in_left > 0) {
+    const std::size_t used = text.size();
+    text.resize(used + in_left * 4 + 4);
+    char* out_ptr = text.data() + used;
+    std::size_t out_left = text.size() - used;
+    const std::size_t result = ::iconv(converter, &in_ptr, &in_left, &out_ptr, &out_left);
+    text.resize(text.size() - out_left);
+    if (result != static_cast<std::size_t>(-1)) break;
+    if (errno == E2BIG) continue;
+    // An undefined or unfinished sequence: its first byte as the character of its number.
+    AppendLatin1(text, static_cast<unsigned char>(*in_ptr));
+    ++in_ptr;
+    --in_left;
+    ::iconv(converter, nullptr, nullptr, nullptr, nullptr);
+  }
 }
 
 }  // namespace orvinel::engine

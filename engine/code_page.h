@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,5 +14,36 @@ std::string DecodeText(std::string_view bytes, int code_page);
 
 // The name iconv knows a code page by (1051 is HP Roman-8).
 std::string IconvCodePageName(int code_page);
+// Decodes the many values of one table to UTF-8 with one converter, made once. Single-byte code
+// pages decode through a table. A byte the code page leaves undefined (0x81 in Windows-1252, a
+// broken multi-byte sequence) becomes the character of the same number, U+0080 to U+00FF, as
+// Windows decodes it: no byte is lost and the result is always valid UTF-8. Code page 0 (no mark)
+// or one the platform cannot convert: text that is valid UTF-8 is taken as such, anything else is
+// read in `fallback_code_page`.
+class TextDecoder {
+ public:
+  explicit TextDecoder(int code_page, int fallback_code_page = 1252);
+  ~TextDecoder();
+  TextDecoder(const TextDecoder&) = delete;
+  TextDecoder& operator=(const TextDecoder&) = delete;
+
+  // Replaces `text` with the UTF-8 of `bytes`; `text` keeps its capacity.
+  void Decode(std::string_view bytes, std::string& text);
+
+ private:
+  struct Character {
+    std::uint8_t length = 0;
+    char bytes[3] = {};
+  };
+  using ByteTable = std::array<Character, 256>;
+
+  void DecodeByTable(std::string_view bytes, const ByteTable& table, std::string& text) const;
+  void DecodeMultiByte(std::string_view bytes, std::string& text);
+
+  enum class Mode { table, multi_byte, utf8, unmarked };
+  Mode m_mode = Mode::unmarked;
+  ByteTable m_table{};  // table mode; the fallback page in unmarked mode
+  void* m_converter = nullptr;  // multi-byte mode: the iconv converter
+};
 
 }  // namespace orvinel::engine

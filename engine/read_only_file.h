@@ -8,17 +8,20 @@
 
 namespace orvinel::engine {
 
-// A file opened read-only for reads at given offsets; closed when this goes out of scope.
+// A file opened read-only for reads at any offset (table data, memo files), closed with the
+// object. Opening a missing or unreadable file raises EDBEngineError naming it.
 class ReadOnlyFile {
  public:
-  // A missing or unreadable file raises EDBEngineError naming it.
   explicit ReadOnlyFile(const std::filesystem::path& path);
   ~ReadOnlyFile();
   ReadOnlyFile(const ReadOnlyFile&) = delete;
   ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
 
-  // Reads up to `bytes.size()` bytes at `offset`; returns how many the file held there.
-  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> bytes) const;
+  // Up to `count` bytes from `offset` into `target`; fewer only at the end of the file.
+  std::size_t ReadAt(std::uint64_t offset, void* target, std::size_t count) const;
+  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> bytes) const {
+    return ReadAt(offset, bytes.data(), bytes.size());
+  }
 
   std::uint64_t Size() const { return m_size; }
   const std::string& Name() const { return m_name; }

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "engine/record_reader.h"
+
 namespace orvinel::engine {
 
 std::string PlainDecimal(double value) {
@@ -11,7 +13,7 @@ std::string PlainDecimal(double value) {
   return std::string(text, result.ptr);
 }
 
-std::string DateText(std::int64_t day_number) {
+CivilDate CivilDateOfDayNumber(std::int64_t day_number) {
   constexpr std::int64_t kDayNumberOf1970 = 719'163;
   const std::int64_t z = day_number - kDayNumberOf1970 + 719'468;  // days since 0000-03-01
   const std::int64_t era = (z >= 0 ? z : z - 146'096) / 146'097;
@@ -22,9 +24,20 @@ std::string DateText(std::int64_t day_number) {
   const std::int64_t day = day_of_year - (153 * shifted_month + 2) / 5 + 1;
   const std::int64_t month = shifted_month < 10 ? shifted_month + 3 : shifted_month - 9;
   const std::int64_t year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
+  return {static_cast<std::int32_t>(year), static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day)};
+}
+
+bool IsCalendarDay(std::int64_t year, int month, int day) {
+  static constexpr int kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1) return false;
+  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  return day <= kDaysInMonth[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+std::string DateText(std::int64_t day_number) {
+  const CivilDate date = CivilDateOfDayNumber(day_number);
   char text[96];
-  std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld", static_cast<long long>(year), static_cast<long long>(month),
-                static_cast<long long>(day));
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
   return text;
 }
 

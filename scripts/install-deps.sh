@@ -14,6 +14,7 @@ packages=(
   fonts-liberation2
   sqlite3 postgresql mariadb-server mariadb-client firebird3.0-server firebird3.0-utils
   dpkg-dev file lintian desktop-file-utils man-db  # scripts/check-package.sh: the .deb and its checks
+  pgdbf  # the converter bench/ compares the record reader with
 )
 if [[ "${1:-}" == "--fuzz" ]]; then
   packages+=(clang libclang-rt-14-dev)

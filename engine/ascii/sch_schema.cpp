@@ -69,7 +69,7 @@ class SchemaParser {
     if (!known) Fail(line.number, "field type \"" + parts[1] + "\" of " + line.key + " is not one the text driver knows");
     field.width = Number(line, parts[2], "width", 1, field.type == "CHAR" ? kMaxCharWidth : 0xFFFF);
     field.decimals = Number(line, parts[3], "decimals", 0, field.width);
-    if (parts.size() == 5) Number(line, parts[4], "offset", 0, 0xFFFF);
+    if (parts.size() == 5) field.offset = Number(line, parts[4], "offset", 0, 0xFFFF);
     return field;
   }
 
@@ -120,6 +120,14 @@ Schema ParseSchema(std::string_view text, const std::string& table_base, const s
       if (schema.file_type != "FIXED" && schema.file_type != "VARYING") {
         parser.Fail(line.number, "FILETYPE \"" + line.value + "\" is neither FIXED nor VARYING");
       }
+    } else if (line.key == "CHARSET") {
+      schema.charset = line.value;
+    } else if (line.key == "DELIMITER" || line.key == "SEPARATOR") {
+      // One visible character; the separator may not be a blank.
+      if (line.value.size() != 1 || (line.key == "SEPARATOR" && line.value == " ")) {
+        parser.Fail(line.number, line.key + " \"" + DecodeText(line.value, 0) + "\" is not one visible character");
+      }
+      (line.key == "DELIMITER" ? schema.delimiter : schema.separator) = line.value[0];
     } else if (line.key.size() > 5 && line.key.rfind("FIELD", 0) == 0) {
       const int field_number = parser.Number(line, line.key.substr(5), "number", 1, kMaxFieldNumber);
       if (!fields.emplace(field_number, parser.Field(line)).second) {

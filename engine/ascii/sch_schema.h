@@ -13,10 +13,14 @@ struct SchemaField {
   std::string type;  // upper case: CHAR, FLOAT, NUMBER, BOOL, LONGINT, DATE, TIME, TIMESTAMP
   int width = 0;
   int decimals = 0;
+  int offset = -1;  // start column in a FIXED file, when given
 };
 
 struct Schema {
   std::string file_type;  // FIXED or VARYING
+  std::string charset;    // language driver name, as written ("ascii")
+  char delimiter = '"';   // VARYING: encloses character values
+  char separator = ',';   // VARYING: between values
   std::vector<SchemaField> fields;
 };
 

@@ -41,6 +41,9 @@ constexpr std::size_t kDescriptorLengthOffset = 16;
 constexpr std::size_t kDescriptorDecimalsOffset = 17;
 constexpr std::size_t kDescriptorFoxFlagsOffset = 18;  // Visual FoxPro field flags
 constexpr std::uint8_t kFoxFieldSystem = 0x01;         // hidden system column (_NullFlags)
+constexpr std::uint8_t kFoxFieldNullable = 0x02;       // has a null bit in _NullFlags
+constexpr std::uint8_t kFoxFieldBinary = 0x04;         // no code-page translation
+constexpr char kNullFlagsType = '0';                   // type letter of the _NullFlags column
 
 // Visual FoxPro: the path of the owning database container follows the descriptor end.
 constexpr std::size_t kBacklinkSize = 263;
@@ -65,6 +68,35 @@ constexpr std::size_t kDbase2TypeOffset = 11;
 constexpr std::size_t kDbase2LengthOffset = 12;
 constexpr std::size_t kDbase2DecimalsOffset = 15;
 constexpr std::size_t kDbase2MaxFields = 32;
+constexpr std::size_t kDbase2FirstRecordOffset = kDbase2DescriptorsOffset + kDbase2MaxFields * kDbase2DescriptorSize + 1;
+
+// ---- Records --------------------------------------------------------------------------------
+constexpr std::uint8_t kRecordDeleted = '*';  // deletion flag; any other first byte is a live record
+constexpr std::uint8_t kEndOfFile = 0x1A;     // written after the last record by most writers
+// Field widths of binary values.
+constexpr std::size_t kBinaryMemoPointerSize = 4;  // Visual FoxPro memo, general and blob fields
+constexpr std::size_t kTextMemoPointerSize = 10;   // dBASE and FoxPro 2.x: block number as digits
+constexpr std::size_t kVfpDateTimeSize = 8;        // Julian day, then milliseconds, both 32-bit
+constexpr std::int64_t kJulianDayOf0001 = 1'721'425;  // Julian day number of 0001-01-01, less one
+constexpr std::int64_t kMillisecondsPerDay = 86'400'000;
+constexpr int kCurrencyDecimals = 4;  // Visual FoxPro Y: the integer is the value times 10 000
+
+// ---- Memo files (.DBT, .FPT) ----------------------------------------------------------------
+// dBASE III .DBT: 512-byte blocks whatever the header says; a memo runs to 0x1A 0x1A (or 0x1A 0x00).
+constexpr std::size_t kDbase3MemoBlockSize = 512;
+constexpr std::uint8_t kDbase3MemoEnd = 0x1A;
+// dBASE IV/5/7 .DBT: block size at 20 (LE); a memo block starts FF FF 08 00 and its length
+// (LE, counting those 8 bytes).
+constexpr std::size_t kDbtBlockSizeOffset = 20;
+constexpr std::size_t kDbtMemoHeadSize = 8;
+constexpr std::uint8_t kDbtMemoSignature[4] = {0xFF, 0xFF, 0x08, 0x00};
+constexpr std::size_t kDbtMemoLengthOffset = 4;
+// FoxPro .FPT: every number big-endian; block size at 6; a block starts with the memo's type and
+// its length (not counting these 8 bytes).
+constexpr std::size_t kFptBlockSizeOffset = 6;
+constexpr std::size_t kFptMemoHeadSize = 8;
+constexpr std::size_t kFptMemoLengthOffset = 4;
+constexpr std::size_t kMemoHeaderReadSize = 32;  // what the reader needs of either header
 
 // ---- Level-7 field-properties block (after the descriptor end) ----------------------------
 constexpr std::size_t kPropertiesHeaderSize = 16;

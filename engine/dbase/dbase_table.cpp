@@ -25,23 +25,11 @@ struct OpenedHeader {
   int code_page = 0;
 };
 
-// The table's code page: a .cpg file beside it names it and wins; otherwise the header's mark.
-int TableCodePage(const std::filesystem::path& dbf_file, const DbfHeader& header) {
-  if (const auto cpg = FindFileIgnoringCase(dbf_file.parent_path(), dbf_file.stem().string() + ".cpg")) {
-    const auto bytes = ReadFileHead(*cpg, layout::kCodePageFileMaxSize);
-    if (const int code_page = CodePageOfCpgText(std::string(bytes.begin(), bytes.end())); code_page != 0) {
-      return code_page;
-    }
-  }
-  if (header.level7) return CodePageOfLanguageName(header.language_name);
-  return CodePageOfLanguageDriver(header.language_driver);
-}
-
 OpenedHeader OpenHeader(const std::filesystem::path& dbf_file) {
   OpenedHeader opened;
   opened.bytes = ReadFileHead(dbf_file, layout::kMaxHeaderLength);
   opened.header = ReadDbfHeader(opened.bytes, dbf_file.string());
-  opened.code_page = TableCodePage(dbf_file, opened.header);
+  opened.code_page = DbfCodePage(dbf_file, opened.header);
   return opened;
 }
 
@@ -111,17 +99,7 @@ const TFieldDef* FieldNamed(const std::vector<TFieldDef>& fields, const std::str
 
 std::vector<TFieldDef> ReadFields(const std::filesystem::path& dbf_file, const OpenedHeader& opened,
                                   const DriverOptions& options) {
-  std::vector<TFieldDef> fields;
-  int field_number = 0;
-  for (const auto& descriptor : opened.header.fields) {
-    ++field_number;
-    if (descriptor.system_column) continue;  // hidden columns such as _NullFlags
-    TFieldDef field = FieldDefinition(dbf_file, opened.header, descriptor, options);
-    field.Name = DecodeText(descriptor.raw_name, opened.code_page);
-    field.FieldNo = field_number;
-    fields.push_back(field);
-  }
-  return fields;
+  return DbfFieldDefinitions(dbf_file, opened.header, opened.code_page, options);
 }
 
 struct ProductionIndex {
@@ -263,6 +241,32 @@ std::vector<RINTDesc> Constraints(const std::filesystem::path& dbf_file, const s
 }
 
 }  // namespace
+
+int DbfCodePage(const std::filesystem::path& dbf_file, const DbfHeader& header) {
+  if (const auto cpg = FindFileIgnoringCase(dbf_file.parent_path(), dbf_file.stem().string() + ".cpg")) {
+    const auto bytes = ReadFileHead(*cpg, layout::kCodePageFileMaxSize);
+    if (const int code_page = CodePageOfCpgText(std::string(bytes.begin(), bytes.end())); code_page != 0) {
+      return code_page;
+    }
+  }
+  if (header.level7) return CodePageOfLanguageName(header.language_name);
+  return CodePageOfLanguageDriver(header.language_driver);
+}
+
+std::vector<TFieldDef> DbfFieldDefinitions(const std::filesystem::path& dbf_file, const DbfHeader& header,
+                                           int code_page, const DriverOptions& options) {
+  std::vector<TFieldDef> fields;
+  int field_number = 0;
+  for (const auto& descriptor : header.fields) {
+    ++field_number;
+    if (descriptor.system_column) continue;  // hidden columns such as _NullFlags
+    TFieldDef field = FieldDefinition(dbf_file, header, descriptor, options);
+    field.Name = DecodeText(descriptor.raw_name, code_page);
+    field.FieldNo = field_number;
+    fields.push_back(field);
+  }
+  return fields;
+}
 
 TableStructure ReadDbaseTable(const std::filesystem::path& dbf_file, const DriverOptions& options) {
   const OpenedHeader opened = OpenHeader(dbf_file);

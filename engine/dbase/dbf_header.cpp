@@ -41,9 +41,10 @@ DbfFamily FamilyOf(std::uint8_t version) {
 // dBASE II: a header of its own, 16-byte descriptors from offset 8, ended by 0x0D or after 32 fields.
 DbfHeader ReadDbase2Header(ByteCursor& cursor, DbfHeader header) {
   cursor.Seek(layout::kDbase2RecordCountOffset, "record count");
-  cursor.U16LE("record count");
+  header.record_count = cursor.U16LE("record count");
   cursor.Seek(layout::kDbase2RecordLengthOffset, "record length");
   const std::uint16_t record_length = cursor.U16LE("record length");
+  header.record_length = record_length;
   cursor.Seek(layout::kDbase2DescriptorsOffset, "field descriptors");
   std::size_t widths = 1;
   while (header.fields.size() < layout::kDbase2MaxFields) {
@@ -70,6 +71,8 @@ DbfHeader ReadDbase2Header(ByteCursor& cursor, DbfHeader header) {
                                                        std::to_string(widths) + ")");
   }
   header.header_length = static_cast<std::uint16_t>(cursor.Offset());
+  // The descriptor area has room for 32 fields whatever the count; records follow it.
+  header.first_record = layout::kDbase2FirstRecordOffset;
   return header;
 }
 
@@ -101,7 +104,8 @@ DbfFieldDescriptor ReadDescriptor(std::span<const std::uint8_t> bytes, const std
   }
   if (family == DbfFamily::visual_foxpro) {
     field.Seek(layout::kDescriptorFoxFlagsOffset, "field flags");
-    parsed.system_column = (field.U8("field flags") & layout::kFoxFieldSystem) != 0;
+    parsed.flags = field.U8("field flags");
+    parsed.system_column = (parsed.flags & layout::kFoxFieldSystem) != 0;
   }
   return parsed;
 }
@@ -121,9 +125,11 @@ DbfHeader ReadDbfHeader(std::span<const std::uint8_t> bytes, const std::string& 
   header.level7 = (header.version & layout::kVersionLevel7Mask) == layout::kVersionLevel7;
 
   cursor.Seek(layout::kRecordCountOffset, "record count");
-  cursor.U32LE("record count");
+  header.record_count = cursor.U32LE("record count");
   header.header_length = cursor.U16LE("header length");
+  header.first_record = header.header_length;
   const std::uint16_t record_length = cursor.U16LE("record length");
+  header.record_length = record_length;
   cursor.Seek(layout::kTableFlagsOffset, "table flags");
   header.production_index = (cursor.U8("table flags") & layout::kProductionIndexFlag) != 0;
   header.language_driver = cursor.U8("language driver");

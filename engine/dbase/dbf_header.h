@@ -15,6 +15,7 @@ struct DbfFieldDescriptor {
   std::uint16_t width = 0;  // FoxPro/Clipper character fields may exceed 255
   std::uint8_t decimals = 0;
   bool system_column = false;  // Visual FoxPro hidden column such as _NullFlags
+  std::uint8_t flags = 0;      // Visual FoxPro field flags (system, nullable, binary, autoincrement)
   std::size_t offset = 0;      // of the descriptor in the file
 };
 
@@ -29,6 +30,9 @@ struct DbfHeader {
   std::uint8_t language_driver = 0;
   std::string language_name;  // level 7 only
   std::uint16_t header_length = 0;
+  std::uint32_t record_count = 0;     // as the header states it
+  std::uint16_t record_length = 0;    // the deletion flag and the fields
+  std::size_t first_record = 0;       // offset of record 1: the header length (dBASE II: a fixed 521)
   std::vector<DbfFieldDescriptor> fields;
   // Level 7: the bytes between the descriptor end and the header length (the properties block).
   std::size_t properties_offset = 0;

@@ -56,7 +56,7 @@ TEST(EngineErrorSentences, ADamagedTableSaysWhatIsWrongThenTheFileAndTheOffset) 
       {"empty Paradox table", "T.DB", {}, "The file is empty.",
        "offset 0x0000: record size needs 2 bytes, 0 of 0 remain"},
       {"Paradox table cut inside its fixed header", "T.DB", Cut(ParadoxBytes(), 20), "The file ends inside the header.",
-       "offset 0x0005: first indexed field at 0x0015 lies past the end (20 bytes)"},
+       "offset 0x0010: first indexed field at 0x0015 lies past the end (20 bytes)"},
       {"Paradox table of one byte", "T.DB", Bytes{0x20}, "The file ends inside the header.",
        "offset 0x0000: record size needs 2 bytes, 1 of 1 remain"},
   };

@@ -4,8 +4,13 @@
 
 namespace orvinel::testing {
 
-std::string SchemaText(const std::string& table_name, const std::vector<AsciiField>& fields) {
-  std::string text = "[" + table_name + "]\r\nFILETYPE = FIXED\r\nCHARSET = ascii\r\n";
+std::string SchemaText(const std::string& table_name, const std::vector<AsciiField>& fields,
+                       const AsciiLayout& layout) {
+  std::string text = "[" + table_name + "]\r\nFILETYPE = " + (layout.varying ? "VARYING" : "FIXED") +
+                     "\r\nCHARSET = " + layout.charset + "\r\n";
+  if (layout.varying) {
+    text += std::string("DELIMITER = ") + layout.delimiter + "\r\nSEPARATOR = " + layout.separator + "\r\n";
+  }
   int offset = 0;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const auto& field = fields[i];
@@ -17,11 +22,12 @@ std::string SchemaText(const std::string& table_name, const std::vector<AsciiFie
 }
 
 void WriteAsciiTable(const std::filesystem::path& directory, const std::string& base,
-                     const std::vector<AsciiField>& fields, const std::vector<std::string>& lines) {
+                     const std::vector<AsciiField>& fields, const std::vector<std::string>& lines,
+                     const AsciiLayout& layout) {
   std::string data;
   for (const auto& line : lines) data += line + "\r\n";
   WriteFileBytes(directory / (base + ".TXT"), std::vector<std::uint8_t>(data.begin(), data.end()));
-  const std::string schema = SchemaText(base, fields);
+  const std::string schema = SchemaText(base, fields, layout);
   WriteFileBytes(directory / (base + ".SCH"), std::vector<std::uint8_t>(schema.begin(), schema.end()));
 }
 

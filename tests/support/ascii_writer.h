@@ -15,11 +15,21 @@ struct AsciiField {
   int decimals = 0;
 };
 
-// The schema text of a FIXED table: offsets run on as the sum of the widths before each field.
-std::string SchemaText(const std::string& table_name, const std::vector<AsciiField>& fields);
+// How the data file is laid out: FIXED columns, or VARYING (delimited) values.
+struct AsciiLayout {
+  bool varying = false;
+  char delimiter = '"';  // VARYING: encloses character values
+  char separator = ',';  // VARYING: between values
+  std::string charset = "ascii";
+};
 
-// Writes <base>.TXT (the given lines, fixed-width, CR LF) and <base>.SCH into the directory.
+// The schema text: offsets run on as the sum of the widths before each field.
+std::string SchemaText(const std::string& table_name, const std::vector<AsciiField>& fields,
+                       const AsciiLayout& layout = {});
+
+// Writes <base>.TXT (the given lines as they are, each ended by CR LF) and <base>.SCH into the directory.
 void WriteAsciiTable(const std::filesystem::path& directory, const std::string& base,
-                     const std::vector<AsciiField>& fields, const std::vector<std::string>& lines = {});
+                     const std::vector<AsciiField>& fields, const std::vector<std::string>& lines = {},
+                     const AsciiLayout& layout = {});
 
 }  // namespace orvinel::testing

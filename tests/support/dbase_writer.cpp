@@ -65,7 +65,10 @@ std::vector<std::uint8_t> PropertiesBlock(const DbfTable& table) {
 
 }  // namespace
 
-std::vector<std::uint8_t> DbfImage(const DbfTable& table) {
+namespace {
+
+// Header and descriptors, stating `count` records.
+std::vector<std::uint8_t> HeaderImage(const DbfTable& table, std::uint32_t count) {
   const bool level7 = IsLevel7(table.version);
   const std::vector<std::uint8_t> properties =
       level7 && (!table.properties.empty() || !table.links.empty()) ? PropertiesBlock(table) : std::vector<std::uint8_t>{};
@@ -75,7 +78,7 @@ std::vector<std::uint8_t> DbfImage(const DbfTable& table) {
 
   ByteWriter image;
   image.U8(table.version).U8(124).U8(1).U8(15);  // last update 2024-01-15, years since 1900
-  image.U32LE(0).U16LE(static_cast<std::uint16_t>(header_length)).U16LE(RecordLength(table));
+  image.U32LE(count).U16LE(static_cast<std::uint16_t>(header_length)).U16LE(RecordLength(table));
   image.PadTo(28).U8(table.production_index ? 0x01 : 0x00).U8(table.language_driver).U16LE(0);
   if (level7) image.FixedText(table.language_name, 32).Zeros(4);
   std::uint32_t displacement = 1;
@@ -88,14 +91,169 @@ std::vector<std::uint8_t> DbfImage(const DbfTable& table) {
     const bool wide = field.type == 'C' && field.width > 255;
     image.FixedText(field.name, 11).U8(static_cast<std::uint8_t>(field.type)).U32LE(displacement);
     image.U8(static_cast<std::uint8_t>(field.width & 0xFF));
-    image.U8(wide ? static_cast<std::uint8_t>(field.width >> 8) : field.decimals).Zeros(14);
+    image.U8(wide ? static_cast<std::uint8_t>(field.width >> 8) : field.decimals).U8(field.flags).Zeros(13);
     displacement += field.width;
   }
   image.U8(kDescriptorEnd);
   if (IsVisualFoxPro(table.version)) image.Zeros(263);  // no owning database container
   image.Bytes(properties);
-  image.U8(kEndOfFile);
   return image.Image();
+}
+
+void AppendRecord(std::vector<std::uint8_t>& out, const DbfTable& table, const DbfRecord& record) {
+  out.push_back(record.deleted ? '*' : ' ');
+  for (std::size_t i = 0; i < table.fields.size(); ++i) {
+    const std::string value = i < record.values.size() ? record.values[i] : std::string();
+    const std::size_t width = table.fields[i].width;
+    for (std::size_t j = 0; j < width; ++j) out.push_back(j < value.size() ? static_cast<std::uint8_t>(value[j]) : ' ');
+  }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> DbfImage(const DbfTable& table) {
+  std::vector<std::uint8_t> image = HeaderImage(table, static_cast<std::uint32_t>(table.records.size()));
+  for (const auto& record : table.records) AppendRecord(image, table, record);
+  image.push_back(kEndOfFile);
+  return image;
+}
+
+void WriteDbfFile(const std::filesystem::path& path, const DbfTable& table, std::uint64_t count,
+                  const std::function<void(std::uint64_t index, DbfRecord& record)>& fill) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  const auto header = HeaderImage(table, static_cast<std::uint32_t>(count));
+  out.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+  std::vector<std::uint8_t> buffer;
+  DbfRecord record;
+  for (std::uint64_t index = 0; index < count; ++index) {
+    record.deleted = false;
+    fill(index, record);
+    AppendRecord(buffer, table, record);
+    if (buffer.size() >= (1 << 20)) {
+      out.write(reinterpret_cast<const char*>(buffer.data()), static_cast<std::streamsize>(buffer.size()));
+      buffer.clear();
+    }
+  }
+  buffer.push_back(kEndOfFile);
+  out.write(reinterpret_cast<const char*>(buffer.data()), static_cast<std::streamsize>(buffer.size()));
+}
+
+MemoWriter::MemoWriter(MemoFormat format, std::uint16_t block_size, const std::filesystem::path& path)
+    : m_format(format),
+      m_block_size(format == MemoFormat::dbase3 ? 512 : block_size != 0 ? block_size : format == MemoFormat::foxpro ? 64 : 512) {
+  // The .FPT header takes 512 bytes whatever the block size; the first memo follows it.
+  const std::size_t header_size = format == MemoFormat::foxpro ? std::max<std::size_t>(512, m_block_size) : m_block_size;
+  m_next_block = static_cast<std::uint32_t>((header_size + m_block_size - 1) / m_block_size);
+  if (!path.empty()) {
+    m_file = std::make_unique<std::ofstream>(path, std::ios::binary | std::ios::trunc);
+    std::vector<std::uint8_t> header = Header();
+    header.resize(static_cast<std::size_t>(m_next_block) * m_block_size, 0);
+    m_file->write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+  }
+}
+
+MemoWriter::~MemoWriter() {
+  if (!m_file) return;
+  const std::vector<std::uint8_t> header = Header();
+  m_file->seekp(0);
+  m_file->write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+}
+
+std::vector<std::uint8_t> MemoWriter::Header() const {
+  ByteWriter header;
+  if (m_format == MemoFormat::foxpro) {
+    for (int shift = 24; shift >= 0; shift -= 8) header.U8(static_cast<std::uint8_t>(m_next_block >> shift));
+    header.U8(0).U8(0).U8(static_cast<std::uint8_t>(m_block_size >> 8)).U8(static_cast<std::uint8_t>(m_block_size & 0xFF));
+  } else {
+    header.U32LE(m_next_block).Zeros(4).FixedText("TABLE", 8);
+    header.U8(m_format == MemoFormat::dbase3 ? 0x03 : 0x00).Zeros(3).U16LE(m_block_size);
+  }
+  return header.Image();
+}
+
+void MemoWriter::Put(const std::vector<std::uint8_t>& bytes) {
+  if (m_file) {
+    m_file->write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  } else {
+    m_blocks.insert(m_blocks.end(), bytes.begin(), bytes.end());
+  }
+}
+
+std::uint32_t MemoWriter::Add(std::string_view data, std::uint32_t type) {
+  ByteWriter memo;
+  switch (m_format) {
+    case MemoFormat::dbase3:
+      memo.Bytes(std::vector<std::uint8_t>(data.begin(), data.end())).U8(kEndOfFile).U8(kEndOfFile);
+      break;
+    case MemoFormat::dbase4:
+      memo.U8(0xFF).U8(0xFF).U8(0x08).U8(0x00).U32LE(static_cast<std::uint32_t>(data.size() + 8));
+      memo.Bytes(std::vector<std::uint8_t>(data.begin(), data.end()));
+      break;
+    case MemoFormat::foxpro:
+      for (const std::uint32_t number : {type, static_cast<std::uint32_t>(data.size())}) {
+        for (int shift = 24; shift >= 0; shift -= 8) memo.U8(static_cast<std::uint8_t>(number >> shift));
+      }
+      memo.Bytes(std::vector<std::uint8_t>(data.begin(), data.end()));
+      break;
+  }
+  const std::size_t blocks = std::max<std::size_t>(1, (memo.Size() + m_block_size - 1) / m_block_size);
+  memo.PadTo(blocks * m_block_size);
+  Put(memo.Image());
+  const std::uint32_t first = m_next_block;
+  m_next_block += static_cast<std::uint32_t>(blocks);
+  return first;
+}
+
+std::vector<std::uint8_t> MemoWriter::Image() const {
+  std::vector<std::uint8_t> image = Header();
+  const std::size_t header_size = static_cast<std::size_t>(m_next_block) * m_block_size - m_blocks.size();
+  image.resize(header_size, 0);
+  image.insert(image.end(), m_blocks.begin(), m_blocks.end());
+  return image;
+}
+
+std::string RightAligned(std::string_view text, std::size_t width) {
+  return text.size() >= width ? std::string(text.substr(0, width)) : std::string(width - text.size(), ' ') + std::string(text);
+}
+
+std::string MemoPointer(std::uint32_t block, std::size_t width) {
+  if (width == 4) return LittleEndianInt32(static_cast<std::int32_t>(block));
+  return RightAligned(block == 0 ? "" : std::to_string(block), width);
+}
+
+std::string LittleEndianInt32(std::int32_t value) {
+  std::string bytes;
+  for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>((static_cast<std::uint32_t>(value) >> shift) & 0xFF);
+  return bytes;
+}
+
+std::string LittleEndianInt64(std::int64_t value) {
+  return LittleEndianInt32(static_cast<std::int32_t>(value & 0xFFFFFFFF)) +
+         LittleEndianInt32(static_cast<std::int32_t>(static_cast<std::uint64_t>(value) >> 32));
+}
+
+std::string LittleEndianDouble(double value) {
+  std::int64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return LittleEndianInt64(bits);
+}
+
+std::string VfpDateTime(std::int32_t julian_day, std::int32_t millisecond) {
+  return LittleEndianInt32(julian_day) + LittleEndianInt32(millisecond);
+}
+
+std::string Level7Timestamp(double milliseconds) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &milliseconds, sizeof bits);
+  std::string bytes;
+  for (int shift = 56; shift >= 0; shift -= 8) bytes += static_cast<char>((bits >> shift) & 0xFF);
+  return bytes;
+}
+
+std::string NullFlags(std::size_t width, const std::vector<int>& bits) {
+  std::string bytes(width, '\0');
+  for (const int bit : bits) bytes[static_cast<std::size_t>(bit / 8)] = static_cast<char>(bytes[static_cast<std::size_t>(bit / 8)] | (1 << (bit % 8)));
+  return bytes;
 }
 
 std::vector<std::uint8_t> MdxImage(const std::string& table_base, const std::vector<IndexTagSpec>& tags,

@@ -1,0 +1,315 @@
+#include "engine/dbase/dbase_values.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "engine/dbase/dbase_layout.h"
+#include "engine/value_text.h"
+
+namespace orvinel::engine {
+namespace {
+
+namespace layout = dbase_layout;
+
+// Exponents beyond this cannot come from a field of at most 255 digits that holds a sane number.
+constexpr int kMaxExponent = 400;
+constexpr std::int64_t kLastDayNumber = 3'652'059;  // 9999-12-31
+
+bool IsBlank(char c) { return c == ' ' || c == '\0'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+void SetInvalid(FieldValue& value, std::string_view reason, std::string_view stored) {
+  value.kind = FieldValue::Kind::invalid;
+  value.text.assign(reason);
+  value.text += ": ";
+  // The stored bytes as printable ASCII, so that the reason is always valid text.
+  for (const char c : stored) value.text += (c >= 0x20 && c < 0x7F) ? c : '?';
+}
+
+}  // namespace
+
+namespace {
+
+// The common form, [-]digits[.digits] without an exponent, in one pass; false for any other.
+bool DecodePlainDecimal(std::string_view text, FieldValue& value) {
+  std::size_t at = 0;
+  const bool negative = text[0] == '-';
+  if (negative || text[0] == '+') ++at;
+  std::size_t point = text.size();
+  for (std::size_t i = at; i < text.size(); ++i) {
+    if (IsDigit(text[i])) continue;
+    if ((text[i] == '.' || text[i] == ',') && point == text.size()) {
+      point = i;
+      continue;
+    }
+    return false;
+  }
+  std::size_t integer_start = at;
+  while (integer_start < point && text[integer_start] == '0') ++integer_start;
+  std::size_t fraction_end = text.size();
+  if (point < text.size()) {
+    while (fraction_end > point + 1 && text[fraction_end - 1] == '0') --fraction_end;
+  }
+  const bool has_fraction = point < text.size() && fraction_end > point + 1;
+  if (point == at && fraction_end <= point + 1) return false;  // no digit at all, as "-" or "-."
+  value.kind = FieldValue::Kind::decimal;
+  std::string& out = value.text;
+  if (integer_start == point && !has_fraction) {
+    out.assign("0");
+    return true;
+  }
+  out.clear();
+  if (negative) out += '-';
+  if (integer_start == point) {
+    out += '0';
+  } else {
+    out.append(text.data() + integer_start, point - integer_start);
+  }
+  if (has_fraction) {
+    out += '.';
+    out.append(text.data() + point + 1, fraction_end - point - 1);
+  }
+  return true;
+}
+
+}  // namespace
+
+void DecodeNumericText(std::string_view stored, FieldValue& value) {
+  const std::string_view text = Trimmed(stored);
+  if (text.empty() || text == ".") {
+    value.kind = FieldValue::Kind::null;
+    return;
+  }
+  if (DecodePlainDecimal(text, value)) return;
+  if (text.find_first_not_of('*') == std::string_view::npos) return SetInvalid(value, "numeric overflow", text);
+
+  std::size_t at = 0;
+  bool negative = false;
+  if (text[at] == '-' || text[at] == '+') negative = text[at++] == '-';
+  const std::size_t integer_start = at;
+  while (at < text.size() && IsDigit(text[at])) ++at;
+  const std::string_view integer_digits = text.substr(integer_start, at - integer_start);
+  std::string_view fraction_digits;
+  if (at < text.size() && (text[at] == '.' || text[at] == ',')) {
+    const std::size_t fraction_start = ++at;
+    while (at < text.size() && IsDigit(text[at])) ++at;
+    fraction_digits = text.substr(fraction_start, at - fraction_start);
+  }
+  if (integer_digits.empty() && fraction_digits.empty()) return SetInvalid(value, "not a number", text);
+  long exponent = 0;
+  if (at < text.size() && (text[at] == 'E' || text[at] == 'e')) {
+    ++at;
+    bool negative_exponent = false;
+    if (at < text.size() && (text[at] == '-' || text[at] == '+')) negative_exponent = text[at++] == '-';
+    const std::size_t exponent_start = at;
+    while (at < text.size() && IsDigit(text[at])) {
+      exponent = exponent * 10 + (text[at] - '0');
+      if (exponent > kMaxExponent) return SetInvalid(value, "number out of range", text);
+      ++at;
+    }
+    if (at == exponent_start) return SetInvalid(value, "not a number", text);
+    if (negative_exponent) exponent = -exponent;
+  }
+  if (at != text.size()) return SetInvalid(value, "not a number", text);
+
+  // The significant digits and where the point falls among them.
+  std::string& out = value.text;
+  out.clear();
+  long point = static_cast<long>(integer_digits.size()) + exponent;
+  std::size_t first = 0;
+  const auto digit = [&](std::size_t i) {
+    return i < integer_digits.size() ? integer_digits[i] : fraction_digits[i - integer_digits.size()];
+  };
+  const std::size_t count = integer_digits.size() + fraction_digits.size();
+  while (first < count && digit(first) == '0') {
+    ++first;
+    --point;
+  }
+  std::size_t last = count;
+  while (last > first && digit(last - 1) == '0') --last;
+  value.kind = FieldValue::Kind::decimal;
+  if (first == last) {
+    out = "0";
+    return;
+  }
+  if (negative) out += '-';
+  const long significant = static_cast<long>(last - first);
+  if (point <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-point), '0');
+    for (std::size_t i = first; i < last; ++i) out += digit(i);
+  } else if (point >= significant) {
+    for (std::size_t i = first; i < last; ++i) out += digit(i);
+    out.append(static_cast<std::size_t>(point - significant), '0');
+  } else {
+    for (std::size_t i = first; i < last; ++i) {
+      if (static_cast<long>(i - first) == point) out += '.';
+      out += digit(i);
+    }
+  }
+}
+
+void DecodeDateText(std::string_view stored, FieldValue& value) {
+  if (stored.size() == 8 && std::all_of(stored.begin(), stored.end(), IsDigit)) {
+    const auto two = [&](std::size_t at) { return (stored[at] - '0') * 10 + (stored[at + 1] - '0'); };
+    const int year = two(0) * 100 + two(2);
+    const int month = two(4);
+    const int day = two(6);
+    // Days up to the 28th exist in every month; only later ones need the calendar.
+    if (month >= 1 && month <= 12 && day >= 1 && (day <= 28 || IsCalendarDay(year, month, day))) {
+      value.kind = FieldValue::Kind::date;
+      value.date = {year, static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day)};
+      return;
+    }
+  }
+  if (stored.find_first_not_of(std::string_view(" \0" "0", 3)) == std::string_view::npos) {
+    value.kind = FieldValue::Kind::null;
+    return;
+  }
+  if (stored.size() != 8) return SetInvalid(value, "not a date", stored);
+  int parts[3] = {0, 0, 0};
+  constexpr int kDigits[3] = {4, 2, 2};
+  std::size_t at = 0;
+  for (int part = 0; part < 3; ++part) {
+    for (int i = 0; i < kDigits[part]; ++i, ++at) {
+      if (!IsDigit(stored[at])) return SetInvalid(value, "not a date", stored);
+      parts[part] = parts[part] * 10 + (stored[at] - '0');
+    }
+  }
+  if (!IsCalendarDay(parts[0], parts[1], parts[2])) return SetInvalid(value, "not a date", stored);
+  value.kind = FieldValue::Kind::date;
+  value.date = {parts[0], static_cast<std::uint8_t>(parts[1]), static_cast<std::uint8_t>(parts[2])};
+}
+
+void DecodeLogical(char stored, FieldValue& value) {
+  switch (stored) {
+    case 'T': case 't': case 'Y': case 'y':
+      value.kind = FieldValue::Kind::boolean;
+      value.integer = 1;
+      return;
+    case 'F': case 'f': case 'N': case 'n':
+      value.kind = FieldValue::Kind::boolean;
+      value.integer = 0;
+      return;
+    case '?': case ' ': case '\0':
+      value.kind = FieldValue::Kind::null;
+      return;
+    default:
+      SetInvalid(value, "not a logical", std::string_view(&stored, 1));
+  }
+}
+
+void DecodeScaledInteger(std::int64_t units, int decimals, FieldValue& value) {
+  // The magnitude as unsigned, so that the smallest 64-bit value has one too.
+  std::uint64_t magnitude = units < 0 ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+  char digits[24];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  while (count <= decimals) digits[count++] = '0';
+  int lowest = 0;  // trailing fractional zeros are left out
+  while (lowest < decimals && digits[lowest] == '0') ++lowest;
+  std::string& out = value.text;
+  out.clear();
+  if (units < 0) out += '-';
+  for (int i = count - 1; i >= lowest; --i) {
+    out += digits[i];
+    if (i == decimals && i > lowest) out += '.';
+  }
+  value.kind = FieldValue::Kind::decimal;
+}
+
+void DecodeVfpDateTime(std::span<const std::uint8_t, 8> stored, FieldValue& value) {
+  const auto julian_day = static_cast<std::int32_t>(LittleEndian32(stored.data()));
+  const auto millisecond = static_cast<std::int32_t>(LittleEndian32(stored.data() + 4));
+  const bool blanks = std::all_of(stored.begin(), stored.end(), [](std::uint8_t b) { return b == ' '; });
+  // Day 0 is an empty value whatever the time says.
+  if (blanks || julian_day == 0) {
+    value.kind = FieldValue::Kind::null;
+    return;
+  }
+  const std::int64_t day_number = std::int64_t{julian_day} - layout::kJulianDayOf0001;
+  if (day_number < 1 || day_number > kLastDayNumber || millisecond < 0 ||
+      millisecond >= layout::kMillisecondsPerDay) {
+    value.kind = FieldValue::Kind::invalid;
+    value.text = "not a date and time: day " + std::to_string(julian_day) + ", millisecond " +
+                 std::to_string(millisecond);
+    return;
+  }
+  value.kind = FieldValue::Kind::timestamp;
+  value.date = CivilDateOfDayNumber(day_number);
+  value.millisecond = millisecond;
+}
+
+void DecodeLevel7Timestamp(std::span<const std::uint8_t, 8> stored, FieldValue& value) {
+  const std::uint64_t bits = BigEndian64(stored.data());
+  if (bits == 0) {
+    value.kind = FieldValue::Kind::null;
+    return;
+  }
+  const double milliseconds = std::bit_cast<double>(bits);
+  constexpr double kFirst = layout::kMillisecondsPerDay;
+  constexpr double kEnd = static_cast<double>(kLastDayNumber + 1) * layout::kMillisecondsPerDay;
+  if (!(milliseconds >= kFirst && milliseconds < kEnd)) {
+    value.kind = FieldValue::Kind::invalid;
+    value.text = "not a timestamp: " + std::to_string(milliseconds);
+    return;
+  }
+  const auto total = static_cast<std::int64_t>(std::llround(milliseconds));
+  value.kind = FieldValue::Kind::timestamp;
+  value.date = CivilDateOfDayNumber(total / layout::kMillisecondsPerDay);
+  value.millisecond = static_cast<std::int32_t>(total % layout::kMillisecondsPerDay);
+}
+
+void DecodeLevel7Double(std::span<const std::uint8_t, 8> stored, FieldValue& value) {
+  std::uint64_t bits = BigEndian64(stored.data());
+  if (bits == 0) {
+    value.kind = FieldValue::Kind::null;
+    return;
+  }
+  // Positive values have the sign bit set; negative ones are stored with every bit inverted.
+  constexpr std::uint64_t kSign = std::uint64_t{1} << 63;
+  bits = (bits & kSign) ? bits & ~kSign : ~bits;
+  value.kind = FieldValue::Kind::number;
+  value.number = std::bit_cast<double>(bits);
+}
+
+void DecodeLevel7Integer(std::span<const std::uint8_t, 4> stored, FieldValue& value) {
+  const std::uint32_t bits = BigEndian32(stored.data());
+  if (bits == 0) {
+    value.kind = FieldValue::Kind::null;
+    return;
+  }
+  value.kind = FieldValue::Kind::integer;
+  value.integer = static_cast<std::int32_t>(bits ^ 0x80000000u);
+}
+
+std::uint32_t LittleEndian32(const std::uint8_t* bytes) {
+  return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
+         std::uint32_t{bytes[3]} << 24;
+}
+
+std::uint64_t LittleEndian64(const std::uint8_t* bytes) {
+  return std::uint64_t{LittleEndian32(bytes)} | std::uint64_t{LittleEndian32(bytes + 4)} << 32;
+}
+
+std::uint32_t BigEndian32(const std::uint8_t* bytes) {
+  return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 |
+         std::uint32_t{bytes[3]};
+}
+
+std::uint64_t BigEndian64(const std::uint8_t* bytes) {
+  return std::uint64_t{BigEndian32(bytes)} << 32 | std::uint64_t{BigEndian32(bytes + 4)};
+}
+
+}  // namespace orvinel::engine
