@@ -472,7 +472,8 @@ void TMainFrm::SelectDbPath_bClick() {
   SetActiveTab();
   FileDialogSettings settings;
   settings.title = "Select database directory or data tables";
-  settings.filters = {{"Pdox(*.db), dBase(*.dbf),Ascii(*.txt)", {"*.db", "*.dbf", "*.txt"}}};
+  settings.filters = {{"Pdox(*.db), dBase(*.dbf),Ascii(*.txt)", {"*.db", "*.dbf", "*.txt"}},
+                      {"Access(*.mdb, *.accdb)", {"*.mdb", "*.accdb"}}};
   settings.initial_directory = ToQString(m_workspace.state.SourcePath);
   settings.file_name = m_open_dialog_file_name;
   const QStringList files = m_dialogs.OpenFiles(this, settings);

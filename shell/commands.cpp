@@ -1,11 +1,20 @@
 #include "shell/commands.h"
 
 #include "common/text_file.h"
+#include "engine/access/access_table.h"
 
 namespace orvinel::shell {
 
 void ChooseTableFiles(Workspace& workspace, const std::vector<std::filesystem::path>& files) {
   if (files.empty()) return;
+  // An Access database holds its tables in one file: that file is the source, all its tables listed.
+  for (const auto& file : files) {
+    if (!engine::IsAccessDatabaseFile(file)) continue;
+    workspace.SetAlias("");
+    workspace.SetDbPath(file.string());
+    workspace.ListSourceTables();
+    return;
+  }
   std::string directory = files.front().parent_path().string();
   if (directory.empty() || directory.back() != '/') directory += '/';
   std::vector<std::string> names;

@@ -9,7 +9,8 @@ namespace orvinel::shell {
 
 // Select DB Path once the dialog is confirmed: the folder of the first chosen file (with a
 // trailing "/") becomes the source directory, and the Tables List holds exactly the chosen
-// files' names, extensions kept, sorted ignoring case.
+// files' names, extensions kept, sorted ignoring case. A chosen Access database (.mdb, .accdb)
+// instead becomes the source itself, with all its tables listed.
 void ChooseTableFiles(Workspace& workspace, const std::vector<std::filesystem::path>& files);
 
 // Save Code: writes the code text to the chosen file. In library mode it then writes the library

@@ -188,6 +188,9 @@ void ReadIndexes(const MdbTableDef& table, const std::vector<AccessColumn>& colu
     }
     structure.indexes.push_back(std::move(definition));
   }
+  // The primary index comes first, as with every engine table; the rest keep the file's order.
+  std::stable_partition(structure.indexes.begin(), structure.indexes.end(),
+                        [](const TIndexDef& index) { return index.Options.Contains(ixPrimary); });
 }
 
 void ReadChecks(const MdbTableDef& table, const std::vector<AccessColumn>& columns, TableStructure& structure) {
