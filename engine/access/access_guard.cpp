@@ -62,20 +62,29 @@ void RunIsolated(const std::filesystem::path& file, const std::function<void()>&
 }
 
 QuietStandardError::QuietStandardError() {
+  std::fflush(stdout);
   std::fflush(stderr);
-  m_saved = dup(STDERR_FILENO);
+  m_saved_output = dup(STDOUT_FILENO);
+  m_saved_error = dup(STDERR_FILENO);
   const int null_device = open("/dev/null", O_WRONLY);
   if (null_device >= 0) {
+    dup2(null_device, STDOUT_FILENO);
     dup2(null_device, STDERR_FILENO);
     close(null_device);
   }
 }
 
 QuietStandardError::~QuietStandardError() {
-  if (m_saved < 0) return;
+  std::fflush(stdout);
   std::fflush(stderr);
-  dup2(m_saved, STDERR_FILENO);
-  close(m_saved);
+  if (m_saved_output >= 0) {
+    dup2(m_saved_output, STDOUT_FILENO);
+    close(m_saved_output);
+  }
+  if (m_saved_error >= 0) {
+    dup2(m_saved_error, STDERR_FILENO);
+    close(m_saved_error);
+  }
 }
 
 }  // namespace orvinel::engine::access

@@ -14,8 +14,9 @@ namespace orvinel::engine::access {
 void RunIsolated(const std::filesystem::path& file, const std::function<void()>& probe,
                  std::chrono::milliseconds timeout);
 
-// Sends standard error to /dev/null while it lives: the C library prints its own complaints
-// there, and the core prints nothing; what went wrong reaches the user as our error or notice.
+// Sends standard output and standard error to /dev/null while it lives: the C library prints its
+// own complaints there, and the core prints nothing; what went wrong reaches the user as our
+// error or note.
 class QuietStandardError {
  public:
   QuietStandardError();
@@ -24,7 +25,8 @@ class QuietStandardError {
   QuietStandardError& operator=(const QuietStandardError&) = delete;
 
  private:
-  int m_saved = -1;
+  int m_saved_output = -1;
+  int m_saved_error = -1;
 };
 
 }  // namespace orvinel::engine::access

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/access/access_guard.h"
 #include "engine/access/access_layout.h"
 #include "engine/access/access_values.h"
 #include "engine/code_page.h"
@@ -39,6 +40,7 @@ bool AccessRows::Next() {
   if (m_table.num_cols == 0) return false;
   const auto page_size = static_cast<std::size_t>(m_database.Header().page_size);
   const int row_count_offset = mdb->fmt->row_count_offset;
+  const QuietStandardError quiet;
   while (true) {
     if (m_page == 0) {
       if (!mdb_read_next_dpg(&m_table)) return false;
@@ -136,6 +138,7 @@ bool AccessRows::LongValue(std::span<const std::uint8_t> header, std::string& by
     void* page = nullptr;
     int offset = 0;
     size_t row_length = 0;
+    const QuietStandardError quiet;
     if (mdb_find_pg_row(m_database.Handle(), static_cast<int>(page_row), &page, &offset, &row_length) != 0 ||
         page == nullptr) {
       failure = "page " + std::to_string(page_row >> 8) + " row " + std::to_string(page_row & 0xFF) +

@@ -138,6 +138,8 @@ class FirebirdServer final : public SqlServer {
   }
 
   std::string RestrictRule() const override { return "NO ACTION"; }
+  // Firebird 3 names hold at most 31 bytes.
+  std::size_t MaxNameLength() const override { return 31; }
 
  private:
   // The embedded engine's lock files go with the database, not into a shared /tmp/firebird that

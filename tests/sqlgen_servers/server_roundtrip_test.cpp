@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 
 #include "common/base_name.h"
 #include "common/format.h"
@@ -184,6 +185,24 @@ std::vector<std::pair<std::string, std::filesystem::path>> SourceFolders(const s
   return folders;
 }
 
+// The longest name the script of a source writes: tables, fields, and "<table>_<index>".
+std::size_t LongestName(const std::filesystem::path& source) {
+  engine::Session session(source.parent_path() / "no-aliases.conf");
+  engine::TTable table(session);
+  table.DatabaseName = DatabaseName(source);
+  std::size_t longest = 0;
+  for (const auto& name : SourceTables(source).items) {
+    table.TableName = name;
+    table.FieldDefs.Update();
+    table.IndexDefs.Update();
+    const std::string base_name = ExtractBaseName(name);
+    longest = std::max(longest, base_name.size());
+    for (const auto& field : table.FieldDefs) longest = std::max(longest, field.Name.size());
+    for (const auto& index : table.IndexDefs) longest = std::max(longest, base_name.size() + 1 + index.Name.size());
+  }
+  return longest;
+}
+
 // Reports each fact the catalog lacks and each it holds beyond what is expected.
 void ExpectSameFacts(const LineList& actual, const LineList& expected) {
   if (actual == expected) return;
@@ -211,6 +230,12 @@ void RoundTrip(SqlServer& server) {
   WriteSqlShopDatabase(shop.Path());
   for (const auto& [label, folder] : SourceFolders(shop.Path())) {
     SCOPED_TRACE(label);
+    if (engine::IsAccessDatabaseFile(folder) && LongestName(folder) > server.MaxNameLength()) {
+      // The script keeps the source's names; a server that cannot hold them cannot load it.
+      std::cout << "[   NOTE   ] " << server.Section() << ": " << label << " has names longer than "
+                << server.MaxNameLength() << " bytes; not loaded\n";
+      continue;
+    }
     TempDirectory work;
     const auto script = work.Path() / "script.sql";
     // As a user runs it: the unattended run with the shipped map in the start-up directory.

@@ -95,7 +95,7 @@ TEST(AccessValues, DatesBefore1900ComeFromTheStoredDays) {
 }
 
 TEST(AccessValues, ExtendedDatesReadAsDaysAndTicks) {
-  const std::string stored = "0000000000000737592:0000000000459123456:7";
+  const std::string stored = "0000000000000737592:0000000459123456789:7";
   std::vector<std::uint8_t> bytes(stored.begin(), stored.end());
   bytes.push_back(0);
   CivilDate date;
@@ -146,6 +146,8 @@ TEST(AccessHeader, FirstPageIsCheckedBeforeTheLibraryReadsTheFile) {
     const char* detail;
   };
   auto wrong_type = FirstPage("Standard Jet DB", 1);
+  auto cut = FirstPage("Standard Jet DB", 1);
+  cut.resize(10);
   wrong_type[0] = 2;
   const std::vector<Case> cases = {
       {"not a definition page", wrong_type, 3 * 4096, "offset 0x0000"},
@@ -153,9 +155,7 @@ TEST(AccessHeader, FirstPageIsCheckedBeforeTheLibraryReadsTheFile) {
       {"unknown version", FirstPage("Standard Jet DB", 9), 3 * 4096, "offset 0x0014"},
       {"ACE version with a Jet signature", FirstPage("Standard Jet DB", 3), 3 * 4096, "offset 0x0014"},
       {"too short for the catalog page", FirstPage("Standard Jet DB", 1), 2 * 4096, "less than"},
-      {"cut inside the header", std::vector<std::uint8_t>(FirstPage("Standard Jet DB", 1).begin(),
-                                                            FirstPage("Standard Jet DB", 1).begin() + 10),
-       3 * 4096, "signature"},
+      {"cut inside the header", cut, 3 * 4096, "signature"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
