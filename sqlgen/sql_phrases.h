@@ -26,7 +26,7 @@ struct tSQLStrings {
   std::string FieldMask;
   std::string EOL;
   // The referential actions a foreign key gets for its update and delete rules, handed together
-  // (update, then delete) to "Foreign" as its fifth text; empty leaves the server's own rule.
+  // (delete, then update) to "Foreign" as its fifth text; empty leaves the server's own rule.
   std::string UpdateCascade;
   std::string UpdateRestrict;
   std::string DeleteCascade;

@@ -271,7 +271,7 @@ TEST(AccessRealWorld, EveryTableHasTheColumnsIndexesAndRelationshipsOfTheAnswers
     std::set<std::string> expected_names;
     for (const auto& table : expected.tables) expected_names.insert(table.name);
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected_names);
-    const hDBIDb database = session.OpenDatabase(file.string());
+    const auto database = session.OpenDatabase(file.string());
     for (const auto& table : expected.tables) ExpectTable(file, expected.path, table, expected.relationships, *database);
   }
 }
@@ -301,7 +301,7 @@ TEST(AccessRealWorld, EveryTableHasTheRowsOfTheAnswers) {
   Session session(root / "no-aliases.conf");
   for (const auto& table : expected) {
     SCOPED_TRACE(table.file + " " + table.table);
-    const hDBIDb database = session.OpenDatabase((root / table.file).string());
+    const auto database = session.OpenDatabase((root / table.file).string());
     const auto reader = OpenRecordReader(*database, table.table, ttDefault);
     test::RowDump dump = test::DumpRows(*reader);
     if (table.file == "V2007/complexDataTestV2007.accdb") {
