@@ -35,7 +35,7 @@ std::string TTable::TablePath() {
   }
 }
 
-std::vector<std::string> TTable::Notes() { return Structure().notes; }
+std::vector<std::string> TTable::Notes() { return Structure()->notes; }
 
 std::vector<std::string> TTable::LinkedTables() { return m_session.GetLinkedTables(DatabaseName); }
 

@@ -182,7 +182,7 @@ std::string JoinFields(const std::vector<std::string>& names) {
 void ExpectTable(const std::filesystem::path& file, const std::string& file_key, const ExpectedTable& expected,
                  const std::vector<ExpectedRelationship>& relationships, const DbiDatabase& database) {
   SCOPED_TRACE("table " + expected.name);
-  const TableStructure structure = ReadTableStructure(database, expected.name, ttDefault);
+  const TableStructure structure = *ReadTableStructure(database, expected.name, ttDefault);
   EXPECT_EQ(structure.table_type, "MSACCESS");
   std::size_t position = 0;
   for (const auto& column : expected.columns) {
