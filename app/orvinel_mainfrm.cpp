@@ -558,7 +558,8 @@ void TMainFrm::SelectDbPath_bClick() {
   SetActiveTab();
   FileDialogSettings settings;
   settings.title = "Select database directory or data tables";
-  settings.filters = {{"Pdox(*.db), dBase(*.dbf),Ascii(*.txt)", {"*.db", "*.dbf", "*.txt"}}};
+  settings.filters = {{"Pdox(*.db), dBase(*.dbf),Ascii(*.txt)", {"*.db", "*.dbf", "*.txt"}},
+                      {"Access(*.mdb, *.accdb)", {"*.mdb", "*.accdb"}}};
   settings.initial_directory = ToQString(m_workspace.state.SourcePath);
   settings.file_name = m_open_dialog_file_name;
   settings.folder_choice = true;

@@ -84,12 +84,23 @@ std::vector<AliasDefinition> ParseAliasText(const std::string& text, const std::
       alias.path = value;
     } else if (key == "DEFAULT DRIVER") {
       alias.default_driver = UpperCase(value);
+    } else if (key == "DATABASE NAME") {
+      alias.database_file = value;
     } else if (key == "ENABLE BCD") {
       alias.options.enable_bcd = UpperCase(value) != "FALSE";
     }
   }
   for (std::size_t i = 0; i < aliases.size(); ++i) {
-    if (aliases[i].path.empty()) RaiseAliasFileError(file, section_lines[i], "alias " + aliases[i].name + " has no PATH");
+    AliasDefinition& alias = aliases[i];
+    if (alias.type == kAccessAliasType) {
+      if (alias.database_file.empty()) {
+        RaiseAliasFileError(file, section_lines[i], "alias " + alias.name + " of type MSACCESS has no DATABASE NAME");
+      }
+      alias.default_driver = kAccessAliasType;
+      if (alias.path.empty()) alias.path = alias.database_file.parent_path();
+      continue;
+    }
+    if (alias.path.empty()) RaiseAliasFileError(file, section_lines[i], "alias " + alias.name + " has no PATH");
   }
   return aliases;
 }

@@ -51,7 +51,8 @@ DBIResult DbiGetDatabaseDesc(Session& session, const char* database_name, DBDesc
     if (!alias) throw EDBEngineError(DBIERR_UNKNOWNDB, {{"Alias", database_name}});
     description = DBDesc{};
     CopyText(description.szName, alias->name);
-    CopyText(description.szPhyName, alias->path.string());
+    // An Access alias's database is its file.
+    CopyText(description.szPhyName, (alias->database_file.empty() ? alias->path : alias->database_file).string());
     CopyText(description.szDbType, alias->type);
   });
 }

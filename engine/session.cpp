@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/access/access_table.h"
 #include "engine/dbi_errors.h"
 #include "engine/table_files.h"
 
@@ -83,6 +84,16 @@ std::shared_ptr<const DbiDatabase> Session::OpenDatabase(const std::string& data
     database->directory = alias->path;
     database->default_driver = alias->default_driver;
     database->options = alias->options;
+    if (alias->type == kAccessAliasType) database->access_file = alias->database_file;
+  } else if (IsAccessDatabaseFile(database_name)) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(database_name, error)) {
+      throw EDBEngineError(DBIERR_NOSUCHFILE, {{"File", database_name}});
+    }
+    database->access_file = database_name;
+    database->directory = database->access_file.parent_path();
+    if (database->directory.empty()) database->directory = ".";
+    database->default_driver = kAccessAliasType;
   } else {
     std::error_code error;
     const std::filesystem::path directory = database_name.empty() ? std::filesystem::current_path(error) : std::filesystem::path(database_name);
@@ -92,7 +103,11 @@ std::shared_ptr<const DbiDatabase> Session::OpenDatabase(const std::string& data
     database->directory = directory;
   }
   std::error_code error;
-  if (!std::filesystem::is_directory(database->directory, error)) {
+  if (!database->access_file.empty()) {
+    if (!std::filesystem::is_regular_file(database->access_file, error)) {
+      throw EDBEngineError(DBIERR_NOSUCHFILE, {{"File", database->access_file.string()}});
+    }
+  } else if (!std::filesystem::is_directory(database->directory, error)) {
     throw EDBEngineError(DBIERR_INVALIDDIR, {{"Directory", database->directory.string()}});
   }
   m_databases.push_back(std::move(database));
@@ -104,6 +119,13 @@ void Session::GetTableNames(const std::string& database_name, const std::string&
                             std::vector<std::string>& list) {
   list.clear();
   const auto database = OpenDatabase(database_name);
+  if (!database->access_file.empty()) {
+    for (auto& name : ListAccessTables(database->access_file)) {
+      if (WildcardMatch(name, pattern) || pattern == "*.*") list.push_back(std::move(name));
+    }
+    std::sort(list.begin(), list.end());
+    return;
+  }
   const auto listing = DirectoryListing::Of(database->directory);
   for (const auto& name : listing->Names()) {
     const std::filesystem::path file = database->directory / name;
@@ -111,6 +133,12 @@ void Session::GetTableNames(const std::string& database_name, const std::string&
     list.push_back(extensions ? name : file.stem().string());
   }
   std::sort(list.begin(), list.end());
+}
+
+std::vector<std::string> Session::GetLinkedTables(const std::string& database_name) {
+  const auto database = OpenDatabase(database_name);
+  if (database->access_file.empty()) return {};
+  return ListLinkedAccessTables(database->access_file);
 }
 
 }  // namespace orvinel::engine

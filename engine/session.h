@@ -24,6 +24,7 @@ struct DbiDatabase {
   // number of tables.
   mutable std::vector<std::pair<std::filesystem::path, std::shared_ptr<const TableStructure>>> recent_structures;
   EngineWarnings* warnings = nullptr;  // the session's, where reads leave what they left out
+  std::filesystem::path access_file;  // set for a Microsoft Access database: its tables live in this file
 };
 using hDBIDb = const DbiDatabase*;
 
@@ -43,14 +44,18 @@ class Session {
   // again. A handle that an open table holds stays valid until that table closes.
   void DropConnections();
   // Empties the list, then fills it with the names of the database's tables (.DB, .DBF, and .TXT
-  // with a .SCH beside it) matching `pattern`, sorted, letter case as on disk.
+  // with a .SCH beside it; the user tables of an Access database, without extension) matching
+  // `pattern`, sorted, letter case as on disk.
   void GetTableNames(const std::string& database_name, const std::string& pattern, bool extensions,
                      bool system_tables, std::vector<std::string>& list);
 
   // The alias of that name (letter case ignored), if any.
   std::optional<AliasDefinition> FindAlias(const std::string& name);
-  // Opens the database named by an alias or a directory path, or gives the one already open by
-  // that name. The handle lives until the connections are dropped and nobody holds it.
+  // The linked tables of an Access database as "name: target" texts; empty for other databases.
+  std::vector<std::string> GetLinkedTables(const std::string& database_name);
+  // Opens the database named by an alias, a directory path or an Access file (.mdb, .accdb), or
+  // gives the one already open by that name. The handle lives until the connections are dropped
+  // and nobody holds it.
   std::shared_ptr<const DbiDatabase> OpenDatabase(const std::string& database_name);
 
   // What reads of this session's tables left out, each once, since the last call.

@@ -35,6 +35,10 @@ std::string TTable::TablePath() {
   }
 }
 
+std::vector<std::string> TTable::Notes() { return Structure()->notes; }
+
+std::vector<std::string> TTable::LinkedTables() { return m_session.GetLinkedTables(DatabaseName); }
+
 void TTable::Open() {
   if (Active()) return;
   auto database = m_session.OpenDatabase(DatabaseName);

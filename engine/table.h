@@ -88,6 +88,11 @@ class TTable {
 
   // The table's file as the engine resolves the current names (for messages).
   std::string TablePath();
+  // What the driver could not put into the structure values (a rule kept as text, an index
+  // without known columns ...), one sentence each; empty for most tables.
+  std::vector<std::string> Notes();
+  // The tables the database only links to, as "name: target" (Access databases); else empty.
+  std::vector<std::string> LinkedTables();
 
  private:
   friend class TFieldDefs;

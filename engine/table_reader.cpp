@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/access/access_table.h"
 #include "engine/ascii/ascii_records.h"
 #include "engine/ascii/ascii_table.h"
 #include "engine/dbase/dbase_records.h"
@@ -51,6 +52,9 @@ std::string DefaultExtension(Family family) {
 }  // namespace
 
 std::filesystem::path LocateTable(const DbiDatabase& database, const std::string& table_name, TTableType type) {
+  // The tables of an Access database live inside its file; the file and the table name make
+  // the table's path.
+  if (!database.access_file.empty()) return database.access_file / table_name;
   std::vector<std::string> candidates{table_name};
   if (std::filesystem::path(table_name).extension().empty()) {
     const Family family = type == ttDefault ? FamilyOf(database.default_driver) : FamilyOf("", type, "");
@@ -72,8 +76,10 @@ std::filesystem::path LocateTable(const DbiDatabase& database, const std::string
 
 namespace {
 
-TableStructure ReadWithDriver(const DbiDatabase& database, const std::filesystem::path& file, TTableType type) {
+TableStructure ReadWithDriver(const DbiDatabase& database, const std::filesystem::path& file, const std::string& table_name,
+                              TTableType type) {
   try {
+    if (!database.access_file.empty()) return ReadAccessTable(database.access_file, table_name);
     switch (FamilyOf(file, type, database.default_driver)) {
       case Family::dbase: return ReadDbaseTable(file, database.options);
       case Family::ascii: return ReadAsciiTable(file, database.options);
@@ -94,7 +100,7 @@ std::shared_ptr<const TableStructure> ReadTableStructure(const DbiDatabase& data
   auto& recent = database.recent_structures;
   auto kept = std::find_if(recent.begin(), recent.end(), [&](const auto& entry) { return entry.first == file; });
   if (kept == recent.end()) {
-    auto structure = std::make_shared<const TableStructure>(ReadWithDriver(database, file, type));
+    auto structure = std::make_shared<const TableStructure>(ReadWithDriver(database, file, table_name, type));
     if (database.warnings != nullptr) {
       for (const auto& warning : structure->warnings) database.warnings->Add(warning);
     }
@@ -110,6 +116,7 @@ std::unique_ptr<RecordReader> OpenRecordReader(const DbiDatabase& database, cons
                                                TTableType type) {
   const std::filesystem::path file = LocateTable(database, table_name, type);
   try {
+    if (!database.access_file.empty()) return OpenAccessRecords(database.access_file, table_name);
     switch (FamilyOf(file, type, database.default_driver)) {
       case Family::dbase: return OpenDbaseRecords(file, database.options);
       case Family::ascii: return OpenAsciiRecords(file, database.options);

@@ -15,12 +15,15 @@ struct DriverOptions {
 
 // Everything a driver reads from one table's files.
 struct TableStructure {
-  std::string table_type;  // the driver's name: PARADOX, DBASE, FOXPRO or ASCIIDRV
+  std::string table_type;  // the driver's name: PARADOX, DBASE, FOXPRO, ASCIIDRV or MSACCESS
   std::vector<TFieldDef> fields;
   std::vector<TIndexDef> indexes;
   std::vector<VCHKDesc> validity_checks;
   std::vector<RINTDesc> constraints;
   std::vector<std::string> warnings;  // what is left out, and why (a missing production index)
+  // What the files hold that the values above cannot (a rule kept as text, an index whose
+  // columns are unknown ...), one sentence each, for the documentation.
+  std::vector<std::string> notes;
 };
 
 }  // namespace orvinel::engine

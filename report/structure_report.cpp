@@ -55,12 +55,22 @@ void ListTableStructure(engine::TTable& table, LineList& lines) {
     lines.push_back("    " + PadRight(name, kIndexNameWidth) + " " + PadRight(index.Fields, kIndexFieldsWidth) + " " +
                     OptionList(index.Options));
   }
+  const std::vector<std::string> notes = table.Notes();
+  if (notes.empty()) return;
+  lines.push_back("  Notes");
+  for (const auto& note : notes) lines.push_back("    " + note);
 }
 
 void GenerateDocumentation(const std::string& source_name, const std::string& source_path,
                            const TablesList& tables, engine::TTable& table, LineList& documentation,
                            const std::string& date_stamp) {
   documentation.push_back("DATABASE STRUCTURE -- " + source_name + " (" + source_path + ") " + date_stamp);
+  const std::vector<std::string> linked = table.LinkedTables();
+  if (!linked.empty()) {
+    documentation.push_back("");
+    documentation.push_back("Linked tables (not read; their data lives elsewhere):");
+    for (const auto& text : linked) documentation.push_back("  " + text);
+  }
   for (const auto& name : tables.SelectedTables()) {
     table.TableName = name;
     documentation.push_back("");

@@ -9,12 +9,13 @@
 namespace orvinel::report {
 
 // Appends the fixed-column listing of one table: "Table: " line, field heading, one line per
-// field, "  Indexes", one line per index. The table object names the table and is closed;
+// field, "  Indexes", one line per index, and "  Notes" with the driver's notes when it has any. The table object names the table and is closed;
 // engine errors pass to the caller before anything is appended.
 void ListTableStructure(engine::TTable& table, LineList& lines);
 
 // Appends the documentation report of the selected tables: the header line with the source and
-// the date stamp, then an empty line and the listing for each table.
+// the date stamp, the database's linked tables when it has any, then an empty line and the
+// listing for each table.
 void GenerateDocumentation(const std::string& source_name, const std::string& source_path,
                            const TablesList& tables, engine::TTable& table, LineList& documentation,
                            const std::string& date_stamp);

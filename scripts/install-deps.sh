@@ -9,6 +9,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libgtest-dev libssl-dev
+  mdbtools-dev
   qt6-base-dev
   fp-compiler fp-units-fcl
   fonts-liberation2

@@ -1,6 +1,7 @@
 #include "shell/commands.h"
 
 #include "common/text_file.h"
+#include "engine/access/access_table.h"
 
 namespace orvinel::shell {
 
@@ -34,6 +35,14 @@ void ChooseTableFiles(Workspace& workspace, const std::vector<std::filesystem::p
   if (files.empty()) return;
   if (files.size() == 1 && IsFolder(files.front())) {
     ChooseFolder(workspace, files.front());
+    return;
+  }
+  // An Access database holds its tables in one file: that file is the source, all its tables listed.
+  for (const auto& file : files) {
+    if (!engine::IsAccessDatabaseFile(file)) continue;
+    workspace.SetAlias("");
+    workspace.SetDbPath(file.string());
+    workspace.ListSourceTables();
     return;
   }
   std::string directory = files.front().parent_path().string();

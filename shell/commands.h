@@ -10,9 +10,10 @@ namespace orvinel::shell {
 
 // Select DB Path once the dialog is confirmed: the folder of the first chosen file (with a
 // trailing "/") becomes the source directory, and the Tables List holds exactly the chosen
-// files' names, extensions kept, sorted ignoring case. One chosen folder (a directory, or a path ending in "/")
-// becomes the source directory with all of its tables; when they cannot be listed, the folder
-// stays the source and the list stays empty.
+// files' names, extensions kept, sorted ignoring case. One chosen folder (a directory, or a path
+// ending in "/") becomes the source directory with all of its tables; when they cannot be listed,
+// the folder stays the source and the list stays empty. A chosen Access database (.mdb, .accdb)
+// becomes the source itself, with all its tables listed.
 void ChooseTableFiles(Workspace& workspace, const std::vector<std::filesystem::path>& files);
 
 // What the Save Code dialog offers: a Pascal unit for "PARADOX", an SQL script for a server. The

@@ -87,12 +87,14 @@ int GenerateSqlForeignKeys(engine::TTable& table, engine::TTable& master, LineLi
     master.DatabaseName = table.DatabaseName;
     OpenMaster open(master);
     const std::size_t name_length = strnlen(constraint.szRintName, sizeof constraint.szRintName);
-    const std::string update_rule =
-        constraint.eModOp == engine::rintCASCADE ? phrases.UpdateCascade : phrases.UpdateRestrict;
+    // Delete rule first: Firebird takes ON DELETE only in front of ON UPDATE (and ignores it after).
+    const std::string rules =
+        (constraint.eDelOp == engine::rintCASCADE ? phrases.DeleteCascade : phrases.DeleteRestrict) +
+        (constraint.eModOp == engine::rintCASCADE ? phrases.UpdateCascade : phrases.UpdateRestrict);
     const std::string clause = FormatPhrase(
         phrases.Foreign, {std::string(constraint.szRintName, name_length),
                           FieldNames(table, constraint.aiThisTabFld, constraint.iFldCount), master.TableName,
-                          FieldNames(master, constraint.aiOthTabFld, constraint.iFldCount), update_rule});
+                          FieldNames(master, constraint.aiOthTabFld, constraint.iFldCount), rules});
     lines.push_back(indent + clause + ",");
     ++clauses;
   });

@@ -11,7 +11,7 @@ namespace {
 
 using PhraseMember = std::string tSQLStrings::*;
 
-constexpr std::array<std::pair<std::string_view, PhraseMember>, 22> kPhraseKeys = {{
+constexpr std::array<std::pair<std::string_view, PhraseMember>, 24> kPhraseKeys = {{
     {"StartComment", &tSQLStrings::StartComment},
     {"EndComment", &tSQLStrings::EndComment},
     {"CreateTable", &tSQLStrings::CreateTable},
@@ -34,6 +34,8 @@ constexpr std::array<std::pair<std::string_view, PhraseMember>, 22> kPhraseKeys 
     {"UpdateRestrict", &tSQLStrings::UpdateRestrict},
     {"BooleanTrue", &tSQLStrings::BooleanTrue},
     {"BooleanFalse", &tSQLStrings::BooleanFalse},
+    {"DeleteCascade", &tSQLStrings::DeleteCascade},
+    {"DeleteRestrict", &tSQLStrings::DeleteRestrict},
 }};
 
 }  // namespace

@@ -25,10 +25,12 @@ struct tSQLStrings {
   std::string NotRequired;
   std::string FieldMask;
   std::string EOL;
-  // The referential action a foreign key gets for its update rule, handed to "Foreign" as its
-  // fifth text; empty leaves the server's own rule.
+  // The referential actions a foreign key gets for its update and delete rules, handed together
+  // (delete, then update) to "Foreign" as its fifth text; empty leaves the server's own rule.
   std::string UpdateCascade;
   std::string UpdateRestrict;
+  std::string DeleteCascade;
+  std::string DeleteRestrict;
   // How the server writes the logical values TRUE and FALSE (1 and 0 for a BIT or NUMBER(1)
   // column); empty keeps the words.
   std::string BooleanTrue;

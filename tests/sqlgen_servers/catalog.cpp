@@ -16,7 +16,8 @@ LineList Describe(const Catalog& catalog) {
     lines.push_back("  primary key (" + facts.primary_key + ")");
     for (const auto& key : facts.foreign_keys) {
       lines.push_back("  foreign key (" + key.fields + ") references " + key.master + " (" + key.master_fields +
-                      ") on update " + key.update_rule);
+                      ") on update " + key.update_rule +
+                      " on delete " + key.delete_rule);
     }
     for (const auto& [name, fields] : facts.indexes) lines.push_back("  index " + name + " (" + fields + ")");
     lines.push_back("  checks " + std::to_string(facts.checks));

@@ -22,6 +22,7 @@ struct ForeignKeyFacts {
   std::string master;
   std::string master_fields;
   std::string update_rule;  // CASCADE, RESTRICT, NO ACTION
+  std::string delete_rule;
   auto operator<=>(const ForeignKeyFacts&) const = default;
 };
 

@@ -27,7 +27,7 @@ constexpr const char* kPrimaryKeys =
 constexpr const char* kForeignKeys =
     "'F|' || TRIM(c.RDB$RELATION_NAME) || '|' || TRIM(c.RDB$CONSTRAINT_NAME) || '|' || s.RDB$FIELD_POSITION || "
     "'|' || TRIM(s.RDB$FIELD_NAME) || '|' || TRIM(mi.RDB$RELATION_NAME) || '|' || TRIM(ms.RDB$FIELD_NAME) || "
-    "'|' || TRIM(x.RDB$UPDATE_RULE) FROM RDB$RELATION_CONSTRAINTS c JOIN RDB$REF_CONSTRAINTS x "
+    "'|' || TRIM(x.RDB$UPDATE_RULE) || '|' || TRIM(x.RDB$DELETE_RULE) FROM RDB$RELATION_CONSTRAINTS c JOIN RDB$REF_CONSTRAINTS x "
     "ON x.RDB$CONSTRAINT_NAME = c.RDB$CONSTRAINT_NAME JOIN RDB$INDICES i ON i.RDB$INDEX_NAME = c.RDB$INDEX_NAME "
     "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = i.RDB$INDEX_NAME JOIN RDB$INDICES mi "
     "ON mi.RDB$INDEX_NAME = i.RDB$FOREIGN_KEY JOIN RDB$INDEX_SEGMENTS ms ON ms.RDB$INDEX_NAME = mi.RDB$INDEX_NAME "
@@ -116,6 +116,7 @@ class FirebirdServer final : public SqlServer {
       key.master = row.at(4);
       key.master_fields += (key.master_fields.empty() ? "" : "|") + row.at(5);
       key.update_rule = row.at(6);
+      key.delete_rule = row.at(7);
     }
     for (const auto& [id, key] : keys) catalog[id.first].foreign_keys.push_back(key);
     for (const auto& row : rows.at('I')) {
@@ -137,6 +138,8 @@ class FirebirdServer final : public SqlServer {
   }
 
   std::string RestrictRule() const override { return "NO ACTION"; }
+  // Firebird 3 names hold at most 31 bytes.
+  std::size_t MaxNameLength() const override { return 31; }
 
  private:
   // The embedded engine's lock files go with the database, not into a shared /tmp/firebird that

@@ -68,12 +68,12 @@ class MariadbServer final : public SqlServer {
     for (const auto& row :
          Query("SELECT k.TABLE_NAME, GROUP_CONCAT(k.COLUMN_NAME ORDER BY k.ORDINAL_POSITION SEPARATOR '|'), "
                "k.REFERENCED_TABLE_NAME, GROUP_CONCAT(k.REFERENCED_COLUMN_NAME ORDER BY k.ORDINAL_POSITION "
-               "SEPARATOR '|'), r.UPDATE_RULE FROM information_schema.KEY_COLUMN_USAGE k "
+               "SEPARATOR '|'), r.UPDATE_RULE, r.DELETE_RULE FROM information_schema.KEY_COLUMN_USAGE k "
                "JOIN information_schema.REFERENTIAL_CONSTRAINTS r ON r.CONSTRAINT_SCHEMA = k.CONSTRAINT_SCHEMA "
                "AND r.CONSTRAINT_NAME = k.CONSTRAINT_NAME AND r.TABLE_NAME = k.TABLE_NAME "
                "WHERE k.TABLE_SCHEMA = DATABASE() AND k.REFERENCED_TABLE_NAME IS NOT NULL "
-               "GROUP BY k.TABLE_NAME, k.CONSTRAINT_NAME, k.REFERENCED_TABLE_NAME, r.UPDATE_RULE")) {
-      catalog[row.at(0)].foreign_keys.push_back({row.at(1), row.at(2), row.at(3), row.at(4)});
+               "GROUP BY k.TABLE_NAME, k.CONSTRAINT_NAME, k.REFERENCED_TABLE_NAME, r.UPDATE_RULE, r.DELETE_RULE")) {
+      catalog[row.at(0)].foreign_keys.push_back({row.at(1), row.at(2), row.at(3), row.at(4), row.at(5)});
     }
     for (const auto& row : Query("SELECT TABLE_NAME, COUNT(*) FROM information_schema.CHECK_CONSTRAINTS "
                                  "WHERE CONSTRAINT_SCHEMA = DATABASE() GROUP BY TABLE_NAME")) {

@@ -63,10 +63,12 @@ class PostgresqlServer final : public SqlServer {
     for (const auto& row : Query("SELECT c.relname, " + columns("x.conkey", "x.conrelid") + ", m.relname, " +
                                  columns("x.confkey", "x.confrelid") +
                                  ", CASE x.confupdtype WHEN 'c' THEN 'CASCADE' WHEN 'r' THEN 'RESTRICT' "
-                                 "WHEN 'a' THEN 'NO ACTION' ELSE x.confupdtype::text END FROM pg_constraint x "
+                                 "WHEN 'a' THEN 'NO ACTION' ELSE x.confupdtype::text END, "
+                                 "CASE x.confdeltype WHEN 'c' THEN 'CASCADE' WHEN 'r' THEN 'RESTRICT' "
+                                 "WHEN 'a' THEN 'NO ACTION' ELSE x.confdeltype::text END FROM pg_constraint x "
                                  "JOIN pg_class c ON c.oid = x.conrelid JOIN pg_class m ON m.oid = x.confrelid " + kPublic +
                                  " AND x.contype = 'f'")) {
-      catalog[row.at(0)].foreign_keys.push_back({row.at(1), row.at(2), row.at(3), row.at(4)});
+      catalog[row.at(0)].foreign_keys.push_back({row.at(1), row.at(2), row.at(3), row.at(4), row.at(5)});
     }
     for (const auto& row : Query("SELECT c.relname, count(*) FROM pg_constraint x JOIN pg_class c ON c.oid = x.conrelid " + kPublic +
                                  " AND x.contype = 'c' GROUP BY c.relname")) {

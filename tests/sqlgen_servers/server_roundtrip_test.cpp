@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 
 #include "common/base_name.h"
 #include "common/format.h"
+#include "engine/access/access_table.h"
 #include "engine/dbi.h"
 #include "engine/session.h"
 #include "engine/table.h"
@@ -51,6 +53,19 @@ std::string DeclaredType(const sqlgen::tTypeMap& type_line, const engine::TField
              : Format(type_line.SqlType, {std::int64_t{field.Size}, std::int64_t{0}});
 }
 
+// A folder of tables is named with a trailing "/"; an Access database by its file.
+std::string DatabaseName(const std::filesystem::path& source) {
+  return engine::IsAccessDatabaseFile(source) ? source.string() : source.string() + "/";
+}
+
+TablesList SourceTables(const std::filesystem::path& source) {
+  if (!engine::IsAccessDatabaseFile(source)) return ListSqlTables(source);
+  engine::Session session(source.parent_path() / "no-aliases.conf");
+  TablesList tables;
+  session.GetTableNames(source.string(), "*.*", true, false, tables.items);
+  return tables;
+}
+
 // What the server's catalog must hold after the script: read from the source tables through the
 // engine and from the server's section of the shipped map file.
 Catalog ExpectedCatalog(const std::filesystem::path& folder, const SqlServer& server) {
@@ -60,10 +75,10 @@ Catalog ExpectedCatalog(const std::filesystem::path& folder, const SqlServer& se
   engine::Session session(folder / "no-aliases.conf");
   engine::TTable table(session);
   engine::TTable master(session);
-  table.DatabaseName = folder.string() + "/";
+  table.DatabaseName = DatabaseName(folder);
   master.DatabaseName = table.DatabaseName;
   Catalog catalog;
-  for (const auto& name : ListSqlTables(folder).items) {
+  for (const auto& name : SourceTables(folder).items) {
     table.TableName = name;
     table.Open();
     table.FieldDefs.Update();
@@ -118,7 +133,8 @@ Catalog ExpectedCatalog(const std::filesystem::path& folder, const SqlServer& se
         facts.foreign_keys.push_back(
             {Joined(FieldNames(table, constraint.aiThisTabFld, constraint.iFldCount)), master.TableName,
              Joined(FieldNames(master, constraint.aiOthTabFld, constraint.iFldCount)),
-             constraint.eModOp == engine::rintCASCADE ? "CASCADE" : server.RestrictRule()});
+             constraint.eModOp == engine::rintCASCADE ? "CASCADE" : server.RestrictRule(),
+             constraint.eDelOp == engine::rintCASCADE ? "CASCADE" : server.RestrictRule()});
         master.Close();
       }
     }
@@ -156,7 +172,35 @@ std::vector<std::pair<std::string, std::filesystem::path>> SourceFolders(const s
       folders.emplace_back(std::string("realworld dbase ") + sub, realworld / sub);
     }
   }
+  if (const auto realworld = RealWorldDirectory("access"); !realworld.empty()) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(realworld)) {
+      if (engine::IsAccessDatabaseFile(entry.path())) files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+      folders.emplace_back("realworld access " + std::filesystem::relative(file, realworld).string(), file);
+    }
+  }
   return folders;
+}
+
+// The longest name the script of a source writes: tables, fields, and "<table>_<index>".
+std::size_t LongestName(const std::filesystem::path& source) {
+  engine::Session session(source.parent_path() / "no-aliases.conf");
+  engine::TTable table(session);
+  table.DatabaseName = DatabaseName(source);
+  std::size_t longest = 0;
+  for (const auto& name : SourceTables(source).items) {
+    table.TableName = name;
+    table.FieldDefs.Update();
+    table.IndexDefs.Update();
+    const std::string base_name = ExtractBaseName(name);
+    longest = std::max(longest, base_name.size());
+    for (const auto& field : table.FieldDefs) longest = std::max(longest, field.Name.size());
+    for (const auto& index : table.IndexDefs) longest = std::max(longest, base_name.size() + 1 + index.Name.size());
+  }
+  return longest;
 }
 
 // Reports each fact the catalog lacks and each it holds beyond what is expected.
@@ -186,13 +230,19 @@ void RoundTrip(SqlServer& server) {
   WriteSqlShopDatabase(shop.Path());
   for (const auto& [label, folder] : SourceFolders(shop.Path())) {
     SCOPED_TRACE(label);
+    if (engine::IsAccessDatabaseFile(folder) && LongestName(folder) > server.MaxNameLength()) {
+      // The script keeps the source's names; a server that cannot hold them cannot load it.
+      std::cout << "[   NOTE   ] " << server.Section() << ": " << label << " has names longer than "
+                << server.MaxNameLength() << " bytes; not loaded\n";
+      continue;
+    }
     TempDirectory work;
     const auto script = work.Path() / "script.sql";
     // As a user runs it: the unattended run with the shipped map in the start-up directory.
     engine::Session session(work.Path() / "no-aliases.conf");
     RecordingNotices notices;
     shell::Workspace workspace(session, notices, ShippedMapFile().parent_path());
-    shell::ApplyParameters(workspace, {"DBPATH=" + folder.string() + "/", "TARGET=" + server.Section(),
+    shell::ApplyParameters(workspace, {"DBPATH=" + DatabaseName(folder), "TARGET=" + server.Section(),
                                        "PROCFILE=" + script.string()});
     shell::RunUnattended(workspace);
     ASSERT_TRUE(notices.shown.empty());

@@ -24,6 +24,8 @@ class SqlServer {
   virtual std::string CatalogType(const std::string& declared) const = 0;
   // How the catalog shows the update rule the script writes for a restricting constraint.
   virtual std::string RestrictRule() const { return "RESTRICT"; }
+  // The longest name the server takes (tables, columns, indexes).
+  virtual std::size_t MaxNameLength() const { return 63; }
   // Whether the catalog shows primary-key and identity columns as NOT NULL.
   virtual bool KeyColumnsNotNull() const { return true; }
 };

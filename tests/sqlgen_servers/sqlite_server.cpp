@@ -33,7 +33,7 @@ class SqliteServer final : public SqlServer {
       key += (key.empty() ? "" : "|") + row.at(1);
     }
     std::map<std::pair<std::string, std::string>, ForeignKeyFacts> keys;
-    for (const auto& row : Query("SELECT m.name, f.id, f.\"table\", f.\"from\", f.\"to\", f.on_update "
+    for (const auto& row : Query("SELECT m.name, f.id, f.\"table\", f.\"from\", f.\"to\", f.on_update, f.on_delete "
                                  "FROM sqlite_master m, pragma_foreign_key_list(m.name) f WHERE m.type = 'table' "
                                  "ORDER BY m.name, f.id, f.seq")) {
       ForeignKeyFacts& key = keys[{row.at(0), row.at(1)}];
@@ -41,6 +41,7 @@ class SqliteServer final : public SqlServer {
       key.master = row.at(2);
       key.master_fields += (key.master_fields.empty() ? "" : "|") + row.at(4);
       key.update_rule = row.at(5);
+      key.delete_rule = row.at(6);
     }
     for (const auto& [id, key] : keys) catalog[id.first].foreign_keys.push_back(key);
     for (const auto& row : Query("SELECT m.name, l.name, i.name FROM sqlite_master m, pragma_index_list(m.name) l, "

@@ -70,7 +70,7 @@ std::string CanonicalValue(const engine::FieldValue& value) {
   return {};
 }
 
-RowDump DumpRows(engine::RecordReader& reader) {
+RowDump DumpRows(engine::RecordReader& reader, bool memos_as_bytes) {
   RowDump dump;
   engine::FieldValue value;
   const int field_count = static_cast<int>(reader.Fields().size());
@@ -79,7 +79,8 @@ RowDump DumpRows(engine::RecordReader& reader) {
       reader.ReadValue(field, value);
       if (field > 0) dump.text += '\t';
       // Memos are read as text but answered as blobs: the hash of their bytes.
-      if (value.kind == engine::FieldValue::Kind::text && reader.Fields()[field].DataType == engine::ftMemo) {
+      if (memos_as_bytes && value.kind == engine::FieldValue::Kind::text &&
+          reader.Fields()[field].DataType == engine::ftMemo) {
         value.kind = engine::FieldValue::Kind::bytes;
       }
       dump.text += CanonicalValue(value);

@@ -18,12 +18,13 @@ std::string Sha256Hex(std::string_view bytes);
 std::string CanonicalValue(const engine::FieldValue& value);
 
 // All live records of a reader: one line per record, values separated by TAB, each line ended
-// by LF. Memo text is written like a blob, as the hash of its (UTF-8) bytes.
+// by LF. With `memos_as_bytes` (the Paradox and dBASE answers) memo text is written like a blob,
+// as the hash of its (UTF-8) bytes; otherwise as text (the Access answers).
 struct RowDump {
   std::uint64_t rows = 0;
   std::string text;
   std::string Sha256() const { return Sha256Hex(text); }
 };
-RowDump DumpRows(engine::RecordReader& reader);
+RowDump DumpRows(engine::RecordReader& reader, bool memos_as_bytes = true);
 
 }  // namespace orvinel::test

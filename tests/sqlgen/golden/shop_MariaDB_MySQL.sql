@@ -48,7 +48,7 @@
       `Placed` DATETIME(3) NULL ,
       `At` TIME(3) NULL ,
       PRIMARY KEY (`CustNo`,`OrderNo`),
-      FOREIGN KEY (`CustNo`) REFERENCES `cust` (`CustNo`) ON UPDATE CASCADE,
+      FOREIGN KEY (`CustNo`) REFERENCES `cust` (`CustNo`) ON DELETE RESTRICT ON UPDATE CASCADE,
       CHECK ((`Total`<= 99999.99))
       );  /* end with CreateTable */
       
@@ -60,7 +60,7 @@
       `LineNo` SMALLINT NULL ,
       `Qty` DOUBLE NULL ,
       PRIMARY KEY (`CustNo`,`OrderNo`,`LineNo`),
-      FOREIGN KEY (`CustNo`,`OrderNo`) REFERENCES `orders` (`CustNo`,`OrderNo`) ON UPDATE RESTRICT
+      FOREIGN KEY (`CustNo`,`OrderNo`) REFERENCES `orders` (`CustNo`,`OrderNo`) ON DELETE RESTRICT ON UPDATE RESTRICT
       );  /* end with CreateTable */
       
 

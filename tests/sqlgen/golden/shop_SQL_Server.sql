@@ -48,7 +48,7 @@
       [Placed] DATETIME2(3) NULL ,
       [At] TIME(3) NULL ,
       PRIMARY KEY ([CustNo],[OrderNo]),
-      FOREIGN KEY ([CustNo]) REFERENCES [cust] ([CustNo]) ON UPDATE CASCADE,
+      FOREIGN KEY ([CustNo]) REFERENCES [cust] ([CustNo]) ON DELETE NO ACTION ON UPDATE CASCADE,
       CHECK ((Total<= 99999.99))
       );  /* end with CreateTable */
       GO
@@ -60,7 +60,7 @@
       [LineNo] SMALLINT NULL ,
       [Qty] FLOAT NULL ,
       PRIMARY KEY ([CustNo],[OrderNo],[LineNo]),
-      FOREIGN KEY ([CustNo],[OrderNo]) REFERENCES [orders] ([CustNo],[OrderNo]) ON UPDATE NO ACTION
+      FOREIGN KEY ([CustNo],[OrderNo]) REFERENCES [orders] ([CustNo],[OrderNo]) ON DELETE NO ACTION ON UPDATE NO ACTION
       );  /* end with CreateTable */
       GO
 

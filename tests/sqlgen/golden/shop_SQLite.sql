@@ -48,7 +48,7 @@
       "Placed" DATETIME NULL ,
       "At" TIME NULL ,
       PRIMARY KEY ("CustNo","OrderNo"),
-      CONSTRAINT "OrderCust" FOREIGN KEY ("CustNo") REFERENCES "cust" ("CustNo") ON UPDATE CASCADE,
+      CONSTRAINT "OrderCust" FOREIGN KEY ("CustNo") REFERENCES "cust" ("CustNo") ON DELETE RESTRICT ON UPDATE CASCADE,
       CHECK (("Total"<= 99999.99))
       );  /* end with CreateTable */
       
@@ -60,7 +60,7 @@
       "LineNo" SMALLINT NULL ,
       "Qty" REAL NULL ,
       PRIMARY KEY ("CustNo","OrderNo","LineNo"),
-      CONSTRAINT "LineOrder" FOREIGN KEY ("CustNo","OrderNo") REFERENCES "orders" ("CustNo","OrderNo") ON UPDATE RESTRICT
+      CONSTRAINT "LineOrder" FOREIGN KEY ("CustNo","OrderNo") REFERENCES "orders" ("CustNo","OrderNo") ON DELETE RESTRICT ON UPDATE RESTRICT
       );  /* end with CreateTable */
       
 

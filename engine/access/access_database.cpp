@@ -1,0 +1,191 @@
+#include "engine/access/access_database.h"
+
+#include <chrono>
+
+#include "engine/access/access_columns.h"
+#include "engine/access/access_guard.h"
+#include "engine/access/access_layout.h"
+#include "engine/access/access_rows.h"
+#include "engine/dbi_errors.h"
+#include "engine/table_files.h"
+
+namespace orvinel::engine::access {
+namespace {
+
+// Reading a sound file's structure takes milliseconds; a damaged one may loop in the library.
+constexpr auto kStructureTimeout = std::chrono::seconds(30);
+constexpr std::uint32_t kSystemObjectFlags = 0x80000002;
+constexpr const char* kSystemPrefix = "MSys";
+
+bool IsUserTable(const MdbCatalogEntry& entry) {
+  const std::string name = entry.object_name;
+  return entry.object_type == MDB_TABLE && (static_cast<std::uint32_t>(entry.flags) & kSystemObjectFlags) == 0 &&
+         !EqualsIgnoringCase(name.substr(0, 4), kSystemPrefix);
+}
+
+const MdbCatalogEntry* CatalogEntry(MdbHandle* handle, unsigned index) {
+  return static_cast<const MdbCatalogEntry*>(g_ptr_array_index(handle->catalog, index));
+}
+
+std::string TextValue(const FieldValue& value) {
+  return value.kind == FieldValue::Kind::text ? value.text : std::string();
+}
+
+}  // namespace
+
+AccessDatabase::AccessDatabase(const std::filesystem::path& file) : m_file(file) {
+  const auto head = ReadFileHead(file, layout::kHeaderSize);
+  m_header = ParseAccessHeader(head, FileSize(file), file.string());
+  RunIsolated(
+      file,
+      [&] {
+        AccessDatabase probe(file, Unguarded{});
+        probe.ReadWholeStructure();
+      },
+      kStructureTimeout);
+  Open();
+}
+
+AccessDatabase::AccessDatabase(const std::filesystem::path& file, Unguarded) : m_file(file) {
+  const auto head = ReadFileHead(file, layout::kHeaderSize);
+  m_header = ParseAccessHeader(head, FileSize(file), file.string());
+  Open();
+}
+
+AccessDatabase::~AccessDatabase() {
+  if (m_handle != nullptr) mdb_close(m_handle);
+}
+
+void AccessDatabase::Open() {
+  const QuietStandardError quiet;
+  m_handle = mdb_open(m_file.c_str(), MDB_NOFLAGS);
+  if (m_handle == nullptr) {
+    throw EDBEngineError(DBIERR_FILECORRUPT, {{"File", m_file.string()}}, "the database cannot be opened");
+  }
+  if (mdb_read_catalog(m_handle, MDB_ANY) == nullptr) {
+    throw EDBEngineError(DBIERR_TBLENCRYPTED, {{"File", m_file.string()}},
+                         "page " + std::to_string(layout::kCatalogPage) +
+                             ": the system catalog cannot be read; the file is damaged or encrypted with a password");
+  }
+}
+
+void AccessDatabase::ReadWholeStructure() {
+  for (const auto& name : UserTableNames()) {
+    const TableDefinition table = ReadTable(name);
+    std::vector<std::string> notes;
+    DescribeColumns(*table, IsJet3(), notes);
+  }
+  for (const char* name : {"MSysRelationships", "MSysObjects"}) {
+    const TableDefinition table = ReadSystemTable(name);
+    if (!table) continue;
+    std::vector<std::string> notes;
+    const auto columns = DescribeColumns(*table, IsJet3(), notes);
+    AccessRows rows(*this, *table);
+    FieldValue value;
+    while (rows.Next()) {
+      for (const auto& column : columns) rows.Read(column, value);
+    }
+  }
+}
+
+bool AccessDatabase::IsJet3() const { return m_header.version == layout::kVersionJet3; }
+
+int AccessDatabase::CodePage() const { return m_handle->f->code_page; }
+
+std::vector<std::string> AccessDatabase::UserTableNames() const {
+  std::vector<std::string> names;
+  for (unsigned i = 0; i < m_handle->num_catalog; ++i) {
+    const MdbCatalogEntry* entry = CatalogEntry(m_handle, i);
+    if (IsUserTable(*entry)) names.emplace_back(entry->object_name);
+  }
+  return names;
+}
+
+std::vector<LinkedTable> AccessDatabase::LinkedTables() {
+  std::vector<LinkedTable> linked;
+  const TableDefinition objects = ReadSystemTable("MSysObjects");
+  if (!objects) return linked;
+  std::vector<std::string> notes;
+  const auto columns = DescribeColumns(*objects, IsJet3(), notes);
+  auto find = [&](const char* name) -> const AccessColumn* {
+    for (const auto& column : columns) {
+      if (column.name == name) return &column;
+    }
+    return nullptr;
+  };
+  const AccessColumn* type = find("Type");
+  const AccessColumn* name = find("Name");
+  const AccessColumn* database = find("Database");
+  const AccessColumn* foreign_name = find("ForeignName");
+  const AccessColumn* connect = find("Connect");
+  if (type == nullptr || name == nullptr) return linked;
+  AccessRows rows(*this, *objects);
+  FieldValue value;
+  while (rows.Next()) {
+    rows.Read(*type, value);
+    if (value.kind != FieldValue::Kind::integer ||
+        (value.integer != layout::kObjectLinkedTable && value.integer != layout::kObjectOdbcLinkedTable)) {
+      continue;
+    }
+    LinkedTable table;
+    rows.Read(*name, value);
+    table.name = TextValue(value);
+    std::string where;
+    if (database != nullptr) {
+      rows.Read(*database, value);
+      where = TextValue(value);
+    }
+    if (where.empty() && connect != nullptr) {
+      rows.Read(*connect, value);
+      where = TextValue(value);
+    }
+    std::string remote = table.name;
+    if (foreign_name != nullptr) {
+      rows.Read(*foreign_name, value);
+      if (!TextValue(value).empty()) remote = TextValue(value);
+    }
+    table.target = where.empty() ? remote : where + ", table " + remote;
+    linked.push_back(std::move(table));
+  }
+  return linked;
+}
+
+TableDefinition AccessDatabase::ReadTable(const std::string& name) const {
+  const MdbCatalogEntry* found = nullptr;
+  for (unsigned i = 0; i < m_handle->num_catalog && found == nullptr; ++i) {
+    const MdbCatalogEntry* entry = CatalogEntry(m_handle, i);
+    if (IsUserTable(*entry) && name == entry->object_name) found = entry;
+  }
+  for (unsigned i = 0; i < m_handle->num_catalog && found == nullptr; ++i) {
+    const MdbCatalogEntry* entry = CatalogEntry(m_handle, i);
+    if (IsUserTable(*entry) && EqualsIgnoringCase(name, entry->object_name)) found = entry;
+  }
+  if (found == nullptr) {
+    throw EDBEngineError(DBIERR_NOSUCHTABLE, {{"Table", name}, {"File", m_file.string()}});
+  }
+  const QuietStandardError quiet;
+  TableDefinition table(mdb_read_table(const_cast<MdbCatalogEntry*>(found)));
+  if (!table) {
+    throw EDBEngineError(DBIERR_FILECORRUPT, {{"Table", name}, {"File", m_file.string()}},
+                         "page " + std::to_string(found->table_pg) + ": the table definition cannot be read");
+  }
+  mdb_read_columns(table.get());
+  mdb_read_indices(table.get());
+  return table;
+}
+
+TableDefinition AccessDatabase::ReadSystemTable(const std::string& name) const {
+  for (unsigned i = 0; i < m_handle->num_catalog; ++i) {
+    const MdbCatalogEntry* entry = CatalogEntry(m_handle, i);
+    if (entry->object_type != MDB_TABLE || name != entry->object_name) continue;
+    const QuietStandardError quiet;
+    TableDefinition table(mdb_read_table(const_cast<MdbCatalogEntry*>(entry)));
+    if (!table) return table;
+    mdb_read_columns(table.get());
+    mdb_read_indices(table.get());
+    return table;
+  }
+  return {};
+}
+
+}  // namespace orvinel::engine::access

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// The parts of the Jet / ACE file layout that this driver checks itself before the C library
+// reads the file, and the parts of the values it decodes itself.
+namespace orvinel::engine::access::layout {
+
+// Page 0, the database definition page.
+constexpr std::size_t kPageTypeOffset = 0x00;
+constexpr std::uint8_t kDefinitionPageType = 0x00;
+constexpr std::size_t kSignatureOffset = 0x04;
+constexpr std::size_t kSignatureSize = 16;
+constexpr std::string_view kJetSignature{"Standard Jet DB\0", kSignatureSize};
+constexpr std::string_view kAceSignature{"Standard ACE DB\0", kSignatureSize};
+constexpr std::size_t kVersionOffset = 0x14;
+constexpr std::size_t kHeaderSize = 0x18;
+
+// Version byte values.
+constexpr std::uint8_t kVersionJet3 = 0x00;
+constexpr std::uint8_t kVersionJet4 = 0x01;
+constexpr std::uint8_t kVersionAce12 = 0x02;  // 2007
+constexpr std::uint8_t kVersionAce14 = 0x03;  // 2010
+constexpr std::uint8_t kVersionAce15 = 0x04;  // 2013
+constexpr std::uint8_t kVersionAce16 = 0x05;  // 2016
+constexpr std::uint8_t kVersionAce17 = 0x06;  // 2019
+
+constexpr std::uint32_t kJet3PageSize = 2048;
+constexpr std::uint32_t kJet4PageSize = 4096;
+// The system catalog's table definition sits on page 2: a file must hold pages 0 to 2.
+constexpr std::uint32_t kCatalogPage = 2;
+constexpr std::uint8_t kTableDefinitionPageType = 0x02;
+
+// A long value (memo, OLE) in a row: a 32-bit length with flags, then a page-and-row pointer.
+constexpr std::size_t kLongValueHeaderSize = 12;
+constexpr std::uint32_t kLongValueInline = 0x80000000;
+constexpr std::uint32_t kLongValueSinglePage = 0x40000000;
+constexpr std::uint32_t kLongValueLengthMask = 0x3FFFFFFF;
+constexpr std::size_t kLongValuePointerOffset = 4;
+constexpr std::size_t kLongValueNextPointerSize = 4;  // in front of each page of a chained value
+constexpr std::uint32_t kRowOffsetMask = 0x1FFF;
+// Flags of a data page's row slot: a deleted row; a row that moved, whose slot holds a pointer
+// (row number byte, three-byte page number).
+constexpr std::uint32_t kRowDeleted = 0x8000;
+constexpr std::uint32_t kRowMoved = 0x4000;
+constexpr std::size_t kRowPointerSize = 4;
+
+// A calculated column's stored value: a 16-byte prefix, a 32-bit length, then the value in the
+// form of the column's result type.
+constexpr std::size_t kCalculatedLengthOffset = 16;
+constexpr std::size_t kCalculatedDataOffset = 20;
+
+// Sizes of fixed values.
+constexpr std::size_t kGuidSize = 16;
+constexpr std::size_t kDecimalSize = 17;
+constexpr std::size_t kExtendedDateSize = 42;
+
+// Column types as the file stores them (those beyond the C library's list included).
+constexpr int kTypeExtendedDateTime = 0x14;
+
+// Text columns of Jet 4 and later keep two bytes per character in their declared length.
+constexpr int kUnicodeBytesPerCharacter = 2;
+// A calculated text column's declared length also holds the 23 bytes around the value.
+constexpr int kCalculatedExtraBytes = 23;
+
+// Relationship flags of the system relationships table (the engine's relation attributes).
+constexpr std::uint32_t kRelationUnique = 0x00000001;
+constexpr std::uint32_t kRelationDontEnforce = 0x00000002;
+constexpr std::uint32_t kRelationUpdateCascade = 0x00000100;
+constexpr std::uint32_t kRelationDeleteCascade = 0x00001000;
+constexpr std::uint32_t kRelationDeleteSetNull = 0x00002000;
+
+// Catalog object types of linked tables (another Access file; an ODBC source).
+constexpr int kObjectLinkedTable = 6;
+constexpr int kObjectOdbcLinkedTable = 4;
+
+}  // namespace orvinel::engine::access::layout

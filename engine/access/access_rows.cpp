@@ -1,0 +1,320 @@
+#include "engine/access/access_rows.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/access/access_guard.h"
+#include "engine/access/access_layout.h"
+#include "engine/access/access_values.h"
+#include "engine/code_page.h"
+#include "engine/dbi_errors.h"
+#include "engine/table_files.h"
+
+namespace orvinel::engine::access {
+namespace {
+
+std::uint32_t Read32(std::span<const std::uint8_t> bytes, std::size_t offset) {
+  return static_cast<std::uint32_t>(bytes[offset]) | static_cast<std::uint32_t>(bytes[offset + 1]) << 8 |
+         static_cast<std::uint32_t>(bytes[offset + 2]) << 16 | static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
+}
+
+std::uint64_t Read64(std::span<const std::uint8_t> bytes, std::size_t offset) {
+  return static_cast<std::uint64_t>(Read32(bytes, offset)) | static_cast<std::uint64_t>(Read32(bytes, offset + 4)) << 32;
+}
+
+std::span<const std::uint8_t> AsBytes(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+}  // namespace
+
+AccessRows::AccessRows(const AccessDatabase& database, MdbTableDef& table)
+    : m_database(database), m_table(table), m_fields(std::max(1u, table.num_cols)) {
+  m_page_count = FileSize(database.File()) / database.Header().page_size;
+  mdb_rewind_table(&m_table);
+  m_table.cur_pg_num = 1;
+}
+
+bool AccessRows::Next() {
+  MdbHandle* mdb = m_database.Handle();
+  if (m_table.num_cols == 0) return false;
+  const auto page_size = static_cast<std::size_t>(m_database.Header().page_size);
+  const int row_count_offset = mdb->fmt->row_count_offset;
+  const QuietStandardError quiet;
+  while (true) {
+    if (m_page == 0) {
+      if (!mdb_read_next_dpg(&m_table)) return false;
+      m_page = m_table.cur_phys_pg;
+      m_slot = 0;
+    } else if (mdb->cur_pg != m_page) {
+      // A moved row's page was read in between: back to the page being walked.
+      if (mdb_read_pg(mdb, m_page) != static_cast<ssize_t>(page_size)) Fail("its data page cannot be read again");
+    }
+    const int rows = mdb_get_int16(mdb->pg_buf, row_count_offset);
+    if (m_slot >= rows) {
+      m_page = 0;
+      continue;
+    }
+    const int slot = m_slot++;
+    const auto slot_word =
+        static_cast<std::uint32_t>(mdb_get_int16(mdb->pg_buf, row_count_offset + 2 + 2 * slot)) & 0xFFFF;
+    // A deleted row, or a row that moved: the latter is read where its old slot points.
+    if (slot_word & layout::kRowDeleted) continue;
+    int row = slot;
+    if (slot_word & layout::kRowMoved) {
+      const std::size_t start = slot_word & layout::kRowOffsetMask;
+      if (start + layout::kRowPointerSize > page_size) Fail("a moved row's pointer lies outside its page");
+      row = mdb->pg_buf[start];
+      const std::uint32_t page = static_cast<std::uint32_t>(mdb->pg_buf[start + 1]) |
+                                 static_cast<std::uint32_t>(mdb->pg_buf[start + 2]) << 8 |
+                                 static_cast<std::uint32_t>(mdb->pg_buf[start + 3]) << 16;
+      if (page == 0 || page >= m_page_count) Fail("a moved row points to page " + std::to_string(page) + ", past the file's end");
+      if (mdb_read_pg(mdb, page) != static_cast<ssize_t>(page_size) || mdb->pg_buf[0] != MDB_PAGE_DATA) {
+        Fail("a moved row points to page " + std::to_string(page) + ", which is not a data page");
+      }
+    }
+    int start = 0;
+    size_t length = 0;
+    if (mdb_find_row(mdb, row, &start, &length) != 0 || length == 0) {
+      Fail("row " + std::to_string(row) + " of page " + std::to_string(mdb->cur_pg) + " lies outside its page");
+    }
+    start &= static_cast<int>(layout::kRowOffsetMask);
+    for (auto& field : m_fields) field = MdbField{};
+    if (mdb_crack_row(&m_table, start, length, m_fields.data()) < 0) {
+      Fail("row " + std::to_string(row) + " of page " + std::to_string(mdb->cur_pg) + " cannot be read");
+    }
+    ++m_row_number;
+    return true;
+  }
+}
+
+void AccessRows::Fail(const std::string& what) const {
+  throw EDBEngineError(DBIERR_FILECORRUPT, {{"Table", m_table.name}, {"File", m_database.File().string()}},
+                       "after record " + std::to_string(m_row_number) + ": " + what);
+}
+
+std::span<const std::uint8_t> AccessRows::RowBytes(const MdbField& field) const {
+  const MdbHandle* mdb = m_database.Handle();
+  const auto page_size = static_cast<std::size_t>(m_database.Header().page_size);
+  if (field.start < 0 || field.siz < 0 || static_cast<std::size_t>(field.start) > page_size ||
+      static_cast<std::size_t>(field.siz) > page_size - static_cast<std::size_t>(field.start)) {
+    return {};
+  }
+  return {mdb->pg_buf + field.start, static_cast<std::size_t>(field.siz)};
+}
+
+void AccessRows::Invalid(FieldValue& value, const std::string& why) const {
+  value.kind = FieldValue::Kind::invalid;
+  value.text = why;
+}
+
+bool AccessRows::LongValue(std::span<const std::uint8_t> header, std::string& bytes, std::string& failure) {
+  bytes.clear();
+  if (header.size() < layout::kLongValueHeaderSize) {
+    failure = "the long value's header is cut short";
+    return false;
+  }
+  const std::uint32_t flags_and_length = Read32(header, 0);
+  const std::uint32_t length = flags_and_length & layout::kLongValueLengthMask;
+  if (flags_and_length & layout::kLongValueInline) {
+    const auto inline_bytes = header.subspan(layout::kLongValueHeaderSize);
+    if (inline_bytes.size() < length) {
+      failure = "the value held in the row is shorter than its stated " + std::to_string(length) + " bytes";
+      return false;
+    }
+    bytes.assign(reinterpret_cast<const char*>(inline_bytes.data()), length);
+    return true;
+  }
+  const bool single_page = (flags_and_length & layout::kLongValueSinglePage) != 0;
+  std::uint32_t page_row = Read32(header, layout::kLongValuePointerOffset);
+  const auto page_size = static_cast<std::size_t>(m_database.Header().page_size);
+  // A chain visits each page at most once per row it holds; more steps than pages mean a loop.
+  for (std::uint64_t step = 0; bytes.size() < length; ++step) {
+    if (page_row == 0 || step > m_page_count * 256) {
+      failure = "the chain of the long value ends after " + std::to_string(bytes.size()) + " of " +
+                std::to_string(length) + " bytes";
+      return false;
+    }
+    void* page = nullptr;
+    int offset = 0;
+    size_t row_length = 0;
+    const QuietStandardError quiet;
+    if (mdb_find_pg_row(m_database.Handle(), static_cast<int>(page_row), &page, &offset, &row_length) != 0 ||
+        page == nullptr) {
+      failure = "page " + std::to_string(page_row >> 8) + " row " + std::to_string(page_row & 0xFF) +
+                " of the long value cannot be read";
+      return false;
+    }
+    const auto row_start = static_cast<std::size_t>(offset) & layout::kRowOffsetMask;
+    if (row_start > page_size || row_length > page_size - row_start) {
+      failure = "page " + std::to_string(page_row >> 8) + " of the long value points outside the page";
+      return false;
+    }
+    const std::span<const std::uint8_t> row(static_cast<const std::uint8_t*>(page) + row_start, row_length);
+    std::span<const std::uint8_t> data = row;
+    if (single_page) {
+      page_row = 0;
+    } else {
+      if (row.size() < layout::kLongValueNextPointerSize) {
+        failure = "a page of the long value is too short for its link";
+        return false;
+      }
+      page_row = Read32(row, 0);
+      data = row.subspan(layout::kLongValueNextPointerSize);
+    }
+    const std::size_t wanted = std::min<std::size_t>(data.size(), length - bytes.size());
+    bytes.append(reinterpret_cast<const char*>(data.data()), wanted);
+    if (single_page && bytes.size() < length) {
+      failure = "the long value's page holds " + std::to_string(bytes.size()) + " of its " + std::to_string(length) +
+                " bytes";
+      return false;
+    }
+  }
+  return true;
+}
+
+void AccessRows::Read(const AccessColumn& column, FieldValue& value) {
+  const MdbField& field = m_fields[static_cast<std::size_t>(column.index)];
+  value.kind = FieldValue::Kind::null;
+  if (column.stored_type == MDB_BOOL) {
+    // A Yes/No value is its null flag.
+    value.kind = FieldValue::Kind::boolean;
+    value.integer = field.is_null ? 0 : 1;
+    return;
+  }
+  if (field.is_null || column.complex || column.values_unknown) return;
+  std::span<const std::uint8_t> bytes = RowBytes(field);
+  if (bytes.size() != static_cast<std::size_t>(field.siz)) {
+    Invalid(value, "the value lies outside its page");
+    return;
+  }
+  std::string long_value;
+  // A calculated memo is stored under the text type, but as a long value like any memo.
+  if (column.stored_type == MDB_MEMO || column.stored_type == MDB_OLE ||
+      (column.calculated && column.value_type == MDB_MEMO)) {
+    std::string failure;
+    if (!LongValue(bytes, long_value, failure)) {
+      Invalid(value, failure);
+      return;
+    }
+    bytes = AsBytes(long_value);
+  }
+  if (column.calculated) {
+    if (bytes.size() < layout::kCalculatedDataOffset) {
+      Invalid(value, "the calculated value is shorter than its prefix");
+      return;
+    }
+    const std::uint32_t length = Read32(bytes, layout::kCalculatedLengthOffset);
+    if (length == 0) return;  // no result: the expression gave blank
+    const auto data = bytes.subspan(layout::kCalculatedDataOffset);
+    if (length > data.size()) {
+      Invalid(value, "the calculated value is shorter than its stated " + std::to_string(length) + " bytes");
+      return;
+    }
+    bytes = data.first(length);
+  }
+  Decode(column, column.value_type, bytes, value);
+}
+
+void AccessRows::Decode(const AccessColumn& column, int type, std::span<const std::uint8_t> bytes, FieldValue& value) {
+  auto need = [&](std::size_t size) {
+    if (bytes.size() >= size) return true;
+    Invalid(value, "the value holds " + std::to_string(bytes.size()) + " bytes, " + std::to_string(size) + " needed");
+    return false;
+  };
+  switch (type) {
+    case MDB_BOOL:
+      if (!need(1)) return;
+      value.kind = FieldValue::Kind::boolean;
+      value.integer = bytes[0] != 0 ? 1 : 0;
+      return;
+    case MDB_BYTE:
+      if (!need(1)) return;
+      value.kind = FieldValue::Kind::integer;
+      value.integer = bytes[0];
+      return;
+    case MDB_INT:
+      if (!need(2)) return;
+      value.kind = FieldValue::Kind::integer;
+      value.integer = static_cast<std::int16_t>(bytes[0] | bytes[1] << 8);
+      return;
+    case MDB_LONGINT:
+      if (!need(4)) return;
+      value.kind = FieldValue::Kind::integer;
+      value.integer = static_cast<std::int32_t>(Read32(bytes, 0));
+      return;
+    case MDB_MONEY:
+      if (!need(8)) return;
+      value.kind = FieldValue::Kind::decimal;
+      value.text = CurrencyText(static_cast<std::int64_t>(Read64(bytes, 0)));
+      return;
+    case MDB_FLOAT: {
+      if (!need(4)) return;
+      const std::uint32_t bits = Read32(bytes, 0);
+      float number = 0;
+      std::memcpy(&number, &bits, sizeof number);
+      value.kind = FieldValue::Kind::number;
+      value.number = number;
+      return;
+    }
+    case MDB_DOUBLE: {
+      if (!need(8)) return;
+      const std::uint64_t bits = Read64(bytes, 0);
+      std::memcpy(&value.number, &bits, sizeof value.number);
+      value.kind = FieldValue::Kind::number;
+      return;
+    }
+    case MDB_DATETIME: {
+      if (!need(8)) return;
+      const std::uint64_t bits = Read64(bytes, 0);
+      double days = 0;
+      std::memcpy(&days, &bits, sizeof days);
+      if (!DateTimeFromDays(days, value.date, value.millisecond)) {
+        Invalid(value, "the date value " + std::to_string(days) + " lies outside the years 1 to 9999");
+        return;
+      }
+      value.kind = FieldValue::Kind::timestamp;
+      return;
+    }
+    case layout::kTypeExtendedDateTime:
+      if (!ExtendedDateTime(bytes, value.date, value.millisecond)) {
+        Invalid(value, "the extended date value is not of the form days:ticks:precision");
+        return;
+      }
+      value.kind = FieldValue::Kind::timestamp;
+      return;
+    case MDB_TEXT:
+    case MDB_MEMO:
+      value.kind = FieldValue::Kind::text;
+      value.text = m_database.IsJet3()
+                       ? DecodeText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                    m_database.CodePage())
+                       : DecodeUnicodeText(bytes);
+      return;
+    case MDB_BINARY:
+    case MDB_OLE:
+      value.kind = FieldValue::Kind::bytes;
+      value.text.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+      return;
+    case MDB_REPID:
+      if (!need(layout::kGuidSize)) return;
+      value.kind = FieldValue::Kind::text;
+      value.text = GuidText(bytes);
+      return;
+    case MDB_NUMERIC:
+      if (column.calculated) {
+        if (!need(16)) return;
+        value.text = OleDecimalText(bytes);
+      } else {
+        if (!need(layout::kDecimalSize)) return;
+        value.text = DecimalText(bytes, column.scale);
+      }
+      value.kind = FieldValue::Kind::decimal;
+      return;
+    default:
+      Invalid(value, "values of column type " + std::to_string(type) + " are not read");
+      return;
+  }
+}
+
+}  // namespace orvinel::engine::access

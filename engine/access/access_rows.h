@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/access/access_columns.h"
+#include "engine/access/access_database.h"
+#include "engine/record_reader.h"
+
+namespace orvinel::engine::access {
+
+// Walks the live rows of a table in the file's order (a row that moved when it grew is read
+// where its old slot points, as the engine does), through the C library's pages, and decodes the values from the row's own
+// bytes, so that what the library converts badly (characters beyond the basic plane, GUIDs, days
+// before 1900, empty binary values, calculated columns, extended dates) comes out right.
+class AccessRows {
+ public:
+  AccessRows(const AccessDatabase& database, MdbTableDef& table);
+
+  // Moves to the next live row; false after the last.
+  bool Next();
+  // The current row's number, from 1, in the order read.
+  std::uint64_t RowNumber() const { return m_row_number; }
+  void Read(const AccessColumn& column, FieldValue& value);
+
+ private:
+  std::span<const std::uint8_t> RowBytes(const MdbField& field) const;
+  // The whole of a memo or OLE value from its 12-byte header in the row; false with the reason
+  // in `failure` when the chain of pages cannot be followed.
+  bool LongValue(std::span<const std::uint8_t> header, std::string& bytes, std::string& failure);
+  void Decode(const AccessColumn& column, int type, std::span<const std::uint8_t> bytes, FieldValue& value);
+  void Invalid(FieldValue& value, const std::string& why) const;
+  [[noreturn]] void Fail(const std::string& what) const;
+
+  const AccessDatabase& m_database;
+  MdbTableDef& m_table;
+  std::vector<MdbField> m_fields;
+  std::uint64_t m_row_number = 0;
+  std::uint64_t m_page_count = 0;
+  std::uint32_t m_page = 0;  // the data page being walked; 0 before the first
+  int m_slot = 0;            // its next row slot
+};
+
+}  // namespace orvinel::engine::access

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/record_reader.h"
+#include "engine/table_structure.h"
+
+namespace orvinel::engine {
+
+// True for a file name ending in .mdb or .accdb (any letter case).
+bool IsAccessDatabaseFile(const std::filesystem::path& file);
+
+// The user tables of an Access database, in catalog order: no system tables, no linked tables.
+std::vector<std::string> ListAccessTables(const std::filesystem::path& file);
+
+// The linked tables of an Access database as "name: target" texts, in catalog order.
+std::vector<std::string> ListLinkedAccessTables(const std::filesystem::path& file);
+
+// Reads one table's structure: fields, indexes, validity checks from the column properties, and
+// the enforced relationships as referential-integrity records. What the file holds but the
+// structure cannot (validation rules the checks cannot express, defaults that are expressions,
+// indexes without known columns, complex columns) is listed in the structure's notes.
+TableStructure ReadAccessTable(const std::filesystem::path& file, const std::string& table_name);
+
+// Opens the rows of one table.
+std::unique_ptr<RecordReader> OpenAccessRecords(const std::filesystem::path& file, const std::string& table_name);
+
+}  // namespace orvinel::engine

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "engine/record_reader.h"
+
+namespace orvinel::engine::access {
+
+// Decoders for the values of Access columns, from the bytes a row holds. They correct what the
+// C library gets wrong (characters beyond the basic plane, the GUID form, days before 1900) and
+// never read outside the bytes they are given.
+
+// Text of a Jet 4 / ACE file: UTF-16LE, or the compressed form (FF FE, then runs of one-byte
+// characters and, after each zero byte, runs of two-byte characters). Surrogate pairs become one
+// character; a lone surrogate becomes U+FFFD.
+std::string DecodeUnicodeText(std::span<const std::uint8_t> bytes);
+
+// A GUID as the engine writes it: "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (16 bytes, the first
+// three groups little-endian).
+std::string GuidText(std::span<const std::uint8_t> bytes);
+
+// A Decimal column's value: a sign byte (0x80 negative) and a 96- or 128-bit integer in 32-bit
+// little-endian words, most significant word first, scaled by 10^-scale. Plain notation, no
+// trailing zeros after the point.
+std::string DecimalText(std::span<const std::uint8_t> bytes, int scale);
+
+// The decimal value of a calculated column: the 16-byte OLE DECIMAL layout (two reserved bytes,
+// scale, sign 0x80 negative, then a 96-bit integer as 32 high and 64 low bits, little-endian).
+std::string OleDecimalText(std::span<const std::uint8_t> bytes);
+
+// A Currency value: a 64-bit integer of ten-thousandths.
+std::string CurrencyText(std::int64_t ten_thousandths);
+
+// A Date/Time value: days since 1899-12-30 with the time of day as the fraction. Before that day
+// the whole part counts back and the fraction still runs forward within the day, so -1.25 is
+// 1899-12-29 06:00. Values beyond the years 1-9999 give false.
+bool DateTimeFromDays(double days, CivilDate& date, std::int32_t& millisecond);
+
+// A Date/Time Extended value: ASCII "<19 digits>:<19 digits>:<digits>", the days since
+// 0001-01-01 and the time of day in 100-nanosecond ticks (cut to milliseconds). False when the
+// bytes do not have that form or the day lies beyond 9999-12-31.
+bool ExtendedDateTime(std::span<const std::uint8_t> bytes, CivilDate& date, std::int32_t& millisecond);
+
+}  // namespace orvinel::engine::access
