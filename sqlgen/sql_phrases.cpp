@@ -11,7 +11,7 @@ namespace {
 
 using PhraseMember = std::string tSQLStrings::*;
 
-constexpr std::array<std::pair<std::string_view, PhraseMember>, 20> kPhraseKeys = {{
+constexpr std::array<std::pair<std::string_view, PhraseMember>, 36> kPhraseKeys = {{
     {"StartComment", &tSQLStrings::StartComment},
     {"EndComment", &tSQLStrings::EndComment},
     {"CreateTable", &tSQLStrings::CreateTable},
@@ -32,6 +32,22 @@ constexpr std::array<std::pair<std::string_view, PhraseMember>, 20> kPhraseKeys 
     {"EOL", &tSQLStrings::EOL},
     {"UpdateCascade", &tSQLStrings::UpdateCascade},
     {"UpdateRestrict", &tSQLStrings::UpdateRestrict},
+    {"DataBegin", &tSQLStrings::DataBegin},
+    {"DataEnd", &tSQLStrings::DataEnd},
+    {"DataInsert", &tSQLStrings::DataInsert},
+    {"DataCopy", &tSQLStrings::DataCopy},
+    {"DataRowSeparator", &tSQLStrings::DataRowSeparator},
+    {"DataRows", &tSQLStrings::DataRows},
+    {"DataControl", &tSQLStrings::DataControl},
+    {"DataIdentityStart", &tSQLStrings::DataIdentityStart},
+    {"DataIdentityRestart", &tSQLStrings::DataIdentityRestart},
+    {"DataDateRange", &tSQLStrings::DataDateRange},
+    {"DataInvalid", &tSQLStrings::DataInvalid},
+    {"DataLiteralLimit", &tSQLStrings::DataLiteralLimit},
+    {"DataPieceFirst", &tSQLStrings::DataPieceFirst},
+    {"DataPieceNext", &tSQLStrings::DataPieceNext},
+    {"DataPieceValue", &tSQLStrings::DataPieceValue},
+    {"DataPieceEnd", &tSQLStrings::DataPieceEnd},
 }};
 
 }  // namespace

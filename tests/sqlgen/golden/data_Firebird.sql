@@ -1,0 +1,13 @@
+RECREATE GLOBAL TEMPORARY TABLE "ORVINEL_PIECE" ("N" INTEGER, "V" BLOB SUB_TYPE BINARY) ON COMMIT PRESERVE ROWS; COMMIT;
+/* Data of table kinds.db  */
+INSERT INTO "kinds" ("ID", "Name", "Small", "Price", "Amount", "Ratio", "Flag", "Born", "At", "Stamp", "Notes", "Picture") VALUES (1, 'plain', -32768, 1234.5, -12345678.1234, 0.1, TRUE, '1999-12-31', '23:59:58.999', '2001-02-03 04:05:06.007', 'memo text', x'0001FF7F275C');
+INSERT INTO "kinds" ("ID", "Name", "Small", "Price", "Amount", "Ratio", "Flag", "Born", "At", "Stamp", "Notes", "Picture") VALUES (20, 'O''Brien "quoted" `tick` [bracket]', 0, 0, 0, -2.5e-07, FALSE, '1000-01-01', '00:00:00.000', '9999-12-31 23:59:59.999', 'O''Brien "quoted" `tick` [bracket]', x'');
+INSERT INTO "kinds" ("ID", "Name", "Small", "Price", "Amount", "Ratio", "Flag", "Born", "At", "Stamp", "Notes", "Picture") VALUES (30, 'x'');DROP TABLE x;--', 0, 0, 0, -2.5e-07, FALSE, '1000-01-01', '00:00:00.000', '9999-12-31 23:59:59.999', 'x'');DROP TABLE x;--', x'');
+INSERT INTO "kinds" ("ID", "Name", "Small", "Price", "Amount", "Ratio", "Flag", "Born", "At", "Stamp", "Notes", "Picture") VALUES (40, 'ends in a backslash\', 0, 0, 0, -2.5e-07, FALSE, '1000-01-01', '00:00:00.000', '9999-12-31 23:59:59.999', 'ends in a backslash\', x'');
+INSERT INTO "kinds" ("ID", "Name", "Small", "Price", "Amount", "Ratio", "Flag", "Born", "At", "Stamp", "Notes", "Picture") VALUES (50, 'first'||ASCII_CHAR(10)||'\.'||ASCII_CHAR(10)||'last', 0, 0, 0, -2.5e-07, FALSE, '1000-01-01', '00:00:00.000', '9999-12-31 23:59:59.999', 'first'||ASCII_CHAR(10)||'\.'||ASCII_CHAR(10)||'last', x'');
+INSERT INTO "kinds" ("ID", "Name", "Small", "Price", "Amount", "Ratio", "Flag", "Born", "At", "Stamp", "Notes", "Picture") VALUES (60, 'tab'||ASCII_CHAR(9)||'here cr'||ASCII_CHAR(13)||'lf'||ASCII_CHAR(10)||' bell'||ASCII_CHAR(7)||' esc'||ASCII_CHAR(27)||' del', 0, 0, 0, -2.5e-07, FALSE, '1000-01-01', '00:00:00.000', '9999-12-31 23:59:59.999', 'tab'||ASCII_CHAR(9)||'here cr'||ASCII_CHAR(13)||'lf'||ASCII_CHAR(10)||' bell'||ASCII_CHAR(7)||' esc'||ASCII_CHAR(27)||' del', x'');
+INSERT INTO "kinds" ("ID", "Name", "Small", "Price", "Amount", "Ratio", "Flag", "Born", "At", "Stamp", "Notes", "Picture") VALUES (70, 'Ærø – 東京 %s %d %%', 0, 0, 0, -2.5e-07, FALSE, '1000-01-01', '00:00:00.000', '9999-12-31 23:59:59.999', 'Ærø – 東京 %s %d %%', x'');
+INSERT INTO "kinds" ("ID", "Name", "Small", "Price", "Amount", "Ratio", "Flag", "Born", "At", "Stamp", "Notes", "Picture") VALUES (7, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+ALTER TABLE "kinds" ALTER COLUMN "ID" RESTART WITH 70;
+
+COMMIT; DROP TABLE "ORVINEL_PIECE"; COMMIT;

@@ -1,0 +1,13 @@
+BEGIN;
+/* Data of table kinds.db  */
+INSERT INTO "kinds" ("ID", "Name", "Small", "Price", "Amount", "Ratio", "Flag", "Born", "At", "Stamp", "Notes", "Picture") VALUES
+  (1, 'plain', -32768, '1234.5', '-12345678.1234', 0.1, TRUE, '1999-12-31', '23:59:58.999', '2001-02-03 04:05:06.007', 'memo text', X'0001FF7F275C'),
+  (20, 'O''Brien "quoted" `tick` [bracket]', 0, '0', '0', -2.5e-07, FALSE, '1000-01-01', '00:00:00.000', '9999-12-31 23:59:59.999', 'O''Brien "quoted" `tick` [bracket]', X''),
+  (30, 'x'');DROP TABLE x;--', 0, '0', '0', -2.5e-07, FALSE, '1000-01-01', '00:00:00.000', '9999-12-31 23:59:59.999', 'x'');DROP TABLE x;--', X''),
+  (40, 'ends in a backslash\', 0, '0', '0', -2.5e-07, FALSE, '1000-01-01', '00:00:00.000', '9999-12-31 23:59:59.999', 'ends in a backslash\', X''),
+  (50, 'first'||char(10)||'\.'||char(10)||'last', 0, '0', '0', -2.5e-07, FALSE, '1000-01-01', '00:00:00.000', '9999-12-31 23:59:59.999', 'first'||char(10)||'\.'||char(10)||'last', X''),
+  (60, 'tab'||char(9)||'here cr'||char(13)||'lf'||char(10)||' bell'||char(7)||' esc'||char(27)||' del', 0, '0', '0', -2.5e-07, FALSE, '1000-01-01', '00:00:00.000', '9999-12-31 23:59:59.999', 'tab'||char(9)||'here cr'||char(13)||'lf'||char(10)||' bell'||char(7)||' esc'||char(27)||' del', X''),
+  (70, 'Ærø – 東京 %s %d %%', 0, '0', '0', -2.5e-07, FALSE, '1000-01-01', '00:00:00.000', '9999-12-31 23:59:59.999', 'Ærø – 東京 %s %d %%', X''),
+  (7, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+
+COMMIT;
