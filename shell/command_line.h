@@ -33,7 +33,9 @@ void ApplyParameters(Workspace& workspace, const std::vector<std::string>& param
 // True when the parameters ask for an unattended run: a source and at least one output file.
 bool WantsUnattendedRun(const Workspace& workspace);
 
-// The unattended run: lists the source's tables, runs Process List and writes the output files.
-void RunUnattended(Workspace& workspace);
+// The unattended run: lists the source's tables, runs Process List and writes the output files,
+// then the data script (progress goes to `progress`). A data file with the PARADOX target raises
+// EParameterError before anything is written.
+void RunUnattended(Workspace& workspace, const sqlgen::DataProgress& progress = {});
 
 }  // namespace orvinel::shell

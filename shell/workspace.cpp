@@ -40,6 +40,11 @@ void Workspace::SetDbPath(const std::string& path) {
   state.AliasText.clear();
 }
 
+sqlgen::DataScriptCounts Workspace::SaveData(const std::filesystem::path& file, const sqlgen::DataProgress& progress) {
+  sqlgen::SqlContext context{sqlgen::SqlMapPath(state.StartupDirectory), m_notices, m_sql_maps, Master};
+  return sqlgen::WriteDataScript(m_session, SourceDatabase(), state.Tables, state.TargetType, context, file, progress);
+}
+
 std::string Workspace::SourceDatabase() const {
   return m_alias_source ? state.SourceName : state.SourcePath;
 }

@@ -9,6 +9,7 @@
 #include "common/tables_list.h"
 #include "engine/session.h"
 #include "engine/table.h"
+#include "sqlgen/data_script.h"
 #include "sqlgen/sql_maps.h"
 
 namespace orvinel::shell {
@@ -20,6 +21,7 @@ struct MainState {
   std::string SourcePath;    // directory of the source database
   std::string ProcFileName;  // code file of an unattended run
   std::string DocFileName;   // documentation file of an unattended run
+  std::string DataFileName;  // data script of an unattended run
   std::string AliasText;     // what the alias box shows
   TablesList Tables;         // the Tables List
   LineList BuildTablesText;
@@ -63,6 +65,9 @@ class Workspace {
   void GenCode();
   // The documentation alone, as Process List for PARADOX writes it.
   void GenDocumentation();
+
+  // Writes the data script of the selected tables (all when none is selected) for the SQL target.
+  sqlgen::DataScriptCounts SaveData(const std::filesystem::path& file, const sqlgen::DataProgress& progress = {});
 
   // The database the commands read: the alias, or the chosen directory.
   std::string SourceDatabase() const;

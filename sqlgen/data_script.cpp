@@ -719,6 +719,10 @@ DataScriptCounts WriteDataScript(engine::Session& session, const std::string& da
   // A section of its own: phrases an earlier load left behind must not word this server's data.
   SqlMaps maps;
   const int entry_count = LoadSqlMaps(context.map_path, "[" + target + "]", maps, context.notices);
+  if (entry_count == 0) {
+    throw EDataError("No section [" + target + "] with field types in " + context.map_path.string() +
+                     ": no data script can be written for " + target + ".");
+  }
   DataScriptCounts counts;
   const std::vector<std::string> order = TablesInScriptOrder(session, database_name, tables);
   AtomicFileWriter output(file);
