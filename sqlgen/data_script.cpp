@@ -251,6 +251,8 @@ struct DataScriptWriter::State {
   std::vector<std::string> problems;
   std::size_t problem_count = 0;
   std::vector<std::string> replaced;
+  ValueFormat control_text;  // DataControlText, when the section has it
+  bool raw_is_text = false;  // `raw` holds text (not digits or hex)
 
   // Per table.
   std::string table_name;
@@ -288,6 +290,7 @@ struct DataScriptWriter::State {
   // The value's text before formatting, in `raw`; false for NULL (a problem makes it NULL too).
   bool RawText(std::uint64_t record, const Column& column) {
     raw.clear();
+    raw_is_text = false;
     switch (value.kind) {
       case Kind::null:
         return false;
@@ -360,6 +363,7 @@ struct DataScriptWriter::State {
           AppendHex(raw, value.text);
           return true;
         }
+        raw_is_text = true;
         if (value.kind == Kind::bytes || column.value_class == ValueClass::memo) {
           raw = value.kind == Kind::bytes ? engine::DecodeText(value.text, code_page) : value.text;
         } else {
@@ -397,6 +401,12 @@ struct DataScriptWriter::State {
       out += format.suffix;
       return;
     }
+    if (UsesControlText(text)) {
+      out += control_text.prefix;
+      AppendHex(out, text);
+      out += control_text.suffix;
+      return;
+    }
     if (!format.simple) {
       out += FormatPhrase(format.format, {std::string(text)});
       return;
@@ -406,16 +416,25 @@ struct DataScriptWriter::State {
     out += format.suffix;
   }
 
+  // A text with control characters goes as hex digits of its bytes where the section says how:
+  // long memos full of line breaks would otherwise become very deep expressions.
+  bool UsesControlText(std::string_view text) const {
+    if (!raw_is_text || !control_text.simple) return false;
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+  }
+
   // The value in `raw` sent in pieces of at most half the literal limit each, as value `number`.
   void WritePieces(std::int64_t number, const Column& column) {
     const tSQLStrings& phrases = maps.SqlPhrases;
     const std::size_t budget = std::max<std::size_t>(literal_limit / 2, 16);
     const std::string_view text = raw;
+    const bool as_hex = UsesControlText(text);
+    const ValueFormat& format = as_hex ? control_text : column.format;
     std::string piece;
     std::string encoded;
     bool first = true;
     const auto emit = [&] {
-      const std::string literal = column.format.prefix + piece + column.format.suffix;
+      const std::string literal = format.prefix + piece + format.suffix;
       const std::string& phrase = first || phrases.DataPieceNext.empty() ? phrases.DataPieceFirst : phrases.DataPieceNext;
       Line(FormatPhrase(phrase, {number, literal}));
       first = false;
@@ -436,7 +455,11 @@ struct DataScriptWriter::State {
       }
       unit = std::min(unit, text.size() - at);
       encoded.clear();
-      AppendEscaped(encoded, column, text.substr(at, unit));
+      if (as_hex) {
+        AppendHex(encoded, text.substr(at, unit));
+      } else {
+        AppendEscaped(encoded, column, text.substr(at, unit));
+      }
       if (!piece.empty() && piece.size() + encoded.size() > budget) emit();
       piece += encoded;
       at += unit;
@@ -491,6 +514,7 @@ DataScriptWriter::DataScriptWriter(const SqlMaps& maps, int entry_count, const s
   state.literal_limit = number(phrases.DataLiteralLimit, "DataLiteralLimit");
   if (!phrases.DataRowSeparator.empty()) state.row_separator = phrases.DataRowSeparator;
   state.invalid_as_null = phrases.DataInvalid == "NULL";
+  if (!phrases.DataControlText.empty()) state.control_text = CompileFormat(phrases.DataControlText);
   if (!phrases.DataDateRange.empty()) {
     const auto blank = phrases.DataDateRange.find(' ');
     if (blank == std::string::npos || !ParseDate(phrases.DataDateRange.substr(0, blank), state.first_date) ||

@@ -11,7 +11,7 @@ namespace {
 
 using PhraseMember = std::string tSQLStrings::*;
 
-constexpr std::array<std::pair<std::string_view, PhraseMember>, 36> kPhraseKeys = {{
+constexpr std::array<std::pair<std::string_view, PhraseMember>, 37> kPhraseKeys = {{
     {"StartComment", &tSQLStrings::StartComment},
     {"EndComment", &tSQLStrings::EndComment},
     {"CreateTable", &tSQLStrings::CreateTable},
@@ -39,6 +39,7 @@ constexpr std::array<std::pair<std::string_view, PhraseMember>, 36> kPhraseKeys 
     {"DataRowSeparator", &tSQLStrings::DataRowSeparator},
     {"DataRows", &tSQLStrings::DataRows},
     {"DataControl", &tSQLStrings::DataControl},
+    {"DataControlText", &tSQLStrings::DataControlText},
     {"DataIdentityStart", &tSQLStrings::DataIdentityStart},
     {"DataIdentityRestart", &tSQLStrings::DataIdentityRestart},
     {"DataDateRange", &tSQLStrings::DataDateRange},

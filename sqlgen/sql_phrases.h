@@ -38,6 +38,7 @@ struct tSQLStrings {
   std::string DataRowSeparator;     // between the rows of one statement (default ",")
   std::string DataRows;             // rows per statement (default 1)
   std::string DataControl;          // a control character (%d) inside a quoted value
+  std::string DataControlText;      // a text with control characters, from its UTF-8 bytes in hex (%s)
   std::string DataIdentityStart;    // before a table with an autoincrement field: table, field
   std::string DataIdentityRestart;  // after it: table, field, highest value (%2:d), next (%3:d)
   std::string DataDateRange;        // first and last date the server holds: "0001-01-01 9999-12-31"

@@ -31,9 +31,22 @@ inline const std::vector<std::string>& TrickyTexts() {
   return texts;
 }
 
+// A memo of about 70 KB and a blob of 100 KB, beyond any server's literal limit.
+inline std::string LongMemo() {
+  std::string text;
+  for (int line = 0; text.size() < 70000; ++line) text += "Line " + std::to_string(line) + ": it's \xc3\xa4 \\ end\r\n";
+  return text;
+}
+inline std::string LongBlob() {
+  std::string bytes(100000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
+  return bytes;
+}
+
 // A table with a field of every kind a reader delivers: a row of ordinary values, one row per
-// tricky text (in the text and the memo field), a deleted record, and a row of blanks.
-inline std::unique_ptr<FakeRecordReader> KindsTable() {
+// tricky text (in the text and the memo field), a deleted record, a row of blanks, and with
+// `long_values` a row (ID 80) with the long memo and blob.
+inline std::unique_ptr<FakeRecordReader> KindsTable(bool long_values = false) {
   std::vector<engine::TFieldDef> fields = {
       FieldOf("ID", engine::ftAutoInc),          FieldOf("Name", engine::ftString, 60),
       FieldOf("Small", engine::ftSmallint),      FieldOf("Price", engine::ftCurrency),
@@ -55,6 +68,10 @@ inline std::unique_ptr<FakeRecordReader> KindsTable() {
                      Boolean(false), Date(1000, 1, 1), Time(0, 0, 0, 0), Timestamp(9999, 12, 31, 23, 59, 59, 999),
                      Bytes(text), Bytes("")}});
     ++id;
+  }
+  if (long_values) {
+    rows.push_back({{Integer(80), Text("long"), Null(), Null(), Null(), Null(), Null(), Null(), Null(), Null(),
+                     Bytes(LongMemo()), Bytes(LongBlob())}});
   }
   rows.push_back({{Integer(7), Null(), Null(), Null(), Null(), Null(), Null(), Null(), Null(), Null(), Null(),
                    Null()}});

@@ -5,8 +5,8 @@ INSERT INTO `kinds` (`ID`, `Name`, `Small`, `Price`, `Amount`, `Ratio`, `Flag`, 
   (20, 'O''Brien "quoted" `tick` [bracket]', 0, 0, 0, -2.5e-07, FALSE, '1000-01-01', '00:00:00.000', '9999-12-31 23:59:59.999', 'O''Brien "quoted" `tick` [bracket]', X''),
   (30, 'x'');DROP TABLE x;--', 0, 0, 0, -2.5e-07, FALSE, '1000-01-01', '00:00:00.000', '9999-12-31 23:59:59.999', 'x'');DROP TABLE x;--', X''),
   (40, 'ends in a backslash\', 0, 0, 0, -2.5e-07, FALSE, '1000-01-01', '00:00:00.000', '9999-12-31 23:59:59.999', 'ends in a backslash\', X''),
-  (50, 'first'||CHAR(10 USING utf8mb4)||'\.'||CHAR(10 USING utf8mb4)||'last', 0, 0, 0, -2.5e-07, FALSE, '1000-01-01', '00:00:00.000', '9999-12-31 23:59:59.999', 'first'||CHAR(10 USING utf8mb4)||'\.'||CHAR(10 USING utf8mb4)||'last', X''),
-  (60, 'tab'||CHAR(9 USING utf8mb4)||'here cr'||CHAR(13 USING utf8mb4)||'lf'||CHAR(10 USING utf8mb4)||' bell'||CHAR(7 USING utf8mb4)||' esc'||CHAR(27 USING utf8mb4)||' del', 0, 0, 0, -2.5e-07, FALSE, '1000-01-01', '00:00:00.000', '9999-12-31 23:59:59.999', 'tab'||CHAR(9 USING utf8mb4)||'here cr'||CHAR(13 USING utf8mb4)||'lf'||CHAR(10 USING utf8mb4)||' bell'||CHAR(7 USING utf8mb4)||' esc'||CHAR(27 USING utf8mb4)||' del', X''),
+  (50, _utf8mb4 X'66697273740A5C2E0A6C617374', 0, 0, 0, -2.5e-07, FALSE, '1000-01-01', '00:00:00.000', '9999-12-31 23:59:59.999', _utf8mb4 X'66697273740A5C2E0A6C617374', X''),
+  (60, _utf8mb4 X'74616209686572652063720D6C660A2062656C6C07206573631B2064656C7F', 0, 0, 0, -2.5e-07, FALSE, '1000-01-01', '00:00:00.000', '9999-12-31 23:59:59.999', _utf8mb4 X'74616209686572652063720D6C660A2062656C6C07206573631B2064656C7F', X''),
   (70, 'Ærø – 東京 %s %d %%', 0, 0, 0, -2.5e-07, FALSE, '1000-01-01', '00:00:00.000', '9999-12-31 23:59:59.999', 'Ærø – 東京 %s %d %%', X''),
   (7, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 
