@@ -66,6 +66,7 @@ class TMainFrm final : public QWidget {
   void GenCode_sbClick();
   void SaveCode_bClick();
   void SaveDbDoc_bClick();
+  void SaveData_bClick();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -144,6 +145,7 @@ class TMainFrm final : public QWidget {
   QLineEdit* ProcName_e = nullptr;
   QPushButton* SaveCode_b = nullptr;
   QPushButton* SaveDbDoc_b = nullptr;
+  QPushButton* SaveData_b = nullptr;  // enabled for an SQL target
   QTabWidget* PageControl1 = nullptr;
   QWidget* CreationCode_ts = nullptr;
   QPlainTextEdit* DBCode_m = nullptr;

@@ -40,8 +40,11 @@ void Workspace::SetDbPath(const std::string& path) {
   state.AliasText.clear();
 }
 
-sqlgen::DataScriptCounts Workspace::SaveData(const std::filesystem::path& file, const sqlgen::DataProgress& progress) {
-  sqlgen::SqlContext context{sqlgen::SqlMapPath(state.StartupDirectory), m_notices, m_sql_maps, Master};
+sqlgen::DataScriptCounts Workspace::SaveData(const std::filesystem::path& file, const sqlgen::DataProgress& progress,
+                                             Notices* notices) {
+  sqlgen::SqlMaps maps;
+  engine::TTable master(m_session);
+  sqlgen::SqlContext context{sqlgen::SqlMapPath(state.StartupDirectory), notices ? *notices : m_notices, maps, master};
   return sqlgen::WriteDataScript(m_session, SourceDatabase(), state.Tables, state.TargetType, context, file, progress);
 }
 

@@ -67,7 +67,9 @@ class Workspace {
   void GenDocumentation();
 
   // Writes the data script of the selected tables (all when none is selected) for the SQL target.
-  sqlgen::DataScriptCounts SaveData(const std::filesystem::path& file, const sqlgen::DataProgress& progress = {});
+  // Its notices go to `notices` when given (a worker thread must not show them itself).
+  sqlgen::DataScriptCounts SaveData(const std::filesystem::path& file, const sqlgen::DataProgress& progress = {},
+                                    Notices* notices = nullptr);
 
   // The database the commands read: the alias, or the chosen directory.
   std::string SourceDatabase() const;
