@@ -177,18 +177,67 @@ std::string ColumnTypeText(const std::string& sql_type, const engine::TFieldDef&
   return text;
 }
 
+void AppendDigits(std::string& out, unsigned value, int width) {
+  char digits[12];
+  int length = 0;
+  do {
+    digits[length++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0 || length < width);
+  while (length > 0) out += digits[--length];
+}
+
 void AppendDate(std::string& out, const engine::CivilDate& date) {
-  char buffer[32];
-  const int length = std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u", static_cast<int>(date.year),
-                                   static_cast<unsigned>(date.month), static_cast<unsigned>(date.day));
-  out.append(buffer, static_cast<std::size_t>(length));
+  if (date.year < 0) out += '-';
+  AppendDigits(out, static_cast<unsigned>(date.year < 0 ? -date.year : date.year), 4);
+  out += '-';
+  AppendDigits(out, date.month, 2);
+  out += '-';
+  AppendDigits(out, date.day, 2);
 }
 
 void AppendTime(std::string& out, std::int32_t millisecond) {
-  char buffer[32];
-  const int length = std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d.%03d", millisecond / 3600000,
-                                   millisecond / 60000 % 60, millisecond / 1000 % 60, millisecond % 1000);
-  out.append(buffer, static_cast<std::size_t>(length));
+  const auto ms = static_cast<unsigned>(millisecond);
+  AppendDigits(out, ms / 3600000, 2);
+  out += ':';
+  AppendDigits(out, ms / 60000 % 60, 2);
+  out += ':';
+  AppendDigits(out, ms / 1000 % 60, 2);
+  out += '.';
+  AppendDigits(out, ms % 1000, 3);
+}
+
+bool IsAscii(std::string_view bytes) {
+  std::size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + at, 8);
+    if (word & 0x8080808080808080ull) return false;
+  }
+  for (; at < bytes.size(); ++at) {
+    if (static_cast<unsigned char>(bytes[at]) >= 0x80) return false;
+  }
+  return true;
+}
+
+// Appends text with COPY's escapes for backslash, TAB, LF and CR, in runs between them.
+void AppendCopyEscaped(std::string& out, std::string_view text) {
+  std::size_t start = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    const char* escape = nullptr;
+    switch (c) {
+      case '\\': escape = "\\\\"; break;
+      case '\t': escape = "\\t"; break;
+      case '\n': escape = "\\n"; break;
+      case '\r': escape = "\\r"; break;
+      default: continue;
+    }
+    out.append(text.data() + start, at - start);
+    out.append(escape, 2);
+    start = at + 1;
+  }
+  out.append(text.data() + start, text.size() - start);
 }
 
 template <typename Number>
@@ -365,11 +414,11 @@ struct DataScriptWriter::State {
         }
         raw_is_text = true;
         if (value.kind == Kind::bytes || column.value_class == ValueClass::memo) {
-          raw = value.kind == Kind::bytes ? engine::DecodeText(value.text, code_page) : value.text;
+          raw = value.kind == Kind::text || IsAscii(value.text) ? value.text : engine::DecodeText(value.text, code_page);
         } else {
           raw = value.text;
         }
-        if (column.max_characters) {
+        if (column.max_characters && raw.size() > *column.max_characters) {
           const std::size_t characters = CodePointCount(raw);
           if (characters > *column.max_characters) {
             Problem(record, column, "the text of " + std::to_string(characters) +
@@ -389,15 +438,7 @@ struct DataScriptWriter::State {
     const ValueFormat& format = column.format;
     if (copy_mode) {
       out += format.prefix;
-      for (const char c : text) {
-        switch (c) {
-          case '\\': out += "\\\\"; break;
-          case '\t': out += "\\t"; break;
-          case '\n': out += "\\n"; break;
-          case '\r': out += "\\r"; break;
-          default: out += c;
-        }
-      }
+      AppendCopyEscaped(out, text);
       out += format.suffix;
       return;
     }
