@@ -792,7 +792,7 @@ DataScriptCounts WriteDataScript(engine::Session& session, const std::string& da
   const std::vector<std::string> order = TablesInScriptOrder(session, database_name, tables);
   AtomicFileWriter output(file);
   DataScriptWriter writer(maps, entry_count, target, [&](std::string_view bytes) { output.Write(bytes); });
-  const engine::hDBIDb database = session.OpenDatabase(database_name);
+  const auto database = session.OpenDatabase(database_name);
   writer.Begin();
   for (const auto& name : order) {
     const auto reader = engine::OpenRecordReader(*database, name, engine::ttDefault);
