@@ -1,5 +1,7 @@
 #include "app/headless_run.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <iostream>
 
@@ -31,10 +33,19 @@ int RunHeadless(int argc, char* argv[]) {
     shell::ApplyParameters(workspace, shell::ProgramParameters(argc, argv));
     if (!shell::WantsUnattendedRun(workspace)) {
       std::cerr << "Orvinel: nothing to do without a window. Give a source (DBPATH= or ALIAS=) and an output file "
-                   "(DOCFILE= or PROCFILE=); orvinel --help tells more.\n";
+                   "(DOCFILE=, PROCFILE= or DATAFILE=); orvinel --help tells more.\n";
       return kUsageError;
     }
-    shell::RunUnattended(workspace);
+    sqlgen::DataProgress progress;
+    // Progress only for a person watching: a log or a pipe gets the errors alone.
+    if (::isatty(STDERR_FILENO)) {
+      progress = [](const std::string& table, std::uint64_t done, std::uint64_t total) {
+        std::cerr << "\r" << table << ": " << done << " of " << total << " rows" << (done == total ? "\n" : "")
+                  << std::flush;
+        return true;
+      };
+    }
+    shell::RunUnattended(workspace, progress);
   } catch (const shell::EParameterError& failure) {
     std::cerr << failure.what() << '\n';
     return kUsageError;

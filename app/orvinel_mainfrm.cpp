@@ -27,6 +27,7 @@
 #include "report/structure_report.h"
 #include "shell/command_line.h"
 #include "shell/commands.h"
+#include "app/save_data.h"
 
 namespace orvinel::app {
 
@@ -372,6 +373,11 @@ QWidget* TMainFrm::CreateGeneratePage() {
   connect(SaveDbDoc_b, &QPushButton::clicked, this, &TMainFrm::SaveDbDoc_bClick);
   // Which tables Process List reads: clicking a table to look at it also selects it.
   SelectedTables_l = Place(new QLabel(Panel7), "SelectedTables_l", {296, 12, 241, 17});
+  SaveData_b = Place(new QPushButton("Save Data", Panel7), "SaveData_b", {544, 52, 81, 25});
+  SaveData_b->setEnabled(false);
+  connect(SaveData_b, &QPushButton::clicked, this, &TMainFrm::SaveData_bClick);
+  connect(CBDBTypes, &QComboBox::currentTextChanged, this,
+          [this](const QString& target) { SaveData_b->setEnabled(!target.isEmpty() && target != "PARADOX"); });
 
   PageControl1 = new QTabWidget(TabGenerate);
   PageControl1->setObjectName("PageControl1");
@@ -636,6 +642,23 @@ void TMainFrm::SaveDbDoc_bClick() {
   RunBusyHandler([&] {
     ReadTexts();
     shell::SaveDbDoc(m_workspace, ToPath(*file));
+  });
+}
+
+void TMainFrm::SaveData_bClick() {
+  FileDialogSettings settings;
+  settings.filters = {{"SQL (*.sql)", {"*.sql"}}, {"All files (*.*)", {"*"}}};
+  settings.default_suffix = "sql";
+  const std::optional<QString> file = m_dialogs.SaveFile(this, settings);
+  if (!file) return;
+  EnterFolderOf(*file);
+  RunHandler([&] {
+    ReadSettings();
+    try {
+      SaveDataWithProgress(this, m_workspace, ToPath(*file));
+    } catch (const sqlgen::EDataCancelled&) {
+      // The user's own choice: nothing was written and nothing more to say.
+    }
   });
 }
 

@@ -66,6 +66,7 @@ class TMainFrm final : public QWidget {
   void GenCode_sbClick();
   void SaveCode_bClick();
   void SaveDbDoc_bClick();
+  void SaveData_bClick();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -157,6 +158,7 @@ class TMainFrm final : public QWidget {
   QPushButton* SaveCode_b = nullptr;
   QPushButton* SaveDbDoc_b = nullptr;
   QLabel* SelectedTables_l = nullptr;
+  QPushButton* SaveData_b = nullptr;  // enabled for an SQL target
   QTabWidget* PageControl1 = nullptr;
   QWidget* CreationCode_ts = nullptr;
   QPlainTextEdit* DBCode_m = nullptr;

@@ -16,7 +16,7 @@ namespace {
   throw EFileError("Cannot " + action + " file " + path.string() + ": " + std::strerror(error));
 }
 
-void WriteAll(int fd, const std::string& text, const std::filesystem::path& path) {
+void WriteAll(int fd, std::string_view text, const std::filesystem::path& path) {
   std::size_t written = 0;
   while (written < text.size()) {
     const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
@@ -47,47 +47,83 @@ std::string TempFileName(const std::filesystem::path& directory, const std::stri
 
 }  // namespace
 
-void WriteTextFile(const std::filesystem::path& path, const LineList& lines) {
-  std::string text;
-  for (const auto& line : lines) {
-    text += line;
-    text += "\r\n";
-  }
+constexpr std::size_t kWriteBufferBytes = 1 << 20;
+
+AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& path) : m_path(path) {
   if (path.empty() || !path.has_filename()) RaiseFileError("create", path, EISDIR);
-
-  // The new text goes to a file beside the target, which takes the target's name only once it is
-  // complete: a failure on the way leaves the old file as it was and removes the new one.
   const std::filesystem::path directory = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
-  std::string temp_name = TempFileName(directory, path.filename().string());
-  const int fd = ::mkstemp(temp_name.data());
-  if (fd < 0) RaiseFileError("create", path, errno);
+  m_temp_name = TempFileName(directory, path.filename().string());
+  m_fd = ::mkstemp(m_temp_name.data());
+  if (m_fd < 0) RaiseFileError("create", path, errno);
+  m_buffer.reserve(kWriteBufferBytes);
+}
 
-  int error = 0;
+AtomicFileWriter::~AtomicFileWriter() { Discard(); }
+
+void AtomicFileWriter::Discard() {
+  if (m_fd < 0) return;
+  ::close(m_fd);
+  ::unlink(m_temp_name.c_str());
+  m_fd = -1;
+}
+
+void AtomicFileWriter::Write(std::string_view bytes) {
+  if (m_buffer.size() + bytes.size() > kWriteBufferBytes) {
+    Flush();
+    if (bytes.size() > kWriteBufferBytes) {
+      WriteAll(m_fd, bytes, m_path);
+      return;
+    }
+  }
+  m_buffer.append(bytes);
+}
+
+void AtomicFileWriter::Flush() {
+  WriteAll(m_fd, m_buffer, m_path);
+  m_buffer.clear();
+}
+
+void AtomicFileWriter::Commit() {
+  if (m_fd < 0) RaiseFileError("write", m_path, EBADF);
   try {
-    WriteAll(fd, text, path);
+    Flush();
   } catch (const EFileError&) {
-    ::close(fd);
-    ::unlink(temp_name.c_str());
+    Discard();
     throw;
   }
   // mkstemp makes the file private to its owner; a replaced file keeps its mode, a new one gets
   // the usual mode of a new file.
+  int error = 0;
   struct stat existing {};
   mode_t mode = 0;
-  if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+  if (::stat(m_path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
     mode = existing.st_mode & 07777;
   } else {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     mode = 0666 & ~mask;
   }
-  if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temp_name.c_str(), path.c_str()) != 0) error = errno;
+  if (::fchmod(m_fd, mode) != 0 || ::fsync(m_fd) != 0) error = errno;
+  if (::close(m_fd) != 0 && error == 0) error = errno;
+  m_fd = -1;
+  if (error == 0 && ::rename(m_temp_name.c_str(), m_path.c_str()) != 0) error = errno;
   if (error != 0) {
-    ::unlink(temp_name.c_str());
-    RaiseFileError("write", path, error);
+    ::unlink(m_temp_name.c_str());
+    RaiseFileError("write", m_path, error);
   }
+}
+
+void WriteTextFile(const std::filesystem::path& path, const LineList& lines) {
+  std::string text;
+  for (const auto& line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  // The new text goes to a file beside the target, which takes the target's name only once it is
+  // complete: a failure on the way leaves the old file as it was and removes the new one.
+  AtomicFileWriter file(path);
+  file.Write(text);
+  file.Commit();
 }
 
 LineList ReadTextFile(const std::filesystem::path& path) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "common/line_list.h"
 
@@ -17,6 +18,29 @@ class EFileError : public std::runtime_error {
 // Writes the lines as 8-bit text, each ended by CR LF, no byte-order mark. An existing file is
 // replaced atomically: the text goes to a file beside it first, then takes its name.
 void WriteTextFile(const std::filesystem::path& path, const LineList& lines);
+
+// A file written piece by piece and replaced atomically: the bytes go to a file beside the target,
+// which takes the target's name at Commit only. Destroyed without Commit (a failure, a cancel), it
+// removes its file and leaves the target as it was. Writes are buffered; errors raise EFileError.
+class AtomicFileWriter {
+ public:
+  explicit AtomicFileWriter(const std::filesystem::path& path);
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  void Write(std::string_view bytes);
+  // Flushes, syncs and renames the file over the target.
+  void Commit();
+
+ private:
+  void Flush();
+  void Discard();
+  std::filesystem::path m_path;
+  std::string m_temp_name;
+  int m_fd = -1;
+  std::string m_buffer;
+};
 
 // Reads a text file into lines; CR LF, LF and a lone CR all end a line.
 LineList ReadTextFile(const std::filesystem::path& path);

@@ -60,6 +60,8 @@ class RecordReader {
   // Decodes field `index` (from 0) of the current record into `value`. Memo and blob files are
   // opened and read here only, so a scan that skips those fields never touches them.
   virtual void ReadValue(int index, FieldValue& value) = 0;
+  // The code page of the table's text (0: unknown), for memo bytes that are to become text.
+  virtual int TextCodePage() const { return 0; }
 };
 
 // Opens the records of a table of the database with the driver its type (or, for ttDefault, its

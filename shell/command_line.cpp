@@ -49,6 +49,8 @@ void ApplyParameters(Workspace& workspace, const std::vector<std::string>& param
       workspace.SetDbPath(parameter.value);
     } else if (name == "DOCFILE" || name == "DOCUMENTATIONFILE") {
       workspace.state.DocFileName = parameter.value;
+    } else if (name == "DATAFILE" || name == "DATA") {
+      workspace.state.DataFileName = parameter.value;
     } else if (name == "TARGET" || name == "TARGETTYPE") {
       workspace.state.TargetType = parameter.value;
     } else {
@@ -60,7 +62,8 @@ void ApplyParameters(Workspace& workspace, const std::vector<std::string>& param
 
 bool WantsUnattendedRun(const Workspace& workspace) {
   const MainState& state = workspace.state;
-  return !state.SourcePath.empty() && (!state.ProcFileName.empty() || !state.DocFileName.empty());
+  return !state.SourcePath.empty() &&
+         (!state.ProcFileName.empty() || !state.DocFileName.empty() || !state.DataFileName.empty());
 }
 
 void CheckTarget(Workspace& workspace) {
@@ -87,7 +90,11 @@ void CheckTarget(Workspace& workspace) {
   }
 }
 
-void RunUnattended(Workspace& workspace) {
+void RunUnattended(Workspace& workspace, const sqlgen::DataProgress& progress) {
+  if (!workspace.state.DataFileName.empty() && workspace.state.TargetType == "PARADOX") {
+    throw EParameterError("Program parameter DATAFILE=" + workspace.state.DataFileName +
+                          " needs an SQL server as TARGET: the PARADOX target writes Pascal code and no data script.");
+  }
   CheckTarget(workspace);
   workspace.ListSourceTables();
   const MainState& state = workspace.state;
@@ -98,6 +105,7 @@ void RunUnattended(Workspace& workspace) {
   }
   if (!state.ProcFileName.empty()) WriteTextFile(state.ProcFileName, state.CodeText);
   if (!state.DocFileName.empty()) WriteTextFile(state.DocFileName, state.DocumentationText);
+  if (!state.DataFileName.empty()) workspace.SaveData(state.DataFileName, progress);
 }
 
 }  // namespace orvinel::shell

@@ -45,7 +45,8 @@ bool WantsUnattendedRun(const Workspace& workspace);
 void CheckTarget(Workspace& workspace);
 
 // The unattended run: checks the target, lists the source's tables, runs Process List and writes
-// the output files. Nothing is written when any step fails.
-void RunUnattended(Workspace& workspace);
+// the output files, then the data script (progress goes to `progress`). Nothing is written when
+// any step fails; a data file with the PARADOX target raises EParameterError first.
+void RunUnattended(Workspace& workspace, const sqlgen::DataProgress& progress = {});
 
 }  // namespace orvinel::shell

@@ -43,6 +43,14 @@ void Workspace::SetDbPath(const std::string& path) {
   state.AliasText.clear();
 }
 
+sqlgen::DataScriptCounts Workspace::SaveData(const std::filesystem::path& file, const sqlgen::DataProgress& progress,
+                                             Notices* notices) {
+  sqlgen::SqlMaps maps;
+  engine::TTable master(m_session);
+  sqlgen::SqlContext context{sqlgen::SqlMapPath(state.StartupDirectory), notices ? *notices : m_notices, maps, master};
+  return sqlgen::WriteDataScript(m_session, SourceDatabase(), state.Tables, state.TargetType, context, file, progress);
+}
+
 std::string Workspace::SourceDatabase() const {
   return m_alias_source ? state.SourceName : state.SourcePath;
 }

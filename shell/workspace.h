@@ -11,6 +11,7 @@
 #include "common/tables_list.h"
 #include "engine/session.h"
 #include "engine/table.h"
+#include "sqlgen/data_script.h"
 #include "sqlgen/sql_maps.h"
 
 namespace orvinel::shell {
@@ -22,6 +23,7 @@ struct MainState {
   std::string SourcePath;    // directory of the source database
   std::string ProcFileName;  // code file of an unattended run
   std::string DocFileName;   // documentation file of an unattended run
+  std::string DataFileName;  // data script of an unattended run
   std::string AliasText;     // what the alias box shows
   TablesList Tables;         // the Tables List
   LineList BuildTablesText;
@@ -83,6 +85,10 @@ class Workspace {
   std::filesystem::path MapFile();
   // Whether the map file exists; when not, shows the notice naming the places looked in.
   bool HasMapFile();
+  // Writes the data script of the selected tables (all when none is selected) for the SQL target.
+  // Its notices go to `notices` when given (a worker thread must not show them itself).
+  sqlgen::DataScriptCounts SaveData(const std::filesystem::path& file, const sqlgen::DataProgress& progress = {},
+                                    Notices* notices = nullptr);
 
   // The database the commands read: the alias, or the chosen directory.
   std::string SourceDatabase() const;

@@ -13,6 +13,7 @@ tTypeMap ParseTypeLine(std::string line) {
   NextMapField(line, entry.SqlType);
   NextMapField(line, null_flag);
   NextMapField(line, entry.DefaultFormat);
+  NextMapField(line, entry.DataFormat);
   entry.UsesNullPhrase = !null_flag.empty();
   return entry;
 }

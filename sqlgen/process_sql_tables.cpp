@@ -25,8 +25,8 @@ std::vector<std::string> MastersOf(engine::TTable& table) {
 
 }  // namespace
 
-void ProcessSqlTables(engine::Session& session, const std::string& database_name, const TablesList& tables,
-                      const std::string& target, LineList& lines, SqlContext& context) {
+std::vector<std::string> TablesInScriptOrder(engine::Session& session, const std::string& database_name,
+                                             const TablesList& tables) {
   engine::TTable table(session);
   table.DatabaseName = database_name;
   std::vector<TableDependencies> dependencies;
@@ -34,8 +34,15 @@ void ProcessSqlTables(engine::Session& session, const std::string& database_name
     table.TableName = name;
     dependencies.push_back({name, MastersOf(table)});
   }
+  return MastersBeforeDependents(dependencies);
+}
+
+void ProcessSqlTables(engine::Session& session, const std::string& database_name, const TablesList& tables,
+                      const std::string& target, LineList& lines, SqlContext& context) {
+  engine::TTable table(session);
+  table.DatabaseName = database_name;
   const std::string section_header = "[" + target + "]";
-  for (const auto& name : MastersBeforeDependents(dependencies)) {
+  for (const auto& name : TablesInScriptOrder(session, database_name, tables)) {
     table.TableName = name;
     GenerateSqlScript(table, kIndentWidth, lines, section_header, context);
   }

@@ -12,6 +12,10 @@ namespace orvinel::sqlgen {
 // The SQL branch of Process List: appends the script of every selected table of the database to
 // `lines`, masters before their dependents, for the server section "[" + target + "]". Errors
 // stop it; the scripts of the tables before stay.
+// The selected tables (all when none is selected), masters before their dependents.
+std::vector<std::string> TablesInScriptOrder(engine::Session& session, const std::string& database_name,
+                                             const TablesList& tables);
+
 void ProcessSqlTables(engine::Session& session, const std::string& database_name, const TablesList& tables,
                       const std::string& target, LineList& lines, SqlContext& context);
 

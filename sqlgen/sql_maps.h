@@ -14,6 +14,7 @@ struct tTypeMap {
   std::string SqlType;        // the column type; "%d" takes the size (two: precision and scale)
   bool UsesNullPhrase = false;  // the third field is not empty: the column gets a null phrase
   std::string DefaultFormat;  // turns a value of this type into script text ("'%s'")
+  std::string DataFormat;     // turns a row's value into script text where DefaultFormat does not suit
 };
 
 // Room for the "{FieldTypes}" line and 49 type lines; a longer section makes the map grow.

@@ -11,7 +11,7 @@ namespace {
 
 using PhraseMember = std::string tSQLStrings::*;
 
-constexpr std::array<std::pair<std::string_view, PhraseMember>, 24> kPhraseKeys = {{
+constexpr std::array<std::pair<std::string_view, PhraseMember>, 41> kPhraseKeys = {{
     {"StartComment", &tSQLStrings::StartComment},
     {"EndComment", &tSQLStrings::EndComment},
     {"CreateTable", &tSQLStrings::CreateTable},
@@ -36,6 +36,23 @@ constexpr std::array<std::pair<std::string_view, PhraseMember>, 24> kPhraseKeys 
     {"BooleanFalse", &tSQLStrings::BooleanFalse},
     {"DeleteCascade", &tSQLStrings::DeleteCascade},
     {"DeleteRestrict", &tSQLStrings::DeleteRestrict},
+    {"DataBegin", &tSQLStrings::DataBegin},
+    {"DataEnd", &tSQLStrings::DataEnd},
+    {"DataInsert", &tSQLStrings::DataInsert},
+    {"DataCopy", &tSQLStrings::DataCopy},
+    {"DataRowSeparator", &tSQLStrings::DataRowSeparator},
+    {"DataRows", &tSQLStrings::DataRows},
+    {"DataControl", &tSQLStrings::DataControl},
+    {"DataControlText", &tSQLStrings::DataControlText},
+    {"DataIdentityStart", &tSQLStrings::DataIdentityStart},
+    {"DataIdentityRestart", &tSQLStrings::DataIdentityRestart},
+    {"DataDateRange", &tSQLStrings::DataDateRange},
+    {"DataInvalid", &tSQLStrings::DataInvalid},
+    {"DataLiteralLimit", &tSQLStrings::DataLiteralLimit},
+    {"DataPieceFirst", &tSQLStrings::DataPieceFirst},
+    {"DataPieceNext", &tSQLStrings::DataPieceNext},
+    {"DataPieceValue", &tSQLStrings::DataPieceValue},
+    {"DataPieceEnd", &tSQLStrings::DataPieceEnd},
 }};
 
 }  // namespace

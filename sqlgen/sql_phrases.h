@@ -35,6 +35,25 @@ struct tSQLStrings {
   // column); empty keeps the words.
   std::string BooleanTrue;
   std::string BooleanFalse;
+
+  // The data script (all optional; a section needs DataInsert or DataCopy to have one).
+  std::string DataBegin;            // a line before the first table: client encoding, transaction
+  std::string DataEnd;              // a line after the last table
+  std::string DataInsert;           // statement start: table (%0:s), column list (%1:s)
+  std::string DataCopy;             // instead of DataInsert: a bulk load of tab-separated lines
+  std::string DataRowSeparator;     // between the rows of one statement (default ",")
+  std::string DataRows;             // rows per statement (default 1)
+  std::string DataControl;          // a control character (%d) inside a quoted value
+  std::string DataControlText;      // a text with control characters, from its UTF-8 bytes in hex (%s)
+  std::string DataIdentityStart;    // before a table with an autoincrement field: table, field
+  std::string DataIdentityRestart;  // after it: table, field, highest value (%2:d), next (%3:d)
+  std::string DataDateRange;        // first and last date the server holds: "0001-01-01 9999-12-31"
+  std::string DataInvalid;          // "NULL": a value the server cannot hold is written as NULL
+  std::string DataLiteralLimit;     // longest value text of one statement; longer ones go in pieces
+  std::string DataPieceFirst;       // first piece of value %0:d: %1:s its literal
+  std::string DataPieceNext;        // each further piece
+  std::string DataPieceValue;       // what stands in the row for the pieced value %0:d
+  std::string DataPieceEnd;         // after the row that used pieces
 };
 
 // Sets the phrase named by the line's key (the text before the first "~") to its value (the text

@@ -42,7 +42,7 @@ bool IsBlob(std::uint8_t type) {
 
 // The code page of alpha and memo text. A level-4+ table that records none falls back on its
 // sort order, as a level-3 table does; the Roman-8 sort order names its own character set.
-int TextCodePage(const ParadoxHeader& header) {
+int HeaderTextCodePage(const ParadoxHeader& header) {
   if (header.HasExtension() && header.code_page == 0) {
     if (header.sort_order_name == "BLROM800") return kRoman8;
     ParadoxHeader level3 = header;
@@ -63,7 +63,7 @@ class ParadoxRecordReader final : public RecordReader {
   ParadoxRecordReader(const std::filesystem::path& db_file, ParadoxHeader header)
       : m_header(std::move(header)),
         m_file(db_file),
-        m_text(TextCodePage(m_header)),
+        m_text(HeaderTextCodePage(m_header)),
         m_blobs(FindFileIgnoringCase(db_file.parent_path(), db_file.stem().string() + ".MB"),
                 (db_file.parent_path() / (db_file.stem().string() + ".MB")).string(), m_header.encryption) {
     const int names_code_page = ParadoxCodePage(m_header);

@@ -313,6 +313,30 @@ TEST_F(MainWindowTest, ProcessListWithAServerWritesTheScriptOnly) {
   EXPECT_EQ(Text("DbDoc_m"), "earlier documentation");
 }
 
+TEST_F(MainWindowTest, SaveDataIsForAnSqlTargetAndAFailedWriteKeepsTheOldFile) {
+  WriteText(m_data.Path() / "BROKEN.DB", "not a table");
+  Open();
+  ChooseFiles({Q(m_data.Path() / "BROKEN.DB")});
+  auto* targets = Find<QComboBox>("CBDBTypes");
+  EXPECT_FALSE(Find<QPushButton>("SaveData_b")->isEnabled());
+  targets->setCurrentIndex(targets->findText("PostgreSQL"));
+  ASSERT_TRUE(Find<QPushButton>("SaveData_b")->isEnabled());
+
+  const fs::path file = m_output.Path() / "data.sql";
+  WriteText(file, "old data");
+  dialogs.save_answers.push_back(Q(file));
+  ClickButton("SaveData_b");
+  ASSERT_EQ(dialogs.Errors().size(), 1u);
+  EXPECT_TRUE(dialogs.Errors()[0].contains(Q(m_data.Path() / "BROKEN.DB"))) << dialogs.Errors()[0].toStdString();
+  EXPECT_EQ(ReadFileText(file), "old data");
+  EXPECT_EQ(std::distance(fs::directory_iterator(m_output.Path()), {}), 1);
+  EXPECT_TRUE(window->isEnabled());
+  EXPECT_EQ(window->findChild<QWidget*>("SaveDataProgress"), nullptr);
+
+  targets->setEditText("PARADOX");
+  EXPECT_FALSE(Find<QPushButton>("SaveData_b")->isEnabled());
+}
+
 TEST_F(MainWindowTest, ProcessListReadsTheChosenFolderAfterASaveDialogMovedAway) {
   WriteShopTables();
   Open();

@@ -122,5 +122,29 @@ TEST_F(CommandLineTest, AFailedRunLeavesNoOutputFile) {
   EXPECT_TRUE(std::filesystem::is_empty(output.Path()));
 }
 
+TEST_F(CommandLineTest, ADataFileNeedsAnSqlTarget) {
+  TempDirectory output;
+  const auto data = output.Path() / "data.sql";
+  ApplyParameters(m_workspace, {"DBPATH=" + m_data.PathWithSlash(), "DATA=" + data.string()});
+  EXPECT_EQ(m_workspace.state.DataFileName, data.string());
+  EXPECT_TRUE(WantsUnattendedRun(m_workspace));
+  try {
+    RunUnattended(m_workspace);
+    FAIL() << "no error";
+  } catch (const EParameterError& error) {
+    EXPECT_NE(std::string(error.what()).find("needs an SQL server as TARGET"), std::string::npos) << error.what();
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(output.Path()));
+}
+
+TEST_F(CommandLineTest, ADataFileOfAnEmptyDirectoryHoldsTheLoadFrame) {
+  TempDirectory output;
+  const auto data = output.Path() / "data.sql";
+  Workspace workspace{m_session, m_notices, ORVINEL_SOURCE_DIR};
+  ApplyParameters(workspace, {"DBPATH=" + m_data.PathWithSlash(), "DATAFILE=" + data.string(), "TARGET=SQLite"});
+  RunUnattended(workspace);
+  EXPECT_EQ(ReadFileText(data), "BEGIN;\r\nCOMMIT;\r\n");
+}
+
 }  // namespace
 }  // namespace orvinel::shell

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 #include <map>
 
@@ -141,7 +142,54 @@ class FirebirdServer final : public SqlServer {
   // Firebird 3 names hold at most 31 bytes.
   std::size_t MaxNameLength() const override { return 31; }
 
+  CommandResult RunMore(const std::filesystem::path& script) override {
+    return RunCommand(Client() + " -bail -i " + ShellWord(script.string()));
+  }
+  std::vector<std::string> QueryColumn(const std::string& select) override { return Lines(select); }
+  std::vector<std::string> ColumnBytes(const std::string& table, const std::string& column,
+                                       const std::string& order_by) override {
+    // The client shows OCTETS text as hex digits, and an empty text as no line at all: the lengths
+    // tell NULL and empty values apart.
+    const std::string from = " FROM " + Quoted(table);
+    const std::string order = " ORDER BY " + Quoted(order_by);
+    const auto lengths = Lines("SELECT COALESCE(CHAR_LENGTH(" + Quoted(column) + "), -1)" + from + order);
+    std::vector<std::string> values;
+    long longest = 0;
+    for (const auto& length : lengths) {
+      values.push_back(length == "-1" ? "NULL" : length == "0" ? "EMPTY" : "");
+      longest = std::max(longest, std::stol(length));
+    }
+    // Long values in slices of what one VARCHAR holds, each slice to the rows that reach it.
+    constexpr long kSlice = 8000;  // characters: at most 32000 bytes
+    for (long start = 0; start < longest; start += kSlice) {
+      const std::string slice = std::to_string(start + 1);
+      const auto hex = Lines("SELECT CAST(SUBSTRING(" + Quoted(column) + " FROM " + slice + " FOR 8000) AS "
+                             "VARCHAR(32000) CHARACTER SET OCTETS)" + from + " WHERE CHAR_LENGTH(" + Quoted(column) +
+                             ") > " + std::to_string(start) + order);
+      std::size_t next = 0;
+      for (std::size_t row = 0; row < lengths.size(); ++row) {
+        if (std::stol(lengths[row]) > start && next < hex.size()) values[row] += hex[next++];
+      }
+    }
+    return values;
+  }
+
  private:
+  // The non-empty lines a query prints, without headings, trailing blanks removed.
+  std::vector<std::string> Lines(const std::string& select) const {
+    const auto query_file = m_work / "query.sql";
+    std::ofstream(query_file, std::ios::trunc) << "SET HEADING OFF;\n" << select << ";\n";
+    const CommandResult result = RunCommand(Client() + " -i " + ShellWord(query_file.string()));
+    if (result.status != 0) throw std::runtime_error("isql-fb query failed: " + result.output);
+    std::vector<std::string> lines;
+    for (const auto& line : OutputLines(result.output)) {
+      std::string text = Trimmed(line);
+      while (!text.empty() && text.front() == ' ') text.erase(text.begin());
+      if (!text.empty()) lines.push_back(text);
+    }
+    return lines;
+  }
+
   // The embedded engine's lock files go with the database, not into a shared /tmp/firebird that
   // another user may own.
   std::string LockSetting() const { return "FIREBIRD_LOCK=" + ShellWord((m_work / "firebird-lock").string()) + " "; }

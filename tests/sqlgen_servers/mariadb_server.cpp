@@ -90,6 +90,25 @@ class MariadbServer final : public SqlServer {
     return WithoutDisplayWidth(type);
   }
 
+  CommandResult RunMore(const std::filesystem::path& script) override {
+    return RunCommand(Client(kDatabase) + " < " + ShellWord(script.string()));
+  }
+  std::vector<std::string> QueryColumn(const std::string& select) override {
+    std::vector<std::string> values;
+    for (const auto& row : Query(select)) values.push_back(row.at(0));
+    return values;
+  }
+  std::vector<std::string> ColumnBytes(const std::string& table, const std::string& column,
+                                       const std::string& order_by) override {
+    std::vector<std::string> values;
+    for (const auto& row : Query("SELECT CASE WHEN " + Quoted(column) + " IS NULL THEN 'NULL' WHEN LENGTH(" + Quoted(column) + ") = 0 THEN 'EMPTY' ELSE HEX(" +
+                                 Quoted(column) + ") END FROM " + Quoted(table) + " ORDER BY " + Quoted(order_by))) {
+      values.push_back(row.at(0));
+    }
+    return values;
+  }
+  std::string Quoted(const std::string& name) const override { return "`" + name + "`"; }
+
  private:
   std::string Client(const std::string& database) const {
     return "mariadb --no-defaults --batch --skip-column-names --raw --socket=" + ShellWord(m_socket) + " -u root" +

@@ -92,6 +92,27 @@ class PostgresqlServer final : public SqlServer {
     return type;
   }
 
+  CommandResult RunMore(const std::filesystem::path& script) override {
+    return RunCommand(Client(kDatabase) + " -v ON_ERROR_STOP=1 -f " + ShellWord(script.string()));
+  }
+  std::vector<std::string> QueryColumn(const std::string& select) override {
+    std::vector<std::string> values;
+    for (const auto& row : Query(select)) values.push_back(row.at(0));
+    return values;
+  }
+  std::vector<std::string> ColumnBytes(const std::string& table, const std::string& column,
+                                       const std::string& order_by) override {
+    // Text as its UTF-8 bytes, bytea as it is.
+    const std::string bytes = "CASE WHEN pg_typeof(" + Quoted(column) + ") = 'bytea'::regtype THEN " + Quoted(column) +
+                              "::text::bytea ELSE convert_to(" + Quoted(column) + "::text, 'UTF8') END";
+    std::vector<std::string> values;
+    for (const auto& row : Query("SELECT CASE WHEN " + Quoted(column) + " IS NULL THEN 'NULL' WHEN octet_length(" + Quoted(column) + ") = 0 THEN 'EMPTY' ELSE upper(encode(" +
+                                 bytes + ", 'hex')) END FROM " + Quoted(table) + " ORDER BY " + Quoted(order_by))) {
+      values.push_back(row.at(0));
+    }
+    return values;
+  }
+
  private:
   std::string Client(const std::string& database) const {
     return "psql -X -q -h " + ShellWord(m_socket_directory) + " -U postgres -d " + ShellWord(database);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/sqlgen_servers/catalog.h"
 #include "tests/sqlgen_servers/command.h"
@@ -20,6 +21,16 @@ class SqlServer {
   // Runs the script with the client, stopping at the first error, on a new database in `work`.
   virtual CommandResult RunScript(const std::filesystem::path& script, const std::filesystem::path& work) = 0;
   virtual Catalog ReadCatalog() = 0;
+  // Runs one more script on the database the last RunScript made, stopping at the first error.
+  virtual CommandResult RunMore(const std::filesystem::path& script) = 0;
+  // The rows of a query with one column of numbers or plain text, as the client prints them.
+  virtual std::vector<std::string> QueryColumn(const std::string& select) = 0;
+  // The bytes of a text or binary column, one row after the other in the order of `order_by`, as
+  // upper-case hex digits; "NULL" for NULL, "EMPTY" for no bytes. Names are given unquoted.
+  virtual std::vector<std::string> ColumnBytes(const std::string& table, const std::string& column,
+                                               const std::string& order_by) = 0;
+  // How the server quotes a name.
+  virtual std::string Quoted(const std::string& name) const { return "\"" + name + "\""; }
   // How the catalog shows a column declared with this type text.
   virtual std::string CatalogType(const std::string& declared) const = 0;
   // How the catalog shows the update rule the script writes for a restricting constraint.

@@ -60,6 +60,24 @@ class SqliteServer final : public SqlServer {
   std::string CatalogType(const std::string& declared) const override { return declared; }
   bool KeyColumnsNotNull() const override { return false; }
 
+  CommandResult RunMore(const std::filesystem::path& script) override {
+    return RunCommand("sqlite3 -bail " + ShellWord(m_database.string()) + " < " + ShellWord(script.string()));
+  }
+  std::vector<std::string> QueryColumn(const std::string& select) override {
+    std::vector<std::string> values;
+    for (const auto& row : Query(select)) values.push_back(row.at(0));
+    return values;
+  }
+  std::vector<std::string> ColumnBytes(const std::string& table, const std::string& column,
+                                       const std::string& order_by) override {
+    std::vector<std::string> values;
+    for (const auto& row : Query("SELECT CASE WHEN " + Quoted(column) + " IS NULL THEN 'NULL' WHEN length(" + Quoted(column) + ") = 0 THEN 'EMPTY' ELSE hex(" +
+                                 Quoted(column) + ") END FROM " + Quoted(table) + " ORDER BY " + Quoted(order_by))) {
+      values.push_back(row.at(0));
+    }
+    return values;
+  }
+
  private:
   std::vector<std::vector<std::string>> Query(const std::string& sql) const {
     const CommandResult result = RunCommand("sqlite3 -batch -noheader -separator " +

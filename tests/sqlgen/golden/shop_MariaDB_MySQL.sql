@@ -1,7 +1,7 @@
 /* Code to create table blobs.db  */
-    SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES'); CREATE TABLE `blobs` (
+    SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES'); SET SESSION innodb_strict_mode = OFF; CREATE TABLE `blobs` (
       `Id` INT NOT NULL AUTO_INCREMENT UNIQUE  ,
-      `Memo` LONGTEXT NULL ,
+      `Memo` LONGTEXT CHARACTER SET utf8mb4 NULL ,
       `Blob` LONGBLOB NULL ,
       `Fmt` LONGBLOB NULL ,
       `Ole` LONGBLOB NULL ,
@@ -15,16 +15,16 @@
       
 
 /* Code to create table cust.db  */
-    SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES'); CREATE TABLE `cust` (
+    SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES'); SET SESSION innodb_strict_mode = OFF; CREATE TABLE `cust` (
       `CustNo` INT NULL ,
-      `Name` VARCHAR(30) NOT NULL ,
-      `CustName` VARCHAR(30) NULL DEFAULT 'O''Hara',
-      `Say "hi"` VARCHAR(12) NULL ,
+      `Name` VARCHAR(30) CHARACTER SET utf8mb4 NOT NULL ,
+      `CustName` VARCHAR(30) CHARACTER SET utf8mb4 NULL DEFAULT 'O''Hara',
+      `Say "hi"` VARCHAR(12) CHARACTER SET utf8mb4 NULL ,
       `Rating` SMALLINT NULL DEFAULT 3,
       `Balance` DECIMAL(32,2) NULL ,
       `Since` DATE NULL DEFAULT '2024-01-31',
       `Active` BOOLEAN NULL DEFAULT TRUE,
-      `Folder` VARCHAR(20) NULL DEFAULT 'C:\temp\',
+      `Folder` VARCHAR(20) CHARACTER SET utf8mb4 NULL DEFAULT 'C:\temp\',
       PRIMARY KEY (`CustNo`),
       CHECK ((`Say "hi"`>= 'a''b')),
       CHECK (((`Rating` >= 1) and (`Rating` <= 5))),
@@ -41,7 +41,7 @@
       
 
 /* Code to create table orders.db  */
-    SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES'); CREATE TABLE `orders` (
+    SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES'); SET SESSION innodb_strict_mode = OFF; CREATE TABLE `orders` (
       `CustNo` INT NULL ,
       `OrderNo` INT NULL ,
       `Total` DECIMAL(19,4) NULL ,
@@ -54,7 +54,7 @@
       
 
 /* Code to create table lines.db  */
-    SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES'); CREATE TABLE `lines` (
+    SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES'); SET SESSION innodb_strict_mode = OFF; CREATE TABLE `lines` (
       `CustNo` INT NULL ,
       `OrderNo` INT NULL ,
       `LineNo` SMALLINT NULL ,

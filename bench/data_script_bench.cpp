@@ -1,0 +1,244 @@
+// Writing the PostgreSQL data script of a DBF with numbers, text, dates and a memo per record,
+// against the DBF-to-PostgreSQL converter pgdbf on the same file; then loading both scripts with
+// psql into a private server (scripts/servers.sh). Each program runs as a child process so that
+// its peak resident memory is its own; the best of three runs.
+//   build/bench/orvinel_bench_data_script [megabytes]      (default 100; about 1000 for 1 GB)
+//   ORVINEL_BENCH_DIR=<folder> puts the files there instead of the temporary folder.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/notices.h"
+#include "engine/session.h"
+#include "engine/table.h"
+#include "sqlgen/data_script.h"
+#include "sqlgen/process_sql_tables.h"
+#include "tests/support/dbase_writer.h"
+#include "tests/support/temp_directory.h"
+
+namespace {
+
+using namespace orvinel;
+
+struct Run {
+  double seconds = 0;
+  double cpu_seconds = 0;
+  long peak_kilobytes = 0;
+  bool ok = false;
+};
+
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+// Runs a program with its standard output going to `output` (or nowhere).
+Run RunChild(const std::vector<std::string>& arguments, const std::string& output = "/dev/null") {
+  const double start = Now();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int target = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(target, STDOUT_FILENO);
+    std::vector<char*> argv;
+    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    std::_Exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  ::wait4(child, &status, 0, &usage);
+  const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+  return {Now() - start, seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_maxrss,
+          WIFEXITED(status) && WEXITSTATUS(status) == 0};
+}
+
+Run BestRun(const std::vector<std::string>& arguments, const std::string& output = "/dev/null") {
+  Run best = RunChild(arguments, output);
+  for (int round = 1; round < 3; ++round) {
+    const Run run = RunChild(arguments, output);
+    best.seconds = std::min(best.seconds, run.seconds);
+    best.cpu_seconds = std::min(best.cpu_seconds, run.cpu_seconds);
+    best.peak_kilobytes = std::max(best.peak_kilobytes, run.peak_kilobytes);
+    best.ok = best.ok && run.ok;
+  }
+  return best;
+}
+
+class QuietNotices final : public Notices {
+ public:
+  void ShowMessage(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+  void ShowError(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+};
+
+std::filesystem::path MapFile() { return std::filesystem::path(ORVINEL_SOURCE_DIR) / "SQL Maps.txt"; }
+
+// Child mode: the table script (`what` = "table") or the data script of one table of a folder.
+int Write(const std::string& what, const std::filesystem::path& table, const std::filesystem::path& output) {
+  try {
+    QuietNotices notices;
+    engine::Session session(table.parent_path() / "no-aliases.conf");
+    sqlgen::SqlMaps maps;
+    engine::TTable master(session);
+    sqlgen::SqlContext context{MapFile(), notices, maps, master};
+    TablesList tables;
+    tables.items = {table.filename().string()};
+    const std::string folder = table.parent_path().string() + "/";
+    if (what == "table") {
+      LineList lines;
+      sqlgen::ProcessSqlTables(session, folder, tables, "PostgreSQL", lines, context);
+      std::ofstream out(output, std::ios::binary);
+      for (const auto& line : lines) out << line << "\r\n";
+    } else {
+      sqlgen::WriteDataScript(session, folder, tables, "PostgreSQL", context, output);
+    }
+    return 0;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
+  }
+}
+
+const char* const kNames[] = {"Anderson", "Baptiste", "Chen", "Dubois", "O'Hara", "Fernandez", "Gallagher", "Horvath"};
+const char* const kCities[] = {"Amsterdam", "Boston", "Cork", "Dresden", "Eindhoven", "Florence", "Graz", "Helsinki"};
+
+std::string Digits(std::uint64_t value, int decimals) {
+  std::string text = std::to_string(value);
+  while (text.size() <= static_cast<std::size_t>(decimals)) text.insert(0, "0");
+  text.insert(text.size() - static_cast<std::size_t>(decimals), ".");
+  return text;
+}
+
+std::string Date(std::uint64_t index) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d%02d%02d", 1950 + static_cast<int>(index % 70), 1 + static_cast<int>(index % 12),
+                1 + static_cast<int>(index % 28));
+  return text;
+}
+
+// About 100 bytes of record and 100 bytes of memo per row.
+void WriteTable(const std::filesystem::path& table, const std::filesystem::path& memo_file, std::uint64_t records) {
+  testing::DbfTable layout;
+  layout.version = 0xF5;
+  layout.language_driver = 0x57;
+  layout.fields = {{"ID", 'N', 10},      {"NAME", 'C', 30}, {"CITY", 'C', 20}, {"AMOUNT", 'N', 12, 2},
+                   {"RATE", 'N', 10, 4}, {"BORN", 'D', 8},  {"SINCE", 'D', 8}, {"NOTES", 'M', 10}};
+  testing::MemoWriter memo(testing::MemoFormat::foxpro, 64, memo_file);
+  testing::WriteDbfFile(table, layout, records, [&](std::uint64_t index, testing::DbfRecord& record) {
+    const std::string text = "Order " + std::to_string(index) + " for " + kNames[index % 8] + " shipped to " +
+                             kCities[index % 8] + ".\r\nPaid in full; see file C:\\orders\\" + std::to_string(index);
+    record.values = {testing::RightAligned(std::to_string(index + 1), 10),
+                     std::string(kNames[index % 8]) + ", " + kNames[(index / 8) % 8] + " " + std::to_string(index % 1000),
+                     kCities[(index / 3) % 8],
+                     testing::RightAligned(Digits(index * 7919 % 100000000, 2), 12),
+                     testing::RightAligned(Digits(index * 104729 % 10000000, 4), 10),
+                     Date(index),
+                     Date(index * 31),
+                     testing::MemoPointer(memo.Add(text), 10)};
+  });
+}
+
+void Print(const char* label, const Run& run) {
+  std::printf("  %-34s %8.3f s wall %8.3f s CPU   peak RSS %7.1f MB%s\n", label, run.seconds, run.cpu_seconds,
+              static_cast<double>(run.peak_kilobytes) / 1024, run.ok ? "" : "  FAILED");
+}
+
+std::string Setting(const std::filesystem::path& env_file, const std::string& name) {
+  std::ifstream in(env_file);
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with(name + "=")) return line.substr(name.size() + 1);
+  }
+  return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[1], "write") == 0) return Write(argv[2], argv[3], argv[4]);
+  const double megabytes = argc > 1 ? std::strtod(argv[1], nullptr) : 100;
+  const auto records = static_cast<std::uint64_t>(megabytes * 1e6 / 200);
+
+  std::optional<testing::TempDirectory> temporary;
+  std::filesystem::path directory;
+  if (const char* chosen = std::getenv("ORVINEL_BENCH_DIR")) {
+    directory = chosen;
+  } else {
+    temporary.emplace();
+    directory = temporary->Path();
+  }
+  const std::string self = std::filesystem::canonical("/proc/self/exe").string();
+  const auto table = directory / "bench.dbf";
+  const auto memo = directory / "bench.fpt";
+  WriteTable(table, memo, records);
+  std::printf("%llu records: %.1f MB of .dbf and %.1f MB of .fpt\n", static_cast<unsigned long long>(records),
+              static_cast<double>(std::filesystem::file_size(table)) / 1e6,
+              static_cast<double>(std::filesystem::file_size(memo)) / 1e6);
+
+  const auto ours_table = directory / "ours_table.sql";
+  const auto ours_data = directory / "ours_data.sql";
+  const auto theirs = directory / "pgdbf.sql";
+  RunChild({"cat", table.string(), memo.string()});  // into the page cache
+  std::printf("Writing the script:\n");
+  RunChild({self, "write", "table", table.string(), ours_table.string()});
+  const Run ours = BestRun({self, "write", "data", table.string(), ours_data.string()});
+  Print("data script (PostgreSQL COPY)", ours);
+  const Run pgdbf = BestRun({"pgdbf", "-m", memo.string(), table.string()}, theirs.string());
+  Print("pgdbf", pgdbf);
+  if (!pgdbf.ok) {
+    std::printf("pgdbf did not run (install it: scripts/install-deps.sh)\n");
+    return 0;
+  }
+  std::printf("  ratio ours/pgdbf: %.2f wall, %.2f CPU (goal <= 0.5); peak RSS goal < 50 MB\n",
+              ours.seconds / pgdbf.seconds, ours.cpu_seconds / pgdbf.cpu_seconds);
+
+  const auto servers = directory / "servers";
+  RunChild({"bash", std::string(ORVINEL_SOURCE_DIR) + "/scripts/servers.sh", "start", servers.string()});
+  const std::string socket = Setting(servers / "servers.env", "ORVINEL_PG_SOCKET_DIR");
+  if (socket.empty()) {
+    std::printf("No PostgreSQL server could be started: loading not measured.\n");
+    return 0;
+  }
+  const auto psql = [&](const std::string& database, const std::vector<std::string>& more) {
+    std::vector<std::string> command = {"psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", socket, "-U", "postgres",
+                                        "-d", database};
+    command.insert(command.end(), more.begin(), more.end());
+    return command;
+  };
+  const auto fresh = [&](const std::string& database) {
+    RunChild(psql("postgres", {"-c", "DROP DATABASE IF EXISTS " + database, "-c", "CREATE DATABASE " + database}));
+  };
+  std::printf("Loading with psql:\n");
+  Run load_ours;
+  Run load_theirs;
+  for (int round = 0; round < 3; ++round) {
+    fresh("bench_ours");
+    RunChild(psql("bench_ours", {"-f", ours_table.string()}));
+    const Run run = RunChild(psql("bench_ours", {"-f", ours_data.string()}));
+    fresh("bench_pgdbf");
+    const Run theirs_run = RunChild(psql("bench_pgdbf", {"-f", theirs.string()}));
+    if (round == 0 || run.seconds < load_ours.seconds) load_ours = run;
+    if (round == 0 || theirs_run.seconds < load_theirs.seconds) load_theirs = theirs_run;
+  }
+  Print("psql, our data script", load_ours);
+  Print("psql, pgdbf's script", load_theirs);
+  std::printf("  ratio ours/pgdbf: %.2f wall (goal <= 1.2)\n", load_ours.seconds / load_theirs.seconds);
+  const auto count = [&](const std::string& database, const std::string& relation) {
+    RunChild(psql(database, {"-A", "-t", "-c", "SELECT count(*) FROM " + relation}), (directory / "count").string());
+    std::ifstream in(directory / "count");
+    std::string text;
+    std::getline(in, text);
+    return text;
+  };
+  std::printf("  rows loaded: ours %s, pgdbf %s\n", count("bench_ours", "\"bench\"").c_str(),
+              count("bench_pgdbf", "bench").c_str());
+  RunChild({"bash", std::string(ORVINEL_SOURCE_DIR) + "/scripts/servers.sh", "stop", servers.string()});
+  return 0;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/tables_list.h"
+#include "engine/record_reader.h"
+#include "engine/session.h"
+#include "sqlgen/sql_maps.h"
+#include "sqlgen/sql_script.h"
+
+namespace orvinel::sqlgen {
+
+// Values the target server cannot hold (each line names table, record and field), or a section
+// without data phrases. Nothing of the data script is kept.
+class EDataError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The user stopped the data script; nothing of it is kept.
+class EDataCancelled : public std::runtime_error {
+ public:
+  EDataCancelled() : std::runtime_error("Writing the data script was cancelled.") {}
+};
+
+// Told how far a table is; returns false to cancel. Called at a table's start and end and every few
+// thousand rows in between.
+using DataProgress = std::function<bool(const std::string& table_name, std::uint64_t rows_done,
+                                        std::uint64_t rows_total)>;
+
+// Writes the rows of tables as the loaded server section words them, to `sink` in pieces.
+class DataScriptWriter {
+ public:
+  // `entry_count` as LoadSqlMaps returned it. Raises EDataError naming `server` when the section has
+  // no data phrases.
+  DataScriptWriter(const SqlMaps& maps, int entry_count, const std::string& server,
+                   std::function<void(std::string_view)> sink);
+  ~DataScriptWriter();
+  DataScriptWriter(const DataScriptWriter&) = delete;
+  DataScriptWriter& operator=(const DataScriptWriter&) = delete;
+
+  // The DataBegin line.
+  void Begin();
+  // The rows of one table, named as the table script names it. Returns the number of rows.
+  std::uint64_t WriteTable(const std::string& table_name, engine::RecordReader& reader,
+                           const DataProgress& progress = {});
+  // The DataEnd line; raises EDataError listing the values the server cannot hold, if any.
+  void End();
+  // Values written as NULL by the section's DataInvalid rule, one line each.
+  const std::vector<std::string>& Replaced() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> m_state;
+};
+
+// The rows each table received.
+struct DataScriptCounts {
+  std::vector<std::pair<std::string, std::uint64_t>> tables;
+};
+
+// The data script of the selected tables (all when none is selected), masters before dependents
+// as in the table script, for the server section "[" + target + "]", written atomically to `file`:
+// a failure or a cancel leaves no file and an earlier file as it was.
+DataScriptCounts WriteDataScript(engine::Session& session, const std::string& database_name, const TablesList& tables,
+                                 const std::string& target, SqlContext& context, const std::filesystem::path& file,
+                                 const DataProgress& progress = {});
+
+}  // namespace orvinel::sqlgen

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "sqlgen/data_script.h"
+#include "sqlgen/load_sql_maps.h"
+#include "tests/sqlgen/data_fixtures.h"
+#include "tests/sqlgen/recording_notices.h"
+#include "tests/sqlgen/sql_fixtures.h"
+#include "tests/support/golden_file.h"
+#include "tests/support/temp_directory.h"
+
+namespace orvinel::testing {
+namespace {
+
+using sqlgen::DataScriptWriter;
+using sqlgen::EDataError;
+
+// The script text split at its CR LF line ends.
+LineList ScriptLines(const std::string& text) {
+  LineList lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+class DataScriptTest : public ::testing::Test {
+ protected:
+  int Load(const std::filesystem::path& map_file, const std::string& server) {
+    return sqlgen::LoadSqlMaps(map_file, "[" + server + "]", maps, notices);
+  }
+  std::filesystem::path WriteMap(const std::string& text) {
+    const auto path = maps_directory.Path() / "SQL Maps.txt";
+    WriteFileBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+    return path;
+  }
+  // The whole data script of one table.
+  std::string Script(const std::string& server, int entry_count, engine::RecordReader& reader,
+                     const std::string& table_name = "kinds.db") {
+    std::string text;
+    DataScriptWriter writer(maps, entry_count, server, [&](std::string_view bytes) { text.append(bytes); });
+    writer.Begin();
+    writer.WriteTable(table_name, reader);
+    writer.End();
+    return text;
+  }
+
+  sqlgen::SqlMaps maps;
+  RecordingNotices notices;
+  TempDirectory maps_directory;
+};
+
+TEST_F(DataScriptTest, EveryKindOfValueForEachShippedServer) {
+  for (const char* server : {"PostgreSQL", "SQLite", "MariaDB/MySQL", "Firebird", "SQL Server", "Oracle"}) {
+    SCOPED_TRACE(server);
+    maps = {};
+    const int entries = Load(ShippedMapFile(), server);
+    const auto reader = KindsTable();
+    std::string name = std::string("data_") + server + ".sql";
+    std::replace(name.begin(), name.end(), '/', '_');
+    std::replace(name.begin(), name.end(), ' ', '_');
+    ExpectMatchesGolden(ScriptLines(Script(server, entries, *reader)), "sqlgen", name);
+  }
+  EXPECT_TRUE(notices.shown.empty());
+}
+
+// Minimal sections for the rules that the shipped sections do not all show.
+constexpr const char* kSmallMap =
+    "[Tiny]\nStartComment~--\nEndComment~\nFieldMask~\"%s\"\nEOL~;\n"
+    "DataInsert~INSERT INTO \"%0:s\" (%1:s) VALUES\nDataRows~2\nDataRowSeparator~ UNION ALL\n"
+    "DataDateRange~1900-01-01 2099-12-31\nDataLiteralLimit~40\n"
+    "DataPieceFirst~SET @p%0:d = %1:s;\nDataPieceNext~SET @p%0:d = @p%0:d || %1:s;\n"
+    "DataPieceValue~@p%0:d\nDataPieceEnd~-- pieces done\n"
+    "{FieldTypes}\nftString~VARCHAR(%d)~Y~'%s'\nftInteger~INTEGER~Y~%s\nftDate~DATE~Y~'%s'\n"
+    "ftBCD~NUMERIC(%d,%d)~Y~%s\nftBlob~BLOB~Y~~X'%s'\nftMemo~TEXT~Y~'%s'\nEND\n"
+    "[Lenient]\nFieldMask~%s\nEOL~;\nDataInsert~INSERT INTO %0:s VALUES\nDataInvalid~NULL\n"
+    "DataDateRange~1900-01-01 2099-12-31\n{FieldTypes}\nftString~VARCHAR(%d)~Y~'%s'\nftDate~DATE~Y~'%s'\n"
+    "ftBCD~NUMERIC(%d,%d)~Y~%s\nEND\n"
+    "[NoData]\nFieldMask~%s\nEOL~;\n{FieldTypes}\nftString~VARCHAR(%d)~Y~'%s'\nEND\n";
+
+TEST_F(DataScriptTest, RowsPerStatementSeparatorAndPieces) {
+  const int entries = Load(WriteMap(kSmallMap), "Tiny");
+  FakeRecordReader reader({FieldOf("N", engine::ftInteger), FieldOf("B", engine::ftBlob), FieldOf("M", engine::ftMemo)},
+                          {{{Integer(1), Bytes("ab"), Bytes("x")}},
+                           {{Integer(2), Null(), Bytes("y")}},
+                           {{Integer(3), Bytes(std::string(30, 'z')), Bytes("it's")}},
+                           {{Integer(4), Null(), Null()}}});
+  const LineList expected = {
+      "-- Data of table t.db  ",
+      "INSERT INTO \"t\" (\"N\", \"B\", \"M\") VALUES",
+      "  (1, X'6162', 'x') UNION ALL",
+      "  (2, NULL, 'y');",
+      // 60 hex digits do not fit the limit of 40: two pieces of at most 20 digits each.
+      "SET @p2 = X'7A7A7A7A7A7A7A7A7A7A';",
+      "SET @p2 = @p2 || X'7A7A7A7A7A7A7A7A7A7A';",
+      "SET @p2 = @p2 || X'7A7A7A7A7A7A7A7A7A7A';",
+      "INSERT INTO \"t\" (\"N\", \"B\", \"M\") VALUES (3, @p2, 'it''s');",
+      "-- pieces done",
+      "INSERT INTO \"t\" (\"N\", \"B\", \"M\") VALUES",
+      "  (4, NULL, NULL);",
+      "",
+  };
+  EXPECT_EQ(ScriptLines(Script("Tiny", entries, reader, "t.db")), expected);
+}
+
+TEST_F(DataScriptTest, ValuesTheServerCannotHoldStopTheScriptNamingTableRecordAndField) {
+  const int entries = Load(WriteMap(kSmallMap), "Tiny");
+  FakeRecordReader reader({FieldOf("Name", engine::ftString, 3), FieldOf("Day", engine::ftDate),
+                           FieldOf("Amount", engine::ftBCD, 2, 5)},
+                          {{{Text("abc"), Date(2000, 1, 1), Decimal("123.45")}},
+                           {{Text("ab"), Date(1, 1, 1), Decimal("1")}, true},
+                           {{Text("\xc3\xa4\xc3\xb6\xc3\xbc"), Date(1899, 12, 31), Decimal("1234.5")}},
+                           {{Text("abcd"), Date(2100, 1, 1), Decimal("1.125")}},
+                           {{Null(), Null(), Invalid("BCD nibble 0xC is not a digit")}}});
+  try {
+    Script("Tiny", entries, reader, "People.db");
+    FAIL() << "no error";
+  } catch (const EDataError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "The data script was not written: 6 values cannot be held by Tiny.\n"
+              "Table People.db, record 3, field Day: the date 1899-12-31 is outside the range the server holds\n"
+              "Table People.db, record 3, field Amount: the value 1234.5 does not fit the column's precision and "
+              "scale (5,2)\n"
+              "Table People.db, record 4, field Name: the text of 4 characters is longer than its column (3)\n"
+              "Table People.db, record 4, field Day: the date 2100-01-01 is outside the range the server holds\n"
+              "Table People.db, record 4, field Amount: the value 1.125 does not fit the column's precision and "
+              "scale (5,2)\n"
+              "Table People.db, record 5, field Amount: the stored value cannot be read: BCD nibble 0xC is not a "
+              "digit");
+  }
+}
+
+TEST_F(DataScriptTest, TheValueRuleNullWritesNullAndListsTheValue) {
+  const int entries = Load(WriteMap(kSmallMap), "Lenient");
+  FakeRecordReader reader({FieldOf("Name", engine::ftString, 3), FieldOf("Day", engine::ftDate)},
+                          {{{Text("abcd"), Date(1800, 1, 1)}}});
+  std::string text;
+  DataScriptWriter writer(maps, entries, "Lenient", [&](std::string_view bytes) { text.append(bytes); });
+  writer.Begin();
+  writer.WriteTable("t.db", reader);
+  writer.End();
+  EXPECT_NE(text.find("INSERT INTO t VALUES (NULL, NULL);"), std::string::npos) << text;
+  EXPECT_EQ(writer.Replaced(),
+            (std::vector<std::string>{
+                "Table t.db, record 1, field Name: the text of 4 characters is longer than its column (3) (written as NULL)",
+                "Table t.db, record 1, field Day: the date 1800-01-01 is outside the range the server holds (written as "
+                "NULL)"}));
+}
+
+TEST_F(DataScriptTest, ASectionWithoutDataPhrasesIsAnErrorNamingTheServer) {
+  const int entries = Load(WriteMap(kSmallMap), "NoData");
+  try {
+    DataScriptWriter writer(maps, entries, "NoData", [](std::string_view) {});
+    FAIL() << "no error";
+  } catch (const EDataError& error) {
+    EXPECT_NE(std::string(error.what()).find("[NoData]"), std::string::npos) << error.what();
+  }
+}
+
+TEST_F(DataScriptTest, ACancelStopsTheTable) {
+  const int entries = Load(ShippedMapFile(), "SQLite");
+  const auto reader = KindsTable();
+  DataScriptWriter writer(maps, entries, "SQLite", [](std::string_view) {});
+  std::vector<std::uint64_t> seen;
+  EXPECT_THROW(writer.WriteTable("kinds.db", *reader,
+                                 [&](const std::string&, std::uint64_t done, std::uint64_t total) {
+                                   seen.push_back(done);
+                                   EXPECT_EQ(total, 9u);
+                                   return false;
+                                 }),
+               sqlgen::EDataCancelled);
+  EXPECT_EQ(seen, std::vector<std::uint64_t>{0});
+}
+
+TEST_F(DataScriptTest, AFailedRunLeavesTheOldFileAndNoOtherFile) {
+  TempDirectory output;
+  const auto file = output.Path() / "data.sql";
+  WriteFileBytes(file, {'o', 'l', 'd'});
+  engine::Session session;
+  sqlgen::SqlMaps unused;
+  engine::TTable master(session);
+  sqlgen::SqlContext context{maps_directory.Path() / "SQL Maps.txt", notices, unused, master};
+  WriteMap(kSmallMap);
+  TablesList tables;
+  tables.items = {"missing.db"};
+  EXPECT_ANY_THROW(sqlgen::WriteDataScript(session, output.PathWithSlash(), tables, "NoData", context, file));
+  EXPECT_EQ(ReadFileText(file), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(output.Path()), {}), 1);
+}
+
+}  // namespace
+}  // namespace orvinel::testing
