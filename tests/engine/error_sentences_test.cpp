@@ -28,10 +28,10 @@ Bytes DbfBytes() {
 
 Bytes ParadoxBytes() {
   TempDirectory directory;
-  ParadoxTableSpec spec;
-  spec.file_name = "T.DB";
-  spec.fields = {{"Name", 'A', 20}};
-  WriteParadoxTable(directory.Path(), spec);
+  ParadoxTableSpec table;
+  table.file_name = "T.DB";
+  table.fields = {{"Name", 'A', 20}};
+  WriteParadoxTable(directory.Path(), table);
   return ReadFileBytes(directory.Path() / "T.DB");
 }
 

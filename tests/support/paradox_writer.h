@@ -107,7 +107,7 @@ ParadoxImages BuildParadoxTable(const ParadoxTableSpec& table);
 std::vector<std::filesystem::path> WriteParadoxTable(const std::filesystem::path& directory,
                                                      const ParadoxTableSpec& table);
 
-// Writes only the .DB of a table whose records are `spec.rows` repeated up to `record_count`,
+// Writes only the .DB of a table whose records are `table.rows` repeated up to `record_count`,
 // block after block, without holding the file in memory (large tables for measurements). No blob fields.
 std::filesystem::path WriteLargeParadoxTable(const std::filesystem::path& directory, const ParadoxTableSpec& table,
                                              std::uint64_t record_count);
