@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <type_traits>
 #include <utility>
 
@@ -26,10 +27,28 @@ std::string IconvName(int code_page) {
   }
 }
 
+// One converter to UTF-8 per code page name and thread, opened on first use and kept; a name iconv
+// does not know is kept as such too.
+iconv_t ConverterFrom(const std::string& from) {
+  struct Converters {
+    std::map<std::string, iconv_t> by_name;
+    ~Converters() {
+      for (const auto& [name, converter] : by_name) {
+        if (converter != reinterpret_cast<iconv_t>(-1)) ::iconv_close(converter);
+      }
+    }
+  };
+  thread_local Converters converters;
+  auto [entry, added] = converters.by_name.try_emplace(from);
+  if (added) entry->second = ::iconv_open("UTF-8", from.c_str());
+  return entry->second;
+}
+
 // Converts with iconv; false when the converter is unknown or a byte has no character.
 bool Convert(std::string_view bytes, const std::string& from, std::string& out) {
-  iconv_t converter = ::iconv_open("UTF-8", from.c_str());
+  iconv_t converter = ConverterFrom(from);
   if (converter == reinterpret_cast<iconv_t>(-1)) return false;
+  ::iconv(converter, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
   std::string input(bytes);
   out.assign(input.size() * 4 + 4, '\0');
   char* in_ptr = input.data();
@@ -37,7 +56,6 @@ bool Convert(std::string_view bytes, const std::string& from, std::string& out) 
   char* out_ptr = out.data();
   std::size_t out_left = out.size();
   const std::size_t result = ::iconv(converter, &in_ptr, &in_left, &out_ptr, &out_left);
-  ::iconv_close(converter);
   if (result == static_cast<std::size_t>(-1)) return false;
   out.resize(out.size() - out_left);
   return true;
