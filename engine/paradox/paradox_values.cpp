@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/paradox/paradox_layout.h"
+#include "engine/value_text.h"
 
 namespace orvinel::engine {
 namespace layout = paradox_layout;
@@ -121,20 +122,6 @@ void SetInvalid(const char* what, std::span<const std::uint8_t> bytes, FieldValu
   }
 }
 
-CivilDate ParadoxDayToDate(std::int64_t day) {
-  // Days since 1970-01-01, then the civil-from-days algorithm of the proleptic Gregorian calendar.
-  const std::int64_t z = day - 719'163 + 719'468;
-  const std::int64_t era = (z >= 0 ? z : z - 146'096) / 146'097;
-  const std::int64_t day_of_era = z - era * 146'097;
-  const std::int64_t year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36'524 - day_of_era / 146'096) / 365;
-  const std::int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
-  const std::int64_t shifted_month = (5 * day_of_year + 2) / 153;
-  const std::int64_t day_of_month = day_of_year - (153 * shifted_month + 2) / 5 + 1;
-  const std::int64_t month = shifted_month < 10 ? shifted_month + 3 : shifted_month - 9;
-  const std::int64_t year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
-  return {static_cast<std::int32_t>(year), static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day_of_month)};
-}
-
 void DecodeParadoxValue(std::uint8_t type, std::span<const std::uint8_t> bytes, CodePageDecoder& text,
                         FieldValue& value) {
   using Kind = FieldValue::Kind;
@@ -183,7 +170,7 @@ void DecodeParadoxValue(std::uint8_t type, std::span<const std::uint8_t> bytes, 
       const std::uint64_t stored = BigEndian(bytes);
       if (stored == 0) break;
       value.kind = Kind::date;
-      value.date = ParadoxDayToDate(SortableInteger(stored, bytes.size()));
+      value.date = CivilDateOfDayNumber(SortableInteger(stored, bytes.size()));
       return;
     }
     case layout::kTypeTime: {
@@ -203,7 +190,7 @@ void DecodeParadoxValue(std::uint8_t type, std::span<const std::uint8_t> bytes, 
       if (!(milliseconds >= 0 && milliseconds < 3.2e14)) return SetInvalid("timestamp", bytes, value);
       const auto whole = static_cast<std::int64_t>(milliseconds + 0.5);
       value.kind = Kind::timestamp;
-      value.date = ParadoxDayToDate(whole / kMillisecondsPerDay);
+      value.date = CivilDateOfDayNumber(whole / kMillisecondsPerDay);
       value.millisecond = static_cast<std::int32_t>(whole % kMillisecondsPerDay);
       return;
     }

@@ -15,9 +15,6 @@ namespace orvinel::engine {
 void DecodeParadoxValue(std::uint8_t type, std::span<const std::uint8_t> bytes, CodePageDecoder& text,
                         FieldValue& value);
 
-// A day number of the Paradox calendar (1 = 0001-01-01, proleptic Gregorian) as a date.
-CivilDate ParadoxDayToDate(std::int64_t day);
-
 // Marks `value` invalid with "<what>:<hex of bytes>".
 void SetInvalid(const char* what, std::span<const std::uint8_t> bytes, FieldValue& value);
 
