@@ -7,7 +7,7 @@ std::string ExtractBaseName(std::string_view name) {
 }
 
 std::string ExtractFileName(std::string_view path) {
-  const auto cut = path.find_last_of("/\\:");
+  const auto cut = path.rfind('/');
   return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
 }
 

@@ -1,12 +1,17 @@
 #include "common/text_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 namespace orvinel {
@@ -45,16 +50,87 @@ std::string TempFileName(const std::filesystem::path& directory, const std::stri
   return (directory / ("." + kept + ".XXXXXX")).string();
 }
 
+// The file a path names once its symbolic links are followed, so that writing replaces the link's
+// target and keeps the link. A link that leads nowhere names the file it would create.
+std::filesystem::path FollowLinks(std::filesystem::path path) {
+  constexpr int kMaxLinks = 40;  // the system's own limit on a path's links
+  for (int hops = 0; hops < kMaxLinks; ++hops) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::read_symlink(path, error);
+    if (error) RaiseFileError("follow the link", path, error.value());
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+  RaiseFileError("follow the link", path, ELOOP);
+}
+
+// Temporary files being written, for the signal handler to remove when SIGINT or SIGTERM ends the
+// program between a write and its rename. Fixed slots: the handler may touch nothing else.
+struct TempFileSlot {
+  enum State { kFree, kFilling, kHeld };
+  std::atomic<int> state{kFree};
+  char name[PATH_MAX]{};
+};
+std::array<TempFileSlot, 16> g_temp_files;
+
+extern "C" void RemoveTempFilesAndExit(int signal_number) {
+  for (auto& slot : g_temp_files) {
+    if (slot.state.load() == TempFileSlot::kHeld) ::unlink(slot.name);
+  }
+  ::signal(signal_number, SIG_DFL);
+  ::raise(signal_number);
+}
+
+// Installs the handler once, for signals whose disposition is still the default (a program that
+// handles them itself keeps its handler).
+void CleanUpTempFilesOnSignal() {
+  static std::once_flag installed;
+  std::call_once(installed, [] {
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+      struct sigaction current {};
+      if (::sigaction(signal_number, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
+      struct sigaction handler {};
+      handler.sa_handler = RemoveTempFilesAndExit;
+      sigemptyset(&handler.sa_mask);
+      ::sigaction(signal_number, &handler, nullptr);
+    }
+  });
+}
+
+// The slot now holding the name, or -1 when all are taken (that file is then left to chance).
+int RegisterTempFile(const std::string& name) {
+  if (name.size() >= PATH_MAX) return -1;
+  for (std::size_t i = 0; i < g_temp_files.size(); ++i) {
+    TempFileSlot& slot = g_temp_files[i];
+    int expected = TempFileSlot::kFree;
+    if (slot.state.compare_exchange_strong(expected, TempFileSlot::kFilling)) {
+      std::memcpy(slot.name, name.c_str(), name.size() + 1);
+      slot.state.store(TempFileSlot::kHeld);
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+void ReleaseTempFile(int& slot) {
+  if (slot >= 0) g_temp_files[static_cast<std::size_t>(slot)].state.store(TempFileSlot::kFree);
+  slot = -1;
+}
+
 }  // namespace
 
 constexpr std::size_t kWriteBufferBytes = 1 << 20;
 
-AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& path) : m_path(path) {
+AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& path) : m_path(FollowLinks(path)) {
   if (path.empty() || !path.has_filename()) RaiseFileError("create", path, EISDIR);
-  const std::filesystem::path directory = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
-  m_temp_name = TempFileName(directory, path.filename().string());
+  CleanUpTempFilesOnSignal();
+  const std::filesystem::path directory =
+      m_path.parent_path().empty() ? std::filesystem::path(".") : m_path.parent_path();
+  m_temp_name = TempFileName(directory, m_path.filename().string());
   m_fd = ::mkstemp(m_temp_name.data());
   if (m_fd < 0) RaiseFileError("create", path, errno);
+  m_temp_slot = RegisterTempFile(m_temp_name);
   m_buffer.reserve(kWriteBufferBytes);
 }
 
@@ -64,6 +140,7 @@ void AtomicFileWriter::Discard() {
   if (m_fd < 0) return;
   ::close(m_fd);
   ::unlink(m_temp_name.c_str());
+  ReleaseTempFile(m_temp_slot);
   m_fd = -1;
 }
 
@@ -107,10 +184,9 @@ void AtomicFileWriter::Commit() {
   if (::close(m_fd) != 0 && error == 0) error = errno;
   m_fd = -1;
   if (error == 0 && ::rename(m_temp_name.c_str(), m_path.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(m_temp_name.c_str());
-    RaiseFileError("write", m_path, error);
-  }
+  if (error != 0) ::unlink(m_temp_name.c_str());
+  ReleaseTempFile(m_temp_slot);
+  if (error != 0) RaiseFileError("write", m_path, error);
 }
 
 void WriteTextFile(const std::filesystem::path& path, const LineList& lines) {

@@ -21,7 +21,9 @@ void WriteTextFile(const std::filesystem::path& path, const LineList& lines);
 
 // A file written piece by piece and replaced atomically: the bytes go to a file beside the target,
 // which takes the target's name at Commit only. Destroyed without Commit (a failure, a cancel), it
-// removes its file and leaves the target as it was. Writes are buffered; errors raise EFileError.
+// removes its file and leaves the target as it was; so does SIGINT, SIGTERM or SIGHUP while the
+// program leaves those signals to their default. A path through symbolic links writes the file
+// they lead to and keeps the links. Writes are buffered; errors raise EFileError.
 class AtomicFileWriter {
  public:
   explicit AtomicFileWriter(const std::filesystem::path& path);
@@ -38,6 +40,7 @@ class AtomicFileWriter {
   void Discard();
   std::filesystem::path m_path;
   std::string m_temp_name;
+  int m_temp_slot = -1;  // where a signal handler finds the temporary file
   int m_fd = -1;
   std::string m_buffer;
 };

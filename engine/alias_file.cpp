@@ -5,20 +5,16 @@
 #include <sstream>
 #include <string_view>
 
+#include "common/ascii_text.h"
 #include "engine/dbi_errors.h"
 #include "engine/table_files.h"
 
 namespace orvinel::engine {
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kLineBlanks = " \t\r";
 
-std::string Trim(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r");
-  if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r");
-  return text.substr(first, last - first + 1);
-}
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 [[noreturn]] void RaiseAliasFileError(const std::filesystem::path& file, int line, const std::string& what) {
   throw EDBEngineError(DBIERR_INVALIDPARAM, {{"File", file.string()}}, "line " + std::to_string(line) + ": " + what);
@@ -56,7 +52,7 @@ std::vector<AliasDefinition> ParseAliasText(const std::string& text, const std::
     ++line_number;
     // An editor may have put a byte-order mark in front of the first line.
     if (line_number == 1 && raw.starts_with(kByteOrderMark)) raw.erase(0, kByteOrderMark.size());
-    const std::string line = Trim(raw);
+    const std::string line = Trim(raw, kLineBlanks);
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     if (line.front() == '[') {
       const std::string name = line.back() == ']' ? Trim(line.substr(1, line.size() - 2)) : std::string();
@@ -75,19 +71,19 @@ std::vector<AliasDefinition> ParseAliasText(const std::string& text, const std::
     const auto equals = line.find('=');
     if (equals == std::string::npos) RaiseAliasFileError(file, line_number, "a setting is \"NAME=value\"");
     if (aliases.empty()) RaiseAliasFileError(file, line_number, "a setting stands before the first \"[NAME]\"");
-    const std::string key = UpperCase(Trim(line.substr(0, equals)));
-    const std::string value = Trim(line.substr(equals + 1));
+    const std::string key = UpperAscii(Trim(line.substr(0, equals), kLineBlanks));
+    const std::string value = Trim(line.substr(equals + 1), kLineBlanks);
     AliasDefinition& alias = aliases.back();
     if (key == "TYPE") {
-      alias.type = UpperCase(value);
+      alias.type = UpperAscii(value);
     } else if (key == "PATH") {
       alias.path = value;
     } else if (key == "DEFAULT DRIVER") {
-      alias.default_driver = UpperCase(value);
+      alias.default_driver = UpperAscii(value);
     } else if (key == "DATABASE NAME") {
       alias.database_file = value;
     } else if (key == "ENABLE BCD") {
-      alias.options.enable_bcd = UpperCase(value) != "FALSE";
+      alias.options.enable_bcd = UpperAscii(value) != "FALSE";
     }
   }
   for (std::size_t i = 0; i < aliases.size(); ++i) {

@@ -1,28 +1,19 @@
 #include "engine/byte_cursor.h"
 
-#include <cstdio>
+#include "engine/sortable_numbers.h"
 
 namespace orvinel::engine {
-namespace {
-
-std::string Hex(std::size_t value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "0x%04zX", value);
-  return text;
-}
-
-}  // namespace
-
 ByteCursor::ByteCursor(std::span<const std::uint8_t> bytes, std::string file_name, BytesEnd end, std::string part,
-                       DBIResult error_code)
+                       DBIResult error_code, std::uint64_t base)
     : m_bytes(bytes),
       m_file_name(std::move(file_name)),
       m_end(end),
       m_part(std::move(part)),
-      m_error_code(error_code) {}
+      m_error_code(error_code),
+      m_base(base) {}
 
 void ByteCursor::Fail(std::size_t offset, const std::string& what) const {
-  throw EDBEngineError(m_error_code, {{"File", m_file_name}}, "offset " + Hex(offset) + ": " + what,
+  throw EDBEngineError(m_error_code, {{"File", m_file_name}}, AtOffset(m_base + offset, what),
                        "The " + m_part + " is damaged.");
 }
 
@@ -35,7 +26,7 @@ void ByteCursor::FailShort(std::size_t offset, const std::string& what) const {
   } else {
     summary = "The file ends inside the " + m_part + ".";
   }
-  throw EDBEngineError(m_error_code, {{"File", m_file_name}}, "offset " + Hex(offset) + ": " + what, summary);
+  throw EDBEngineError(m_error_code, {{"File", m_file_name}}, AtOffset(m_base + offset, what), summary);
 }
 
 void ByteCursor::Require(std::size_t count, std::string_view what) const {
@@ -70,6 +61,18 @@ std::int16_t ByteCursor::I16LE(std::string_view what) { return static_cast<std::
 
 std::int32_t ByteCursor::I32LE(std::string_view what) { return static_cast<std::int32_t>(U32LE(what)); }
 
+std::uint32_t ByteCursor::U32BE(std::string_view what) {
+  Require(4, what);
+  const auto value = static_cast<std::uint32_t>(BigEndian(m_bytes.subspan(m_offset, 4)));
+  m_offset += 4;
+  return value;
+}
+
+ByteCursor ByteCursor::Part(std::size_t count, std::string part, std::string_view what) {
+  const std::uint64_t start = m_base + m_offset;
+  return ByteCursor(Bytes(count, what), m_file_name, BytesEnd::part_end, std::move(part), m_error_code, start);
+}
+
 std::span<const std::uint8_t> ByteCursor::Bytes(std::size_t count, std::string_view what) {
   Require(count, what);
   const auto bytes = m_bytes.subspan(m_offset, count);
@@ -101,7 +104,7 @@ std::string ByteCursor::ZeroTerminatedText(std::string_view what) {
 
 void ByteCursor::Seek(std::size_t offset, std::string_view what) {
   if (offset > m_bytes.size()) {
-    FailShort(m_offset, std::string(what) + " at " + Hex(offset) + " lies past the end (" +
+    FailShort(m_offset, std::string(what) + " at " + HexOffset(m_base + offset) + " lies past the end (" +
                             CountOf(m_bytes.size(), "byte", "bytes") + ")");
   }
   m_offset = offset;

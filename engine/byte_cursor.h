@@ -20,18 +20,23 @@ enum class BytesEnd {
 // is checked against the bytes held; a read that does not fit raises EDBEngineError with a plain
 // sentence of what is wrong ("The file ends inside the header."), the file, the offset, what was
 // being read and both sizes, and leaves the cursor where it was. `part` names what the bytes
-// hold, as a user would call it.
+// hold, as a user would call it. `base` is where the bytes start in the file: reads take offsets
+// within the bytes, errors give offsets in the file.
 class ByteCursor {
  public:
   ByteCursor(std::span<const std::uint8_t> bytes, std::string file_name, BytesEnd end = BytesEnd::part_end,
-             std::string part = "header", DBIResult error_code = DBIERR_HEADERCORRUPT);
+             std::string part = "header", DBIResult error_code = DBIERR_HEADERCORRUPT, std::uint64_t base = 0);
 
   std::uint8_t U8(std::string_view what);
   std::uint16_t U16LE(std::string_view what);
   std::uint32_t U32LE(std::string_view what);
   std::int16_t I16LE(std::string_view what);
   std::int32_t I32LE(std::string_view what);
+  std::uint32_t U32BE(std::string_view what);
   std::span<const std::uint8_t> Bytes(std::size_t count, std::string_view what);
+  // The next `count` bytes as a cursor of their own, which names them `part` and reports its
+  // faults at their offsets in the file.
+  ByteCursor Part(std::size_t count, std::string part, std::string_view what);
   // `count` bytes as text, cut at the first zero byte (no decoding).
   std::string FixedText(std::size_t count, std::string_view what);
   // Text up to the next zero byte, which is consumed; the zero must lie within the bytes.
@@ -59,6 +64,7 @@ class ByteCursor {
   BytesEnd m_end;
   std::string m_part;
   DBIResult m_error_code;
+  std::uint64_t m_base;
   std::size_t m_offset = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "engine/dbi_errors.h"
 
+#include <cstdio>
 #include <optional>
 
 namespace orvinel::engine {
@@ -62,6 +63,16 @@ std::string EngineMessage(DBIResult code) {
 
 std::string CountOf(std::uint64_t count, const std::string& singular, const std::string& plural) {
   return std::to_string(count) + " " + (count == 1 ? singular : plural);
+}
+
+std::string HexOffset(std::uint64_t offset) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%04llX", static_cast<unsigned long long>(offset));
+  return text;
+}
+
+std::string AtOffset(std::uint64_t offset, std::string_view what) {
+  return "offset " + HexOffset(offset) + ": " + std::string(what);
 }
 
 EDBEngineError::EDBEngineError(DBIResult code, std::vector<ErrorContext> contexts, std::string detail,

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,11 @@ std::string EngineMessage(DBIResult code);
 
 // "1 byte", "2 bytes": a count with its noun, singular or plural as the count asks.
 std::string CountOf(std::uint64_t count, const std::string& singular, const std::string& plural);
+
+// A file offset as errors show it: "0x0023" (at least four hex digits).
+std::string HexOffset(std::uint64_t offset);
+// Where in a file a fault lies, as the detail of every damaged-file error starts: "offset 0x0023: <what>".
+std::string AtOffset(std::uint64_t offset, std::string_view what);
 
 // One context entry of an engine error, shown as "Label: value" ("Table", "File", "Alias" ...).
 struct ErrorContext {

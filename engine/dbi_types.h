@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <string_view>
 
 namespace orvinel::engine {
@@ -67,6 +69,15 @@ struct DBDesc {
 // Copies text into a fixed, zero-terminated member, cut so that no UTF-8 character is split.
 template <std::size_t N>
 void CopyText(char (&target)[N], std::string_view text);
+
+// A fixed, zero-terminated member as text: up to its first zero byte, never past its end.
+template <std::size_t N>
+std::string FixedText(const char (&member)[N]) {
+  return std::string(member, ::strnlen(member, N));
+}
+
+// A check value (aMinVal, aMaxVal, aDefVal) as text: its bytes up to the first zero, unchanged.
+inline std::string FieldValueToText(const char (&value)[DBIMAXVCHKLEN + 1]) { return FixedText(value); }
 
 }  // namespace orvinel::engine
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvinel::engine {
 
@@ -57,10 +58,17 @@ struct TFieldDef {
 
 // An index as the dataset layer reports it.
 struct TIndexDef {
-  std::string Name;        // empty for a Paradox primary index
-  std::string Fields;      // field names joined by ";"; empty for an expression index
-  std::string Expression;  // key expression of an expression index
+  std::string Name;                     // empty for a Paradox primary index
+  std::string Fields;                   // field names joined by ";"; empty for an expression index
+  std::vector<std::string> FieldNames;  // the same names as a list: a name may itself hold ";"
+  std::string Expression;               // key expression of an expression index
   TIndexOptions Options;
+
+  void AddField(const std::string& name) {
+    if (!FieldNames.empty()) Fields += ';';
+    Fields += name;
+    FieldNames.push_back(name);
+  }
 };
 
 }  // namespace orvinel::engine

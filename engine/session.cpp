@@ -1,7 +1,10 @@
 #include "engine/session.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
+#include "common/ascii_text.h"
 #include "engine/access/access_table.h"
 #include "engine/dbi_errors.h"
 #include "engine/table_files.h"
@@ -13,8 +16,8 @@ bool WildcardMatch(const std::string& text, const std::string& pattern) {
   // "*" any run, "?" one character; letter case ignored, as on the engine's file systems.
   std::size_t t = 0, p = 0, star = std::string::npos, resume = 0;
   while (t < text.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || UpperCase(std::string(1, pattern[p])) ==
-                                                         UpperCase(std::string(1, text[t])))) {
+    if (p < pattern.size() && (pattern[p] == '?' || UpperAscii(std::string(1, pattern[p])) ==
+                                                         UpperAscii(std::string(1, text[t])))) {
       ++t;
       ++p;
     } else if (p < pattern.size() && pattern[p] == '*') {
@@ -32,11 +35,25 @@ bool WildcardMatch(const std::string& text, const std::string& pattern) {
 }
 
 bool IsTableFile(const std::filesystem::path& file, const DirectoryListing& listing) {
-  const std::string extension = UpperCase(file.extension().string());
+  const std::string extension = UpperAscii(file.extension().string());
   if (extension == ".DB" || extension == ".DBF") return true;
   if (extension != ".TXT") return false;
   // A text file is a table only when a schema describes it.
   return !listing.Matches(file.stem().string() + ".SCH").empty();
+}
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+// A file that belongs, or would belong if it were written, to a table of the directory: the
+// table itself, its indexes (.Xnn, .Ynn, .XGn, .YGn included), memos, checks, schema or code page.
+bool IsTableFamilyFile(const std::filesystem::path& file, const DirectoryListing& listing) {
+  if (IsTableFile(file, listing)) return true;
+  static constexpr std::array<std::string_view, 12> kFamilyExtensions = {
+      ".PX", ".VAL", ".MB", ".TV", ".FAM", ".MDX", ".CDX", ".NDX", ".DBT", ".FPT", ".CPG", ".SCH"};
+  const std::string extension = UpperAscii(file.extension().string());
+  if (std::find(kFamilyExtensions.begin(), kFamilyExtensions.end(), extension) != kFamilyExtensions.end()) return true;
+  return extension.size() == 4 && (extension[1] == 'X' || extension[1] == 'Y') &&
+         (IsHexDigit(extension[2]) || extension[2] == 'G') && IsHexDigit(extension[3]);
 }
 
 }  // namespace
@@ -55,7 +72,7 @@ const std::vector<AliasDefinition>& Session::Aliases() {
 void Session::GetDatabaseNames(std::vector<std::string>& list) {
   list.clear();
   for (const auto& alias : Aliases()) list.push_back(alias.name);
-  std::sort(list.begin(), list.end(), [](const std::string& a, const std::string& b) { return UpperCase(a) < UpperCase(b); });
+  std::sort(list.begin(), list.end(), [](const std::string& a, const std::string& b) { return UpperAscii(a) < UpperAscii(b); });
 }
 
 void Session::DropConnections() {
@@ -139,6 +156,24 @@ std::vector<std::string> Session::GetLinkedTables(const std::string& database_na
   const auto database = OpenDatabase(database_name);
   if (database->access_file.empty()) return {};
   return ListLinkedAccessTables(database->access_file);
+}
+
+bool Session::IsDatabaseFile(const std::string& database_name, const std::filesystem::path& path) {
+  const std::shared_ptr<const DbiDatabase> database = OpenDatabase(database_name);
+  std::error_code error;
+  const std::filesystem::path target = std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
+  if (error) return false;
+  if (!database->access_file.empty()) return std::filesystem::equivalent(target, database->access_file, error);
+  const std::filesystem::path directory = std::filesystem::weakly_canonical(database->directory, error);
+  if (error) return false;
+  const std::shared_ptr<const DirectoryListing> listing = DirectoryListing::Of(directory);
+  if (target.parent_path() == directory && IsTableFamilyFile(target.filename(), *listing)) return true;
+  // The same file under another name: a hard link, or a link of the directory leading to it.
+  if (!std::filesystem::exists(target, error)) return false;
+  return std::any_of(listing->Names().begin(), listing->Names().end(), [&](const std::string& name) {
+    std::error_code ignored;
+    return IsTableFamilyFile(name, *listing) && std::filesystem::equivalent(directory / name, target, ignored);
+  });
 }
 
 }  // namespace orvinel::engine

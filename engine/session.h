@@ -58,6 +58,11 @@ class Session {
   // and nobody holds it.
   std::shared_ptr<const DbiDatabase> OpenDatabase(const std::string& database_name);
 
+  // Whether writing `path` would change the database: it leads (through links, or as another name
+  // of the same file) to one of its files, or would add a table, index, memo, check, schema or
+  // code-page file to its directory. Raises the engine's error when the database cannot be opened.
+  bool IsDatabaseFile(const std::string& database_name, const std::filesystem::path& path);
+
   // What reads of this session's tables left out, each once, since the last call.
   std::vector<std::string> TakeWarnings() { return m_warnings.Take(); }
 

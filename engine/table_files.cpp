@@ -11,12 +11,13 @@
 #include <map>
 #include <mutex>
 
+#include "common/ascii_text.h"
 #include "engine/dbi_errors.h"
 
 namespace orvinel::engine {
 namespace {
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 [[noreturn]] void RaiseOpenError(const std::filesystem::path& path, int error) {
   const DBIResult code = error == ENOENT || error == ENOTDIR ? DBIERR_NOSUCHFILE
@@ -28,7 +29,7 @@ char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 
 bool MatchesPattern(const std::string& text, const std::string& pattern) {
   if (text.size() != pattern.size()) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (pattern[i] != '?' && UpperAscii(pattern[i]) != UpperAscii(text[i])) return false;
+    if (pattern[i] != '?' && UpperChar(pattern[i]) != UpperChar(text[i])) return false;
   }
   return true;
 }
@@ -37,12 +38,7 @@ bool MatchesPattern(const std::string& text, const std::string& pattern) {
 
 bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return UpperAscii(x) == UpperAscii(y); });
-}
-
-std::string UpperCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), UpperAscii);
-  return text;
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return UpperChar(x) == UpperChar(y); });
 }
 
 namespace {
@@ -102,9 +98,9 @@ std::shared_ptr<const DirectoryListing> DirectoryListing::Of(const std::filesyst
   std::sort(listing->m_names.begin(), listing->m_names.end());
   for (std::size_t i = 0; i < listing->m_names.size(); ++i) {
     const std::string& name = listing->m_names[i];
-    listing->m_by_name.emplace(UpperCase(name), i);
+    listing->m_by_name.emplace(UpperAscii(name), i);
     if (const auto dot = name.rfind('.'); dot != std::string::npos) {
-      listing->m_by_stem.emplace(UpperCase(name.substr(0, dot)), i);
+      listing->m_by_stem.emplace(UpperAscii(name.substr(0, dot)), i);
     }
   }
 
@@ -117,7 +113,7 @@ std::shared_ptr<const DirectoryListing> DirectoryListing::Of(const std::filesyst
 
 std::vector<std::string> DirectoryListing::Lookup(const NameIndex& index, const std::string& key) const {
   std::vector<std::string> names;
-  const auto [first, last] = index.equal_range(UpperCase(key));
+  const auto [first, last] = index.equal_range(UpperAscii(key));
   for (auto it = first; it != last; ++it) names.push_back(m_names[it->second]);
   std::sort(names.begin(), names.end());
   return names;

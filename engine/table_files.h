@@ -54,6 +54,5 @@ std::vector<std::uint8_t> ReadFileHead(const std::filesystem::path& path, std::s
 std::uint64_t FileSize(const std::filesystem::path& path);
 
 bool EqualsIgnoringCase(const std::string& a, const std::string& b);
-std::string UpperCase(std::string text);
 
 }  // namespace orvinel::engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/ascii_text.h"
 #include "engine/access/access_table.h"
 #include "engine/ascii/ascii_records.h"
 #include "engine/ascii/ascii_table.h"
@@ -33,7 +34,7 @@ Family FamilyOf(const std::filesystem::path& file, TTableType type, const std::s
     case ttASCII: return Family::ascii;
     case ttDefault: break;
   }
-  const std::string extension = UpperCase(file.extension().string());
+  const std::string extension = UpperAscii(file.extension().string());
   if (extension == ".DB") return Family::paradox;
   if (extension == ".DBF") return Family::dbase;
   if (extension == ".TXT") return Family::ascii;

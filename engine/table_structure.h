@@ -24,6 +24,18 @@ struct TableStructure {
   // What the files hold that the values above cannot (a rule kept as text, an index whose
   // columns are unknown ...), one sentence each, for the documentation.
   std::vector<std::string> notes;
+
+  // Marks the fields the dataset demands a value of: those whose check requires one that nothing
+  // fills in (no default; an autoincrement field fills itself in).
+  void ApplyRequiredChecks() {
+    for (const VCHKDesc& check : validity_checks) {
+      for (TFieldDef& field : fields) {
+        if (field.FieldNo == check.iFldNum) {
+          field.Required = check.bRequired && !check.bHasDefVal && field.DataType != ftAutoInc;
+        }
+      }
+    }
+  }
 };
 
 }  // namespace orvinel::engine

@@ -1,5 +1,6 @@
 #include "pascalgen/build_tables.h"
 
+#include <algorithm>
 #include <array>
 
 #include "pascalgen/pascal_text.h"
@@ -81,6 +82,15 @@ void GenerateTableCode(engine::TTable& table, int indent, LineList& lines) {
   lines.push_back(blanks + "With IndexDefs do ");
   lines.push_back(blanks + "begin");
   for (const auto& index : table.IndexDefs) {
+    // The index API takes its fields as one text split at ";": a field whose name holds ";" cannot
+    // be named there, so such an index is left out, and the unit says so.
+    const auto unnamable = std::find_if(index.FieldNames.begin(), index.FieldNames.end(),
+                                        [](const std::string& name) { return name.find(';') != std::string::npos; });
+    if (unnamable != index.FieldNames.end()) {
+      lines.push_back(definition_blanks + "{ Index " + PascalBraceCommentText(index.Name) + " left out: its field " +
+                      PascalBraceCommentText(*unnamable) + " holds \";\", which an index field list cannot name }");
+      continue;
+    }
     lines.push_back(definition_blanks + "Add(" + PascalString(index.Name) + "," + PascalString(index.Fields) + "," +
                     OptionList(index.Options) + ");");
   }

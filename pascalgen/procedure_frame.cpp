@@ -1,14 +1,8 @@
 #include "pascalgen/procedure_frame.h"
 
-namespace orvinel::pascalgen {
+#include "common/ascii_text.h"
 
-std::string LowerAscii(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
+namespace orvinel::pascalgen {
 
 void DeclareProcedure(CreationUnitState& state, const std::string& head) {
   state.ProcedureNameList.push_back("procedure " + head + ";");

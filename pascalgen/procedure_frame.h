@@ -16,9 +16,6 @@ void DeclareProcedure(CreationUnitState& state, const std::string& head);
 // record variable of its kind, "begin".
 void WriteProcedureHead(CreationUnitState& state, const std::string& head, ProcedureKind kind);
 
-// ASCII letters in lower case; other bytes as they are.
-std::string LowerAscii(std::string_view text);
-
 // Closes a procedure's text: an empty line, "end;", an empty line.
 void WriteProcedureTail(CreationUnitState& state);
 

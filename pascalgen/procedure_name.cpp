@@ -1,5 +1,6 @@
 #include "pascalgen/procedure_name.h"
 
+#include "common/ascii_text.h"
 #include "common/base_name.h"
 #include "pascalgen/procedure_frame.h"
 

@@ -3,8 +3,7 @@
 #include <algorithm>
 
 #include "common/base_name.h"
-#include "pascalgen/fixed_text.h"
-#include "pascalgen/list_cursor.h"
+#include "engine/list_cursor.h"
 #include "pascalgen/pascal_text.h"
 #include "pascalgen/procedure_frame.h"
 #include "pascalgen/procedure_name.h"
@@ -24,12 +23,12 @@ std::string RuleName(engine::RINTQual rule) {
 
 void WriteConstraint(const engine::RINTDesc& constraint, LineList& text) {
   const std::string indent = kIndent;
-  const std::string other_table = PascalString(ExtractFileName(FixedText(constraint.szTblName)));
+  const std::string other_table = PascalString(ExtractFileName(engine::FixedText(constraint.szTblName)));
   text.push_back(indent + "Master.TableName := " + other_table + ";");
   text.push_back(indent + "Master.exclusive := TRUE;");
   text.push_back(indent + "Master.open;");
   text.push_back(indent + "rInt.iRintNum := " + std::to_string(constraint.iRintNum) + ";");
-  text.push_back(indent + "rInt.szRintName := " + PascalString(FixedText(constraint.szRintName)) + ";");
+  text.push_back(indent + "rInt.szRintName := " + PascalString(engine::FixedText(constraint.szRintName)) + ";");
   text.push_back(indent + "rInt.eType := rintDEPENDENT;");
   text.push_back(indent + "rInt.szTblName := " + other_table + ";");
   // A rule the engine does not name gets no line.
@@ -70,17 +69,12 @@ void GenerateRiProcedure(engine::TTable& detail, CreationUnitState& state) {
   }
   state.NeedAddRI = true;
 
-  ListCursor list;
+  engine::ListCursor list;
   engine::Check(engine::DbiOpenRintList(detail.DBHandle(), detail.TableName.c_str(), nullptr, list.Handle()));
-  engine::Check(engine::DbiSetToBegin(list.Handle()));
 
   bool opened = false;
-  for (;;) {
-    engine::RINTDesc constraint;
-    const engine::DBIResult status = engine::DbiGetNextRecord(list.Handle(), engine::dbiNOLOCK, &constraint, nullptr);
-    if (status == engine::DBIERR_EOF) break;
-    engine::Check(status);
-    if (constraint.eType == engine::rintMASTER) continue;  // another table depends on this one
+  engine::ForEachListRecord<engine::RINTDesc>(list, [&](const engine::RINTDesc& constraint) {
+    if (constraint.eType == engine::rintMASTER) return;  // another table depends on this one
     if (!opened) {
       const std::string head = ProcedureName(state, "Rint_", detail.TableName) + "(Master, Detail : ttable)";
       WriteProcedureHead(state, head, ProcedureKind::ReferentialIntegrity);
@@ -91,7 +85,7 @@ void GenerateRiProcedure(engine::TTable& detail, CreationUnitState& state) {
       opened = true;
     }
     WriteConstraint(constraint, text);
-  }
+  });
   if (opened) {
     text.push_back(indent + "Detail.close;");
     text.push_back(indent + "Detail.exclusive := FALSE;");

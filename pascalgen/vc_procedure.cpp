@@ -2,9 +2,7 @@
 
 #include <array>
 
-#include "pascalgen/field_value_text.h"
-#include "pascalgen/fixed_text.h"
-#include "pascalgen/list_cursor.h"
+#include "engine/list_cursor.h"
 #include "pascalgen/pascal_text.h"
 #include "pascalgen/procedure_frame.h"
 #include "pascalgen/procedure_name.h"
@@ -28,7 +26,7 @@ std::string LookupTypeName(engine::LKUPType type) {
 // literal would be a Char constant, which has no address to move from, so it gets a #0 after
 // it; the count still says one byte.
 std::string MoveLine(const char (&value)[engine::DBIMAXVCHKLEN + 1], const char* member) {
-  const std::string text = FieldValueToText(value);
+  const std::string text = engine::FieldValueToText(value);
   const std::string literal = text.size() == 1 ? PascalString(text + '\0') : PascalString(text);
   return std::string(kIndent) + "move(" + literal + " , VCheck." + member + ", " + std::to_string(text.size()) + ");";
 }
@@ -45,9 +43,9 @@ void WriteCheck(const engine::VCHKDesc& check, bool paradox, LineList& text) {
   if (check.bHasMaxVal != 0) text.push_back(MoveLine(check.aMaxVal, "aMaxVal"));
   if (check.bHasDefVal != 0) text.push_back(MoveLine(check.aDefVal, "aDefVal"));
   if (paradox) {
-    text.push_back(indent + "VCheck.szPict := " + PascalString(FixedText(check.szPict)) + ";");
+    text.push_back(indent + "VCheck.szPict := " + PascalString(engine::FixedText(check.szPict)) + ";");
     text.push_back(indent + "VCheck.elkupType := " + LookupTypeName(check.elkupType) + ";");
-    text.push_back(indent + "VCheck.szLkupTblName := " + PascalString(FixedText(check.szLkupTblName)) + ";");
+    text.push_back(indent + "VCheck.szLkupTblName := " + PascalString(engine::FixedText(check.szLkupTblName)) + ";");
   }
   // Each call hands AddVC exactly the one record at that address.
   text.push_back(indent + "AddVC(Detail, @VCheck, 1);");
@@ -60,7 +58,7 @@ void GenerateVcProcedure(engine::TTable& detail, CreationUnitState& state, const
   const std::string indent = kIndent;
   LineList& text = state.ProcedureTextList;
 
-  ListCursor list;
+  engine::ListCursor list;
   engine::Check(engine::DbiOpenVchkList(detail.DBHandle(), detail.TableName.c_str(), nullptr, list.Handle()));
   engine::CURProps properties;
   engine::Check(engine::DbiGetCursorProps(detail.Handle(), properties));
@@ -69,7 +67,6 @@ void GenerateVcProcedure(engine::TTable& detail, CreationUnitState& state, const
     return;
   }
   state.NeedAddVC = true;
-  engine::Check(engine::DbiSetToBegin(list.Handle()));
 
   const std::string head = ProcedureName(state, "ValChk_", detail.TableName) + "(Detail : ttable)";
   WriteProcedureHead(state, head, ProcedureKind::ValidityCheck);
@@ -77,13 +74,8 @@ void GenerateVcProcedure(engine::TTable& detail, CreationUnitState& state, const
   text.push_back(indent + "Detail.exclusive := TRUE;");
 
   const bool paradox = driver_type == "PARADOX";
-  for (;;) {
-    engine::VCHKDesc check;
-    const engine::DBIResult status = engine::DbiGetNextRecord(list.Handle(), engine::dbiNOLOCK, &check, nullptr);
-    if (status == engine::DBIERR_EOF) break;
-    engine::Check(status);
-    WriteCheck(check, paradox, text);
-  }
+  engine::ForEachListRecord<engine::VCHKDesc>(
+      list, [&](const engine::VCHKDesc& check) { WriteCheck(check, paradox, text); });
   text.push_back(indent + "Detail.close;");
   text.push_back(indent + "Detail.exclusive := FALSE;");
   WriteProcedureTail(state);

@@ -1,5 +1,6 @@
 #include "shell/command_line.h"
 
+#include "common/ascii_text.h"
 #include "common/text_file.h"
 #include "common/utf8.h"
 #include "shell/map_file_places.h"
@@ -10,20 +11,13 @@ namespace {
 
 constexpr std::size_t kMaxValueLength = 255;
 
-std::string UpperAsciiLetters(std::string text) {
-  for (auto& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 }  // namespace
 
 Parameter SplitParameter(std::string word) {
   if (!word.empty() && word.back() == ',') word.pop_back();
   const auto equals = word.find('=');
   if (equals == std::string::npos) return {};
-  return {UpperAsciiLetters(word.substr(0, equals)),
+  return {UpperAscii(word.substr(0, equals)),
           std::string(FirstCodePoints(std::string_view(word).substr(equals + 1), kMaxValueLength))};
 }
 
@@ -96,8 +90,16 @@ void RunUnattended(Workspace& workspace, const sqlgen::DataProgress& progress) {
                           " needs an SQL server as TARGET: the PARADOX target writes Pascal code and no data script.");
   }
   CheckTarget(workspace);
-  workspace.ListSourceTables();
   const MainState& state = workspace.state;
+  for (const auto& [parameter, file] : {std::pair{"PROCFILE", state.ProcFileName}, std::pair{"DOCFILE", state.DocFileName},
+                                        std::pair{"DATAFILE", state.DataFileName}}) {
+    if (!file.empty() && workspace.IsSourceFile(file)) {
+      throw EParameterError("Program parameter " + std::string(parameter) + "=" + file +
+                            " names a file of the source database " + workspace.SourceDatabase() +
+                            ", which Orvinel never changes.");
+    }
+  }
+  workspace.ListSourceTables();
   if (state.ProcFileName.empty() && state.TargetType == "PARADOX") {
     workspace.GenDocumentation();
   } else {

@@ -65,16 +65,19 @@ CodeFileType CodeFileTypeOf(const MainState& state) {
 
 void SaveCode(Workspace& workspace, const std::filesystem::path& code_file) {
   MainState& state = workspace.state;
-  WriteTextFile(code_file, state.CodeText);
   const std::filesystem::path folder = FolderOf(code_file);
+  const std::string project_name = state.DLLName + ".dpr";
+  workspace.RefuseSourceFile(code_file);
+  if (state.CodeCreateType) workspace.RefuseSourceFile(folder / project_name);
+  WriteTextFile(code_file, state.CodeText);
   state.SaveFolder = folder;
   if (!state.CodeCreateType) return;
-  const std::string project_name = state.DLLName + ".dpr";
   WriteTextFile(folder / project_name, state.LibraryProjectText);
   workspace.notices().ShowMessage("Created " + project_name + " in " + folder.string());
 }
 
 void SaveDbDoc(Workspace& workspace, const std::filesystem::path& documentation_file) {
+  workspace.RefuseSourceFile(documentation_file);
   WriteTextFile(documentation_file, workspace.state.DocumentationText);
   workspace.state.SaveFolder = FolderOf(documentation_file);
 }

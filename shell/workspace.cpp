@@ -1,7 +1,9 @@
 #include "shell/workspace.h"
 
 #include "common/date_stamp.h"
+#include "common/text_file.h"
 #include "engine/dbi.h"
+#include "engine/dbi_errors.h"
 #include "pascalgen/build_tables.h"
 #include "pascalgen/creation_unit.h"
 #include "report/structure_report.h"
@@ -45,14 +47,31 @@ void Workspace::SetDbPath(const std::string& path) {
 
 sqlgen::DataScriptCounts Workspace::SaveData(const std::filesystem::path& file, const sqlgen::DataProgress& progress,
                                              Notices* notices) {
+  RefuseSourceFile(file);
   sqlgen::SqlMaps maps;
   engine::TTable master(m_session);
-  sqlgen::SqlContext context{sqlgen::SqlMapPath(state.StartupDirectory), notices ? *notices : m_notices, maps, master};
+  sqlgen::SqlContext context{MapFile(), notices ? *notices : m_notices, maps, master};
   return sqlgen::WriteDataScript(m_session, SourceDatabase(), state.Tables, state.TargetType, context, file, progress);
 }
 
 std::string Workspace::SourceDatabase() const {
   return m_alias_source ? state.SourceName : state.SourcePath;
+}
+
+bool Workspace::IsSourceFile(const std::filesystem::path& file) {
+  if (SourceDatabase().empty()) return false;
+  try {
+    return m_session.IsDatabaseFile(SourceDatabase(), file);
+  } catch (const engine::EDBEngineError&) {
+    return false;
+  }
+}
+
+void Workspace::RefuseSourceFile(const std::filesystem::path& file) {
+  if (IsSourceFile(file)) {
+    throw EFileError("Cannot write " + file.string() + ": it is a file of the source database " + SourceDatabase() +
+                     ", which Orvinel never changes.");
+  }
 }
 
 void Workspace::ListSourceTables() {

@@ -92,6 +92,11 @@ class Workspace {
 
   // The database the commands read: the alias, or the chosen directory.
   std::string SourceDatabase() const;
+  // Whether writing `file` would change the source database (see Session::IsDatabaseFile); false
+  // without a source, or when the source cannot be opened (the run then says why).
+  bool IsSourceFile(const std::filesystem::path& file);
+  // Raises EFileError when writing `file` would change the source database.
+  void RefuseSourceFile(const std::filesystem::path& file);
 
   engine::Session& session() { return m_session; }
   Notices& notices() { return m_notices; }

@@ -639,7 +639,7 @@ std::uint64_t DataScriptWriter::WriteTable(const std::string& table_name, engine
     state.columns.push_back(std::move(column));
   }
 
-  state.Line(phrases.StartComment + " Data of table " + table_name + "  " + phrases.EndComment);
+  state.Line(phrases.StartComment + " Data of table " + CommentText(table_name, phrases) + "  " + phrases.EndComment);
   const std::string autoinc_name = autoinc ? fields[*autoinc].Name : std::string();
   if (autoinc && !phrases.DataIdentityStart.empty()) {
     state.Line(FormatPhrase(phrases.DataIdentityStart, {state.base_name, autoinc_name}));

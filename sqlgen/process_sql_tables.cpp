@@ -13,12 +13,9 @@ constexpr int kIndentWidth = 4;
 // meets the same error, after its heading line.
 std::vector<std::string> MastersOf(engine::TTable& table) {
   try {
-    table.Open();
-    std::vector<std::string> masters = MasterTableNames(table);
-    table.Close();
-    return masters;
+    const engine::OpenedTable open(table);
+    return MasterTableNames(table);
   } catch (const engine::EDBEngineError&) {
-    table.Close();
     return {};
   }
 }

@@ -1,8 +1,7 @@
 #include "sqlgen/sql_checks.h"
 
 #include "engine/dbi.h"
-#include "pascalgen/field_value_text.h"
-#include "pascalgen/list_cursor.h"
+#include "engine/list_cursor.h"
 #include "sqlgen/phrase_format.h"
 
 namespace orvinel::sqlgen {
@@ -44,20 +43,14 @@ std::string BareName(const std::string& column_text) {
 
 void GenerateSqlChecks(engine::TTable& table, CheckList& check_list, const SqlMaps& maps, int entry_count) {
   const tSQLStrings& phrases = maps.SqlPhrases;
-  pascalgen::ListCursor list;
+  engine::ListCursor list;
   engine::Check(engine::DbiOpenVchkList(table.DBHandle(), table.TableName.c_str(), nullptr, list.Handle()));
   engine::CURProps properties;
   engine::Check(engine::DbiGetCursorProps(table.Handle(), properties));
   if (properties.iValChecks == 0) return;
-  engine::Check(engine::DbiSetToBegin(list.Handle()));
 
   const bool inline_checks = phrases.CheckSplit == "FALSE";
-  engine::VCHKDesc check;
-  while (true) {
-    const engine::DBIResult status = engine::DbiGetNextRecord(list.Handle(), engine::dbiNOLOCK, &check, nullptr);
-    if (status == engine::DBIERR_EOF) break;
-    engine::Check(status);
-
+  engine::ForEachListRecord<engine::VCHKDesc>(list, [&](const engine::VCHKDesc& check) {
     const std::string column_text = FormatPhrase(phrases.FieldMask, {table.Fields[check.iFldNum - 1].FieldName});
     const tTypeMap* type_line = nullptr;
     const engine::TFieldDef* field = nullptr;
@@ -67,7 +60,7 @@ void GenerateSqlChecks(engine::TTable& table, CheckList& check_list, const SqlMa
     }
     const ValueWriter value(type_line, inline_checks);
     const auto value_text = [&](const auto& stored) {
-      return ServerValue(pascalgen::FieldValueToText(stored), field, phrases);
+      return ServerValue(engine::FieldValueToText(stored), field, phrases);
     };
     const std::string minimum = check.bHasMinVal ? value_text(check.aMinVal) : std::string();
     const std::string maximum = check.bHasMaxVal ? value_text(check.aMaxVal) : std::string();
@@ -88,7 +81,7 @@ void GenerateSqlChecks(engine::TTable& table, CheckList& check_list, const SqlMa
       if (check.bHasMinVal) add_check(bare + ">=" + value(minimum));
       if (check.bHasMaxVal) add_check(bare + "<=" + value(maximum));
     }
-  }
+  });
 }
 
 }  // namespace orvinel::sqlgen

@@ -1,27 +1,14 @@
 #include "sqlgen/sql_foreign_keys.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "common/base_name.h"
 #include "engine/dbi.h"
-#include "pascalgen/list_cursor.h"
+#include "engine/list_cursor.h"
 #include "sqlgen/phrase_format.h"
 
 namespace orvinel::sqlgen {
 namespace {
-
-// Closes the master table object however the clause ends.
-class OpenMaster {
- public:
-  explicit OpenMaster(engine::TTable& master) : m_master(master) { m_master.Open(); }
-  ~OpenMaster() { m_master.Close(); }
-  OpenMaster(const OpenMaster&) = delete;
-  OpenMaster& operator=(const OpenMaster&) = delete;
-
- private:
-  engine::TTable& m_master;
-};
 
 NameList FieldNames(const engine::TTable& table, const std::uint16_t (&numbers)[engine::DBIMAXFLDSINKEY],
                     std::uint16_t count) {
@@ -46,24 +33,18 @@ std::uint16_t ConstraintCount(engine::TTable& table) {
 // Calls `visit` for every constraint record of the open table, in the engine's order.
 template <typename Visit>
 void ForEachConstraint(engine::TTable& table, Visit visit) {
-  pascalgen::ListCursor list;
+  engine::ListCursor list;
   engine::Check(engine::DbiOpenRintList(table.DBHandle(), table.TableName.c_str(), nullptr, list.Handle()));
-  engine::Check(engine::DbiSetToBegin(list.Handle()));
-  engine::RINTDesc constraint;
-  while (true) {
-    const engine::DBIResult status = engine::DbiGetNextRecord(list.Handle(), engine::dbiNOLOCK, &constraint, nullptr);
-    if (status == engine::DBIERR_EOF) break;
-    engine::Check(status);
-    visit(constraint);
-  }
+  engine::ForEachListRecord<engine::RINTDesc>(list, visit);
 }
 
 }  // namespace
 
-std::string MasterTableName(const engine::RINTDesc& constraint) {
-  const std::size_t length = strnlen(constraint.szTblName, sizeof constraint.szTblName);
-  return ExtractBaseName(ExtractFileName(std::string_view(constraint.szTblName, length)));
+std::string MasterFileName(const engine::RINTDesc& constraint) {
+  return ExtractFileName(engine::FixedText(constraint.szTblName));
 }
+
+std::string MasterTableName(const engine::RINTDesc& constraint) { return ExtractBaseName(MasterFileName(constraint)); }
 
 std::vector<std::string> MasterTableNames(engine::TTable& table) {
   std::vector<std::string> masters;
@@ -83,17 +64,16 @@ int GenerateSqlForeignKeys(engine::TTable& table, engine::TTable& master, LineLi
   int clauses = 0;
   ForEachConstraint(table, [&](const engine::RINTDesc& constraint) {
     if (constraint.eType == engine::rintMASTER) return;
-    master.TableName = MasterTableName(constraint);
+    master.TableName = MasterFileName(constraint);
     master.DatabaseName = table.DatabaseName;
-    OpenMaster open(master);
-    const std::size_t name_length = strnlen(constraint.szRintName, sizeof constraint.szRintName);
+    const engine::OpenedTable open(master);
     // Delete rule first: Firebird takes ON DELETE only in front of ON UPDATE (and ignores it after).
     const std::string rules =
         (constraint.eDelOp == engine::rintCASCADE ? phrases.DeleteCascade : phrases.DeleteRestrict) +
         (constraint.eModOp == engine::rintCASCADE ? phrases.UpdateCascade : phrases.UpdateRestrict);
     const std::string clause = FormatPhrase(
-        phrases.Foreign, {std::string(constraint.szRintName, name_length),
-                          FieldNames(table, constraint.aiThisTabFld, constraint.iFldCount), master.TableName,
+        phrases.Foreign, {engine::FixedText(constraint.szRintName),
+                          FieldNames(table, constraint.aiThisTabFld, constraint.iFldCount), MasterTableName(constraint),
                           FieldNames(master, constraint.aiOthTabFld, constraint.iFldCount), rules});
     lines.push_back(indent + clause + ",");
     ++clauses;

@@ -21,5 +21,7 @@ std::vector<std::string> MasterTableNames(engine::TTable& table);
 
 // The table a constraint names: the file name of its path, cut before its first ".".
 std::string MasterTableName(const engine::RINTDesc& constraint);
+// The file name of that table, as the engine opens it.
+std::string MasterFileName(const engine::RINTDesc& constraint);
 
 }  // namespace orvinel::sqlgen

@@ -5,22 +5,6 @@
 #include "sqlgen/phrase_format.h"
 
 namespace orvinel::sqlgen {
-namespace {
-
-NameList IndexFields(const std::string& fields) {
-  NameList list;
-  if (fields.empty()) return list;
-  std::size_t start = 0;
-  while (true) {
-    const auto semicolon = fields.find(';', start);
-    list.names.push_back(fields.substr(start, semicolon - start));
-    if (semicolon == std::string::npos) break;
-    start = semicolon + 1;
-  }
-  return list;
-}
-
-}  // namespace
 
 std::string FirstListedField(const std::string& field_list) { return field_list.substr(0, field_list.find(',')); }
 
@@ -31,10 +15,10 @@ int CountChar(char ch, const std::string& text) {
 void GenerateSqlIndexes(engine::TTable& table, const std::string& base_name, KeyList& key_list,
                         const tSQLStrings& phrases) {
   for (const auto& index : table.IndexDefs) {
-    const NameList fields = IndexFields(index.Fields);
+    const NameList fields{index.FieldNames};
     if (!index.Options.Contains(engine::ixPrimary) && fields.names.empty()) {
       // The expression is the source's own language; it stays out of the comment, which it could end.
-      std::string note = phrases.StartComment + " Index " + index.Name +
+      std::string note = phrases.StartComment + " Index " + CommentText(index.Name, phrases) +
                          " is on an expression, which has no SQL form here: left out";
       if (!phrases.EndComment.empty()) note += " " + phrases.EndComment;
       key_list.push_back({note, true});

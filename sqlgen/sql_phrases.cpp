@@ -55,7 +55,29 @@ constexpr std::array<std::pair<std::string_view, PhraseMember>, 41> kPhraseKeys 
     {"DataPieceEnd", &tSQLStrings::DataPieceEnd},
 }};
 
+void BreakMark(std::string& text, const std::string& mark) {
+  if (mark.empty()) return;
+  for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
+    if (mark.size() == 1) {
+      text[at] = '_';
+    } else {
+      text.insert(at + 1, 1, ' ');
+    }
+  }
+}
+
 }  // namespace
+
+std::string CommentText(std::string_view text, const tSQLStrings& phrases) {
+  std::string inert(text);
+  for (auto& c : inert) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) c = ' ';
+  }
+  BreakMark(inert, phrases.StartComment);
+  BreakMark(inert, phrases.EndComment);
+  return inert;
+}
 
 void ParsePhraseLine(const std::string& line, tSQLStrings& phrases) {
   std::string rest = line;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace orvinel::sqlgen {
 
@@ -59,5 +60,11 @@ struct tSQLStrings {
 // Sets the phrase named by the line's key (the text before the first "~") to its value (the text
 // up to the next "~"). A key that names no phrase leaves the line without effect.
 void ParsePhraseLine(const std::string& line, tSQLStrings& phrases);
+
+// A name or value made inert inside a comment of the script: every comment mark of the section
+// (StartComment, EndComment) is broken by a space (a one-character mark becomes "_"), so the text
+// can neither end the comment nor open a nested one, and control characters (line breaks, which
+// end a "--" comment) become spaces.
+std::string CommentText(std::string_view text, const tSQLStrings& phrases);
 
 }  // namespace orvinel::sqlgen

@@ -2,17 +2,11 @@
 
 #include <algorithm>
 
+#include "common/ascii_text.h"
 #include "common/base_name.h"
 
 namespace orvinel::sqlgen {
 namespace {
-
-std::string UpperAscii(std::string text) {
-  for (auto& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
 
 }  // namespace
 

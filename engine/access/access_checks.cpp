@@ -4,18 +4,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/ascii_text.h"
 #include "engine/table_files.h"
 
 namespace orvinel::engine::access {
 namespace {
 
-std::string Trimmed(const std::string& text) {
-  std::size_t first = 0;
-  std::size_t last = text.size();
-  while (first < last && std::isspace(static_cast<unsigned char>(text[first]))) ++first;
-  while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1]))) --last;
-  return text.substr(first, last - first);
-}
+constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
 
 bool IsNumber(const std::string& text) {
   std::size_t i = 0;
@@ -41,7 +36,7 @@ std::optional<std::string> DateLiteral(const std::string& text) {
   int month = 0, day = 0, year = 0, hour = -1, minute = 0, second = 0;
   int consumed = 0;
   if (std::sscanf(inner.c_str(), "%d/%d/%d%n", &month, &day, &year, &consumed) != 3) return std::nullopt;
-  const std::string rest = Trimmed(inner.substr(static_cast<std::size_t>(consumed)));
+  const std::string rest = Trim(inner.substr(static_cast<std::size_t>(consumed)), kWhiteSpace);
   if (!rest.empty()) {
     int time_consumed = 0;
     if (std::sscanf(rest.c_str(), "%d:%d%n", &hour, &minute, &time_consumed) != 2) return std::nullopt;
@@ -80,11 +75,11 @@ std::optional<std::string> QuotedText(const std::string& text) {
 }
 
 std::optional<std::string> ValueText(std::string text, TFieldType type) {
-  text = Trimmed(text);
-  if (!text.empty() && text.front() == '=') text = Trimmed(text.substr(1));
+  text = Trim(text, kWhiteSpace);
+  if (!text.empty() && text.front() == '=') text = Trim(text.substr(1), kWhiteSpace);
   if (text.empty()) return std::nullopt;
   if (type == ftBoolean) {
-    const std::string upper = UpperCase(text);
+    const std::string upper = UpperAscii(text);
     if (upper == "TRUE" || upper == "YES" || upper == "ON" || upper == "-1") return "TRUE";
     if (upper == "FALSE" || upper == "NO" || upper == "OFF" || upper == "0") return "FALSE";
     return std::nullopt;
@@ -102,9 +97,9 @@ std::optional<std::string> DefaultCheckValue(const std::string& expression, TFie
 }
 
 std::optional<RuleBounds> RuleBoundsOf(const std::string& rule, TFieldType type) {
-  const std::string text = Trimmed(rule);
+  const std::string text = Trim(rule, kWhiteSpace);
   RuleBounds bounds;
-  const std::string upper = UpperCase(text);
+  const std::string upper = UpperAscii(text);
   if (upper.rfind("BETWEEN ", 0) == 0) {
     const std::size_t and_at = upper.find(" AND ");
     if (and_at == std::string::npos) return std::nullopt;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "common/ascii_text.h"
 #include "engine/access/access_checks.h"
 #include "engine/access/access_columns.h"
 #include "engine/access/access_database.h"
@@ -173,7 +174,7 @@ void ReadIndexes(const MdbTableDef& table, const std::vector<AccessColumn>& colu
     }
     TIndexDef definition;
     definition.Name = name;
-    definition.Fields = JoinNames(fields, ";");
+    for (const auto& field : fields) definition.AddField(field);
     if (index->index_type == kPrimaryIndex) {
       definition.Options.Include(ixPrimary);
       definition.Options.Include(ixUnique);
@@ -339,7 +340,7 @@ class AccessRecordReader final : public RecordReader {
 }  // namespace
 
 bool IsAccessDatabaseFile(const std::filesystem::path& file) {
-  const std::string extension = UpperCase(file.extension().string());
+  const std::string extension = UpperAscii(file.extension().string());
   return extension == ".MDB" || extension == ".ACCDB";
 }
 

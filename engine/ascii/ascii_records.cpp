@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "common/ascii_text.h"
 #include "engine/ascii/ascii_table.h"
 #include "engine/ascii/sch_schema.h"
 #include "engine/code_page.h"
@@ -23,17 +24,11 @@ constexpr std::size_t kMaxSchemaSize = 1 << 20;
 constexpr char kDosEndOfFile = 0x1A;
 constexpr std::int32_t kMillisecondsPerDay = 86'400'000;
 
-std::string Hex(std::uint64_t value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "0x%04llX", static_cast<unsigned long long>(value));
-  return text;
-}
-
 // The code page a language driver name implies: its digits (ANSII850, DB437US0), Windows ANSI for
 // the WIN and ANSI drivers; 0 for "ascii" and names we do not know, whose text is read as the
 // engine reads unmarked text.
 int CodePageOfCharset(const std::string& charset) {
-  const std::string upper = UpperCase(charset);
+  const std::string upper = UpperAscii(charset);
   const auto digit = std::find_if(upper.begin(), upper.end(), [](char c) { return c >= '0' && c <= '9'; });
   if (digit != upper.end()) {
     int code_page = 0;
@@ -125,7 +120,7 @@ bool TakeTime(std::string_view& text, std::int32_t& millisecond) {
     }
   }
   std::string_view suffix = TrimBlanks(rest);
-  const std::string marker = UpperCase(std::string(suffix.substr(0, std::min<std::size_t>(2, suffix.size()))));
+  const std::string marker = UpperAscii(std::string(suffix.substr(0, std::min<std::size_t>(2, suffix.size()))));
   if (marker == "AM" || marker == "PM") {
     if (hour < 1 || hour > 12) return false;
     hour = hour % 12 + (marker == "PM" ? 12 : 0);
@@ -196,7 +191,7 @@ AsciiRecordReader::AsciiRecordReader(const std::filesystem::path& txt_file, cons
 void AsciiRecordReader::Fail(std::uint64_t offset, const std::string& what) const {
   throw EDBEngineError(DBIERR_FILECORRUPT,
                        {{"Table", m_path.string()}, {"File", m_path.string()}, {"Record", std::to_string(m_line_number)}},
-                       "offset " + Hex(offset) + ": " + what);
+                       AtOffset(offset, what));
 }
 
 bool AsciiRecordReader::NextLine() {
@@ -361,7 +356,7 @@ void AsciiRecordReader::ReadValue(int index, FieldValue& value) {
     return;
   }
   if (field.type == "BOOL") {
-    const std::string upper = UpperCase(std::string(text));
+    const std::string upper = UpperAscii(std::string(text));
     if (upper == "T" || upper == "TRUE" || upper == "Y" || upper == "YES") {
       value.kind = FieldValue::Kind::boolean;
       value.integer = 1;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <map>
 
+#include "common/ascii_text.h"
 #include "engine/code_page.h"
 #include "engine/dbi_errors.h"
 #include "engine/table_files.h"
@@ -10,15 +11,11 @@
 namespace orvinel::engine {
 namespace {
 
+constexpr std::string_view kLineBlanks = " \t\r";
+
 constexpr const char* kFieldTypes[] = {"CHAR", "FLOAT", "NUMBER", "BOOL", "LONGINT", "DATE", "TIME", "TIMESTAMP"};
 constexpr int kMaxCharWidth = 255;
 constexpr int kMaxFieldNumber = 1024;
-
-std::string Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(" \t\r") - first + 1));
-}
 
 struct Line {
   int number = 0;
@@ -63,7 +60,7 @@ class SchemaParser {
     SchemaField field;
     field.name = DecodeText(parts[0], 0);
     if (field.name.empty()) Fail(line.number, line.key + " has no field name");
-    field.type = UpperCase(parts[1]);
+    field.type = UpperAscii(parts[1]);
     bool known = false;
     for (const char* type : kFieldTypes) known = known || field.type == type;
     if (!known) Fail(line.number, "field type \"" + parts[1] + "\" of " + line.key + " is not one the text driver knows");
@@ -89,13 +86,13 @@ Schema ParseSchema(std::string_view text, const std::string& table_base, const s
   std::size_t start = 0;
   while (start <= text.size()) {
     const auto end = text.find('\n', start);
-    const std::string line = Trim(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    const std::string line = Trim(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start), kLineBlanks);
     start = end == std::string_view::npos ? text.size() + 1 : end + 1;
     ++number;
     if (line.empty() || line[0] == ';') continue;
     if (line.front() == '[') {
       if (line.back() != ']') parser.Fail(number, "section line does not end with \"]\"");
-      current = UpperCase(Trim(std::string_view(line).substr(1, line.size() - 2)));
+      current = UpperAscii(Trim(std::string_view(line).substr(1, line.size() - 2)));
       if (!in_section) first_section = current;
       in_section = true;
       sections[current];
@@ -105,18 +102,18 @@ Schema ParseSchema(std::string_view text, const std::string& table_base, const s
     if (!in_section || equals == std::string::npos || equals == 0) {
       parser.Fail(number, "\"" + DecodeText(line, 0) + "\" is neither a section nor a key = value line");
     }
-    sections[current].push_back({number, UpperCase(Trim(std::string_view(line).substr(0, equals))),
+    sections[current].push_back({number, UpperAscii(Trim(std::string_view(line).substr(0, equals))),
                                  Trim(std::string_view(line).substr(equals + 1))});
   }
   if (sections.empty()) parser.Fail(0, "the schema has no section");
-  const auto named = sections.find(UpperCase(table_base));
+  const auto named = sections.find(UpperAscii(table_base));
   const std::vector<Line>& lines = named != sections.end() ? named->second : sections[first_section];
 
   Schema schema;
   std::map<int, SchemaField> fields;
   for (const auto& line : lines) {
     if (line.key == "FILETYPE") {
-      schema.file_type = UpperCase(line.value);
+      schema.file_type = UpperAscii(line.value);
       if (schema.file_type != "FIXED" && schema.file_type != "VARYING") {
         parser.Fail(line.number, "FILETYPE \"" + line.value + "\" is neither FIXED nor VARYING");
       }

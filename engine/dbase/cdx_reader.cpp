@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "common/ascii_text.h"
 #include "engine/byte_cursor.h"
 #include "engine/dbase/dbase_layout.h"
 #include "engine/dbase/index_file.h"
@@ -11,6 +12,9 @@
 
 namespace orvinel::engine {
 namespace {
+
+// Keys and expressions are padded with blanks or zero bytes.
+constexpr std::string_view kKeyPadding{" \0", 2};
 
 namespace layout = dbase_layout;
 
@@ -21,18 +25,6 @@ struct DirectoryEntry {
   std::uint64_t found_at;
 };
 
-std::uint32_t U32BE(ByteCursor& cursor, std::string_view what) {
-  const auto bytes = cursor.Bytes(4, what);
-  std::uint32_t value = 0;
-  for (const auto byte : bytes) value = (value << 8) | byte;
-  return value;
-}
-
-std::string TrimTrailing(std::string text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
-  return text;
-}
-
 class DirectoryWalker {
  public:
   DirectoryWalker(const IndexFile& file, std::size_t key_length) : m_file(file), m_key_length(key_length) {}
@@ -41,7 +33,8 @@ class DirectoryWalker {
     if (depth > layout::kCdxTreeMaxDepth) m_file.Fail(node_offset, "tag directory is deeper than any real file");
     if (!m_visited.insert(node_offset).second) m_file.Fail(node_offset, "tag directory node is reached twice");
     const auto node = m_file.Read(node_offset, layout::kCdxPageSize, "tag directory node");
-    ByteCursor cursor(node, m_file.Path().string(), BytesEnd::part_end, "tag directory");
+    ByteCursor cursor(node, m_file.Path().string(), BytesEnd::part_end, "tag directory", DBIERR_HEADERCORRUPT,
+                      node_offset);
     cursor.Seek(layout::kCdxNodeAttributesOffset, "node attributes");
     const std::uint16_t attributes = cursor.U16LE("node attributes");
     const std::uint16_t key_count = cursor.U16LE("node key count");
@@ -65,7 +58,7 @@ class DirectoryWalker {
     std::vector<std::uint64_t> children;
     for (std::size_t i = 0; i < key_count; ++i) {
       cursor.Seek(layout::kCdxInteriorEntriesOffset + i * entry_size + m_key_length + 4, "child node");
-      children.push_back(U32BE(cursor, "child node"));
+      children.push_back(cursor.U32BE("child node"));
     }
     for (const auto child : children) Walk(child, depth + 1);
   }
@@ -118,7 +111,7 @@ class DirectoryWalker {
       key.append(key_bytes.begin(), key_bytes.end());
       key.append(trailing, ' ');
       previous = key;
-      m_entries.push_back({TrimTrailing(key), header_offset, entry_offset});
+      m_entries.push_back({TrimRight(key, kKeyPadding), header_offset, entry_offset});
     }
   }
 
@@ -134,7 +127,8 @@ IndexTag ReadTagHeader(const IndexFile& file, const DirectoryEntry& entry, int c
   IndexTag tag;
   tag.name = IndexText(file, entry.found_at, entry.raw_name, "tag name", code_page);
   const auto bytes = file.Read(entry.header_offset, layout::kCdxTagHeaderSize, "header of tag " + tag.name);
-  ByteCursor header(bytes, file.Path().string(), BytesEnd::part_end, "tag header");
+  ByteCursor header(bytes, file.Path().string(), BytesEnd::part_end, "tag header", DBIERR_HEADERCORRUPT,
+                    entry.header_offset);
   header.Seek(layout::kCdxOptionsOffset, "tag options");
   tag.unique = (header.U8("tag options") & layout::kCdxUnique) != 0;
   header.Seek(layout::kCdxDescendingOffset, "tag order");
@@ -149,7 +143,7 @@ IndexTag ReadTagHeader(const IndexFile& file, const DirectoryEntry& entry, int c
                   std::to_string(layout::kCdxExpressionPoolSize) + "-byte expression pool");
   }
   header.Seek(layout::kCdxExpressionPoolOffset + position, "key expression");
-  const std::string raw = TrimTrailing(header.FixedText(length, "key expression"));
+  const std::string raw = TrimRight(header.FixedText(length, "key expression"), kKeyPadding);
   tag.expression = IndexText(file, entry.header_offset + layout::kCdxExpressionPoolOffset + position, raw,
                              "key expression of tag " + tag.name, code_page);
   return tag;

@@ -1,7 +1,10 @@
 #include "engine/dbase/dbase_code_page.h"
 
+
 #include <cctype>
 #include <string>
+
+#include "common/ascii_text.h"
 
 namespace orvinel::engine {
 namespace {
@@ -28,12 +31,6 @@ constexpr int kWindowsLatin1 = 1252;
 constexpr int kUtf8 = 65001;
 constexpr int kIsoLatinBase = 28590;  // ISO-8859-n is code page 28590 + n
 
-std::string Upper(std::string_view text) {
-  std::string upper;
-  for (const char c : text) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper;
-}
-
 // The decimal number at the start of `text`, 0 when there is none or it is implausibly long.
 int LeadingNumber(std::string_view text) {
   int value = 0;
@@ -56,7 +53,7 @@ int CodePageOfLanguageDriver(std::uint8_t language_driver) {
 }
 
 int CodePageOfLanguageName(std::string_view name) {
-  const std::string upper = Upper(name);
+  const std::string upper = UpperAscii(name);
   if (upper.rfind("DB", 0) != 0) return 0;
   if (upper.compare(2, 3, "WIN") == 0) return kWindowsLatin1;
   return LeadingNumber(std::string_view(upper).substr(2));
@@ -64,7 +61,7 @@ int CodePageOfLanguageName(std::string_view name) {
 
 int CodePageOfCpgText(std::string_view text) {
   std::string upper;
-  for (const char c : Upper(text)) {
+  for (const char c : UpperAscii(text)) {
     if (!std::isspace(static_cast<unsigned char>(c))) upper += c;
   }
   if (upper.find("UTF-8") != std::string::npos || upper.find("UTF8") != std::string::npos) return kUtf8;

@@ -7,6 +7,7 @@
 #include "engine/dbase/dbase_layout.h"
 #include "engine/dbase/dbase_values.h"
 #include "engine/dbi_errors.h"
+#include "engine/sortable_numbers.h"
 
 namespace orvinel::engine {
 namespace {
@@ -15,11 +16,6 @@ namespace layout = dbase_layout;
 
 constexpr std::size_t kWindowSize = 64 * 1024;
 
-std::string Hex(std::uint64_t value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "0x%04llX", static_cast<unsigned long long>(value));
-  return text;
-}
 
 }  // namespace
 
@@ -48,7 +44,7 @@ DbaseMemoFile::DbaseMemoFile(const std::filesystem::path& path, MemoLayout layou
 }
 
 void DbaseMemoFile::Fail(std::uint64_t offset, const std::string& what) const {
-  throw EDBEngineError(DBIERR_FILECORRUPT, {{"File", m_file.Name()}}, "offset " + Hex(offset) + ": " + what);
+  throw EDBEngineError(DBIERR_FILECORRUPT, {{"File", m_file.Name()}}, AtOffset(offset, what));
 }
 
 std::size_t DbaseMemoFile::ReadAt(std::uint64_t offset, void* target, std::size_t count) const {
@@ -80,7 +76,7 @@ void DbaseMemoFile::Read(std::uint64_t block, std::string& bytes) const {
   if (m_layout == MemoLayout::foxpro) {
     if (head_bytes < layout::kFptMemoHeadSize) Fail(start, "memo block " + std::to_string(block) + " is cut short");
     data_start = start + layout::kFptMemoHeadSize;
-    length = BigEndian32(head + layout::kFptMemoLengthOffset);
+    length = static_cast<std::uint32_t>(BigEndian({head + layout::kFptMemoLengthOffset, 4}));
   } else if (m_layout == MemoLayout::dbase4 && head_bytes == layout::kDbtMemoHeadSize &&
              std::equal(std::begin(layout::kDbtMemoSignature), std::end(layout::kDbtMemoSignature), head)) {
     const std::uint32_t stated = LittleEndian32(head + layout::kDbtMemoLengthOffset);

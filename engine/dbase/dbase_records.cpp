@@ -40,11 +40,6 @@ std::size_t TrimmedLength(const std::uint8_t* stored, std::size_t size) {
   return size;
 }
 
-std::string Hex(std::uint64_t value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "0x%04llX", static_cast<unsigned long long>(value));
-  return text;
-}
 
 // How the bytes of one field become its value.
 enum class Decoder : std::uint8_t {
@@ -171,10 +166,10 @@ DbaseRecordReader::DbaseRecordReader(const std::filesystem::path& dbf_file, cons
     const std::uint64_t missing = m_header.first_record + whole * length;
     throw EDBEngineError(DBIERR_FILECORRUPT,
                          {{"Table", m_path.string()}, {"File", m_path.string()}, {"Record", std::to_string(whole + 1)}},
-                         "offset " + Hex(missing) + ": the header states " + std::to_string(m_header.record_count) +
-                             " records of " + std::to_string(length) + " bytes from offset " +
-                             Hex(m_header.first_record) + ", the file (" + std::to_string(size) + " bytes) holds " +
-                             std::to_string(whole));
+                         AtOffset(missing, "the header states " + std::to_string(m_header.record_count) +
+                                               " records of " + std::to_string(length) + " bytes from offset " +
+                                               HexOffset(m_header.first_record) + ", the file (" +
+                                               std::to_string(size) + " bytes) holds " + std::to_string(whole)));
   }
   m_chunk_capacity = std::max<std::size_t>(1, kChunkBytes / length);
 }
@@ -182,7 +177,7 @@ DbaseRecordReader::DbaseRecordReader(const std::filesystem::path& dbf_file, cons
 void DbaseRecordReader::PlanColumns() {
   const auto fail = [&](const DbfFieldDescriptor& descriptor, const std::string& what) {
     throw EDBEngineError(DBIERR_HEADERCORRUPT, {{"File", m_path.string()}},
-                         "offset " + Hex(descriptor.offset) + ": field " + DecodeText(descriptor.raw_name, 0) + " " + what);
+                         AtOffset(descriptor.offset, "field " + DecodeText(descriptor.raw_name, 0) + " " + what));
   };
   // Visual FoxPro gives out _NullFlags bits in field order: a V or Q field takes one for "length in
   // the last byte", then a nullable field one for "null".
@@ -246,7 +241,7 @@ void DbaseRecordReader::LoadChunk(std::uint64_t first) {
     throw EDBEngineError(DBIERR_FILECORRUPT,
                          {{"Table", m_path.string()}, {"File", m_path.string()},
                           {"Record", std::to_string(first + got / length + 1)}},
-                         "offset " + Hex(offset + got) + ": the file ends inside the record");
+                         AtOffset(offset + got, "the file ends inside the record"));
   }
   m_chunk_first = first;
   m_chunk_records = records;
@@ -262,7 +257,7 @@ EDBEngineError DbaseRecordReader::InRecord(const EDBEngineError& error) const {
 
 void DbaseRecordReader::FailInRecord(const Column& column, const std::string& what) const {
   const std::uint64_t offset = m_header.first_record + m_current * m_header.record_length + column.offset;
-  throw InRecord(EDBEngineError(DBIERR_FILECORRUPT, {{"File", m_path.string()}}, "offset " + Hex(offset) + ": " + what));
+  throw InRecord(EDBEngineError(DBIERR_FILECORRUPT, {{"File", m_path.string()}}, AtOffset(offset, what)));
 }
 
 void DbaseRecordReader::FailCall(int index) const {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "common/ascii_text.h"
 #include "engine/code_page.h"
 #include "engine/dbase/cdx_reader.h"
 #include "engine/dbase/dbase_code_page.h"
@@ -34,9 +35,7 @@ OpenedHeader OpenHeader(const std::filesystem::path& dbf_file) {
 }
 
 [[noreturn]] void FailAt(const std::filesystem::path& file, std::size_t offset, const std::string& what) {
-  char position[32];
-  std::snprintf(position, sizeof position, "offset 0x%04zX: ", offset);
-  throw EDBEngineError(DBIERR_HEADERCORRUPT, {{"File", file.string()}}, position + what);
+  throw EDBEngineError(DBIERR_HEADERCORRUPT, {{"File", file.string()}}, AtOffset(offset, what));
 }
 
 TFieldDef FieldDefinition(const std::filesystem::path& dbf_file, const DbfHeader& header,
@@ -84,15 +83,9 @@ TFieldDef FieldDefinition(const std::filesystem::path& dbf_file, const DbfHeader
   return field;
 }
 
-std::string Trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 const TFieldDef* FieldNamed(const std::vector<TFieldDef>& fields, const std::string& name) {
   for (const auto& field : fields) {
-    if (EqualsIgnoringCase(field.Name, Trimmed(name))) return &field;
+    if (EqualsIgnoringCase(field.Name, Trim(name))) return &field;
   }
   return nullptr;
 }
@@ -144,7 +137,7 @@ std::vector<TIndexDef> IndexDefinitions(const std::vector<IndexTag>& tags, const
     TIndexDef index;
     index.Name = tag.name;
     if (const TFieldDef* field = FieldNamed(fields, tag.expression)) {
-      index.Fields = field->Name;
+      index.AddField(field->Name);
     } else {
       index.Options.Include(ixExpression);
       index.Expression = tag.expression;
@@ -292,13 +285,7 @@ TableStructure ReadDbaseTable(const std::filesystem::path& dbf_file, const Drive
     const auto header_bytes = std::span<const std::uint8_t>(opened.bytes).first(header.header_length);
     const Level7Properties properties = ReadLevel7Properties(header_bytes, header, dbf_file.string(), opened.code_page);
     structure.validity_checks = properties.checks;
-    for (const auto& check : structure.validity_checks) {
-      for (auto& field : structure.fields) {
-        if (field.FieldNo == check.iFldNum) {
-          field.Required = check.bRequired && !check.bHasDefVal && field.DataType != ftAutoInc;
-        }
-      }
-    }
+    structure.ApplyRequiredChecks();
     structure.constraints =
         Constraints(dbf_file, properties.links, index, structure.fields, options, structure.warnings);
   }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/dbase/dbase_layout.h"
+#include "engine/sortable_numbers.h"
 #include "engine/value_text.h"
 
 namespace orvinel::engine {
@@ -252,7 +253,7 @@ void DecodeVfpDateTime(std::span<const std::uint8_t, 8> stored, FieldValue& valu
 }
 
 void DecodeLevel7Timestamp(std::span<const std::uint8_t, 8> stored, FieldValue& value) {
-  const std::uint64_t bits = BigEndian64(stored.data());
+  const std::uint64_t bits = BigEndian(stored);
   if (bits == 0) {
     value.kind = FieldValue::Kind::null;
     return;
@@ -272,26 +273,23 @@ void DecodeLevel7Timestamp(std::span<const std::uint8_t, 8> stored, FieldValue& 
 }
 
 void DecodeLevel7Double(std::span<const std::uint8_t, 8> stored, FieldValue& value) {
-  std::uint64_t bits = BigEndian64(stored.data());
+  std::uint64_t bits = BigEndian(stored);
   if (bits == 0) {
     value.kind = FieldValue::Kind::null;
     return;
   }
-  // Positive values have the sign bit set; negative ones are stored with every bit inverted.
-  constexpr std::uint64_t kSign = std::uint64_t{1} << 63;
-  bits = (bits & kSign) ? bits & ~kSign : ~bits;
   value.kind = FieldValue::Kind::number;
-  value.number = std::bit_cast<double>(bits);
+  value.number = SortableDouble(bits);
 }
 
 void DecodeLevel7Integer(std::span<const std::uint8_t, 4> stored, FieldValue& value) {
-  const std::uint32_t bits = BigEndian32(stored.data());
+  const std::uint64_t bits = BigEndian(stored);
   if (bits == 0) {
     value.kind = FieldValue::Kind::null;
     return;
   }
   value.kind = FieldValue::Kind::integer;
-  value.integer = static_cast<std::int32_t>(bits ^ 0x80000000u);
+  value.integer = SortableInteger(bits, stored.size());
 }
 
 std::uint32_t LittleEndian32(const std::uint8_t* bytes) {
@@ -303,13 +301,5 @@ std::uint64_t LittleEndian64(const std::uint8_t* bytes) {
   return std::uint64_t{LittleEndian32(bytes)} | std::uint64_t{LittleEndian32(bytes + 4)} << 32;
 }
 
-std::uint32_t BigEndian32(const std::uint8_t* bytes) {
-  return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 |
-         std::uint32_t{bytes[3]};
-}
-
-std::uint64_t BigEndian64(const std::uint8_t* bytes) {
-  return std::uint64_t{BigEndian32(bytes)} << 32 | std::uint64_t{BigEndian32(bytes + 4)};
-}
 
 }  // namespace orvinel::engine

@@ -42,7 +42,5 @@ void DecodeLevel7Integer(std::span<const std::uint8_t, 4> stored, FieldValue& va
 // Little-endian integers as the record holds them.
 std::uint32_t LittleEndian32(const std::uint8_t* bytes);
 std::uint64_t LittleEndian64(const std::uint8_t* bytes);
-std::uint32_t BigEndian32(const std::uint8_t* bytes);
-std::uint64_t BigEndian64(const std::uint8_t* bytes);
 
 }  // namespace orvinel::engine

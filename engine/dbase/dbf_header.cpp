@@ -51,8 +51,7 @@ DbfHeader ReadDbase2Header(ByteCursor& cursor, DbfHeader header) {
     const std::size_t start = cursor.Offset();
     if (cursor.U8("field descriptor") == layout::kDescriptorEnd) break;
     cursor.Seek(start, "field descriptor");
-    const auto descriptor = cursor.Bytes(layout::kDbase2DescriptorSize, "field descriptor");
-    ByteCursor field(descriptor, cursor.FileName(), BytesEnd::part_end, "field descriptor");
+    ByteCursor field = cursor.Part(layout::kDbase2DescriptorSize, "field descriptor", "field descriptor");
     DbfFieldDescriptor parsed;
     parsed.raw_name = field.FixedText(layout::kDbase2NameSize, "field name");
     field.Seek(layout::kDbase2TypeOffset, "field type");
@@ -76,9 +75,7 @@ DbfHeader ReadDbase2Header(ByteCursor& cursor, DbfHeader header) {
   return header;
 }
 
-DbfFieldDescriptor ReadDescriptor(std::span<const std::uint8_t> bytes, const std::string& file_name, bool level7,
-                                  DbfFamily family) {
-  ByteCursor field(bytes, file_name, BytesEnd::part_end, "field descriptor");
+DbfFieldDescriptor ReadDescriptor(ByteCursor field, bool level7, DbfFamily family) {
   DbfFieldDescriptor parsed;
   if (level7) {
     parsed.raw_name = field.FixedText(layout::kLevel7NameSize, "field name");
@@ -165,7 +162,7 @@ DbfHeader ReadDbfHeader(std::span<const std::uint8_t> bytes, const std::string& 
                              " (no descriptor end 0x0D)");
     }
     header.fields.push_back(
-        ReadDescriptor(within.Bytes(descriptor_size, "field descriptor"), file_name, header.level7, header.family));
+        ReadDescriptor(within.Part(descriptor_size, "field descriptor", "field descriptor"), header.level7, header.family));
     header.fields.back().offset = start;
     widths += header.fields.back().width;
   }

@@ -13,11 +13,6 @@
 namespace orvinel::engine {
 namespace {
 
-std::string Hex(std::uint64_t value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "0x%04llX", static_cast<unsigned long long>(value));
-  return text;
-}
 
 }  // namespace
 
@@ -36,13 +31,13 @@ IndexFile::IndexFile(std::filesystem::path path) : m_path(std::move(path)) {
 IndexFile::~IndexFile() { ::close(m_descriptor); }
 
 void IndexFile::Fail(std::uint64_t offset, const std::string& what) const {
-  throw EDBEngineError(DBIERR_HEADERCORRUPT, {{"File", m_path.string()}}, "offset " + Hex(offset) + ": " + what,
+  throw EDBEngineError(DBIERR_HEADERCORRUPT, {{"File", m_path.string()}}, AtOffset(offset, what),
                        "The index file is damaged.");
 }
 
 std::vector<std::uint8_t> IndexFile::Read(std::uint64_t offset, std::size_t count, std::string_view what) const {
   if (offset > m_size || count > m_size - offset) {
-    const std::string detail = "offset " + Hex(offset) + ": " + std::string(what) + " needs " +
+    const std::string detail = AtOffset(offset, std::string(what)) + " needs " +
                                CountOf(count, "byte", "bytes") + ", the file holds " + std::to_string(m_size);
     const std::string summary =
         m_size == 0 ? "The file is empty." : "The index file ends before the " + std::string(what) + ".";

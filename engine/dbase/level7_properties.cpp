@@ -1,13 +1,16 @@
 #include "engine/dbase/level7_properties.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <utility>
 
+#include "common/ascii_text.h"
 #include "engine/byte_cursor.h"
 #include "engine/code_page.h"
 #include "engine/dbase/dbase_layout.h"
+#include "engine/sortable_numbers.h"
 #include "engine/value_text.h"
 
 namespace orvinel::engine {
@@ -25,18 +28,6 @@ struct ValueRef {
 struct FieldProperties {
   std::map<std::uint8_t, std::pair<std::uint16_t, ValueRef>> current;  // kind -> (generation, value)
 };
-
-std::uint64_t BigEndian(std::span<const std::uint8_t> bytes) {
-  std::uint64_t value = 0;
-  for (const auto byte : bytes) value = (value << 8) | byte;
-  return value;
-}
-
-std::string Trim(std::string text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 class PropertyBlock {
  public:
@@ -107,25 +98,17 @@ std::string ValueText(ByteCursor& cursor, const ValueRef& ref, std::span<const s
     case '+': {
       // Big-endian with the sign bit inverted, so that stored values sort as bytes.
       need(4);
-      const auto stored = static_cast<std::uint32_t>(BigEndian(bytes.first(4)));
-      const auto value = static_cast<std::int32_t>(stored ^ 0x80000000u);
-      return std::to_string(value);
+      return std::to_string(SortableInteger(bytes.first(4)));
     }
     case 'O': {
       // Big-endian double; positive values have the sign bit set, negative ones all bits inverted.
       need(8);
-      std::uint64_t bits = BigEndian(bytes.first(8));
-      bits = (bits & 0x8000000000000000ull) ? (bits & 0x7FFFFFFFFFFFFFFFull) : ~bits;
-      double value = 0;
-      std::memcpy(&value, &bits, sizeof value);
-      return PlainDecimal(value);
+      return PlainDecimal(SortableDouble(BigEndian(bytes.first(8))));
     }
     case '@': {
       // Big-endian double: milliseconds counted from the start of day 1 = 0001-01-01.
       need(8);
-      const std::uint64_t bits = BigEndian(bytes.first(8));
-      double milliseconds = 0;
-      std::memcpy(&milliseconds, &bits, sizeof milliseconds);
+      const auto milliseconds = std::bit_cast<double>(BigEndian(bytes.first(8)));
       constexpr double kMillisecondsPerDay = 86400000.0;
       if (!std::isfinite(milliseconds) || milliseconds < kMillisecondsPerDay || milliseconds > 4e14) {
         cursor.Fail(ref.entry_offset, what + " is not a timestamp");

@@ -28,7 +28,7 @@ TagEntryLayout EntryLayoutFor(const IndexFile& file, std::size_t entry_length) {
 IndexTag ReadTagHeader(const IndexFile& file, std::uint64_t page, IndexTag tag, int code_page) {
   const std::uint64_t offset = page * layout::kMdxPageSize;
   const auto bytes = file.Read(offset, layout::kMdxTagHeaderReadSize, "header of tag " + tag.name);
-  ByteCursor header(bytes, file.Path().string(), BytesEnd::part_end, "tag header");
+  ByteCursor header(bytes, file.Path().string(), BytesEnd::part_end, "tag header", DBIERR_HEADERCORRUPT, offset);
   header.Seek(layout::kMdxTagFlagsOffset, "tag flags");
   const std::uint8_t flags = header.U8("tag flags");
   tag.descending = (flags & layout::kMdxDescending) != 0;
@@ -61,7 +61,7 @@ std::vector<IndexTag> ReadMdxTags(const std::filesystem::path& mdx_file, int cod
   // The tag table starts one entry after the first page's start.
   const std::uint64_t table_offset = layout::kMdxPageSize + entry_length;
   const auto table = file.Read(table_offset, std::size_t{tags_in_use} * entry_length, "tag table");
-  ByteCursor entries(table, mdx_file.string(), BytesEnd::part_end, "tag table");
+  ByteCursor entries(table, mdx_file.string(), BytesEnd::part_end, "tag table", DBIERR_HEADERCORRUPT, table_offset);
   std::vector<IndexTag> tags;
   for (std::size_t i = 0; i < tags_in_use; ++i) {
     const std::size_t entry_start = i * entry_length;

@@ -11,11 +11,6 @@ namespace orvinel::engine {
 namespace layout = paradox_layout;
 namespace {
 
-std::string Hex(std::uint64_t value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "0x%04llX", static_cast<unsigned long long>(value));
-  return text;
-}
 
 }  // namespace
 
@@ -44,7 +39,7 @@ void ParadoxBlobFile::Open() {
 
 void ParadoxBlobFile::Fail(std::uint64_t offset, const std::string& what) const {
   throw EDBEngineError(DBIERR_FILECORRUPT, {{"File", m_file ? m_file->Name() : m_expected_name}},
-                       "offset " + Hex(offset) + ": " + what);
+                       AtOffset(offset, what));
 }
 
 std::size_t ParadoxBlobFile::Load(std::uint64_t offset, std::size_t count, const char* what, std::string& bytes) {

@@ -7,6 +7,7 @@
 #include "engine/byte_cursor.h"
 #include "engine/code_page.h"
 #include "engine/paradox/paradox_layout.h"
+#include "engine/sortable_numbers.h"
 #include "engine/value_text.h"
 
 namespace orvinel::engine {
@@ -16,25 +17,6 @@ namespace {
 constexpr std::int64_t kMillisecondsPerDay = 86'400'000;
 // Timestamps beyond this many milliseconds (year ~30000) are not dates a person types.
 constexpr double kMaxTimestampMilliseconds = 1e15;
-
-// Sortable integers: big-endian with the top bit flipped, so that all-zero bytes mean blank.
-std::int64_t SortableInteger(std::span<const std::uint8_t> bytes) {
-  std::uint64_t value = 0;
-  for (const auto byte : bytes) value = (value << 8) | byte;
-  const unsigned bits = static_cast<unsigned>(bytes.size() * 8);
-  value ^= std::uint64_t{1} << (bits - 1);
-  // Sign-extend from the stored width.
-  if (value >> (bits - 1)) return static_cast<std::int64_t>(value | (~std::uint64_t{0} << (bits - 1)));
-  return static_cast<std::int64_t>(value);
-}
-
-// Sortable doubles: positive values have the top bit set; negative ones have every bit inverted.
-double SortableDouble(std::span<const std::uint8_t> bytes) {
-  std::uint64_t bits = 0;
-  for (const auto byte : bytes) bits = (bits << 8) | byte;
-  bits = (bits >> 63) ? bits & ~(std::uint64_t{1} << 63) : ~bits;
-  return std::bit_cast<double>(bits);
-}
 
 std::string BcdText(std::span<const std::uint8_t> bytes, std::uint8_t decimals, const ByteCursor& cursor,
                     std::size_t offset) {
@@ -75,12 +57,12 @@ std::string ParadoxCheckValueText(std::span<const std::uint8_t> bytes, std::uint
     case layout::kTypeLong:
     case layout::kTypeAutoIncrement: return std::to_string(SortableInteger(bytes));
     case layout::kTypeMoney:
-    case layout::kTypeNumber: return PlainDecimal(SortableDouble(bytes));
+    case layout::kTypeNumber: return PlainDecimal(SortableDouble(BigEndian(bytes)));
     case layout::kTypeLogical: return bytes[0] == 0x80 ? "FALSE" : "TRUE";
     case layout::kTypeDate: return DateText(SortableInteger(bytes));
     case layout::kTypeTime: return TimeText(SortableInteger(bytes));
     case layout::kTypeTimestamp: {
-      const double milliseconds = SortableDouble(bytes);
+      const double milliseconds = SortableDouble(BigEndian(bytes));
       if (!std::isfinite(milliseconds) || std::fabs(milliseconds) > kMaxTimestampMilliseconds) {
         cursor.Fail(offset, "timestamp value " + PlainDecimal(milliseconds) + " is not a date and time");
       }

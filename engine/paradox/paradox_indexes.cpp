@@ -47,9 +47,7 @@ std::optional<SecondaryFile> ClassifySecondary(const std::filesystem::path& path
 }
 
 [[noreturn]] void FailIndex(const ParadoxHeader& header, std::size_t offset, const std::string& what) {
-  char where[32];
-  std::snprintf(where, sizeof where, "offset 0x%04zX: ", offset);
-  throw EDBEngineError(DBIERR_HEADERCORRUPT, {{"File", header.file_name}}, where + what);
+  throw EDBEngineError(DBIERR_HEADERCORRUPT, {{"File", header.file_name}}, AtOffset(offset, what));
 }
 
 TIndexDef PrimaryIndex(const std::filesystem::path& db_file, const ParadoxHeader& table,
@@ -67,10 +65,7 @@ TIndexDef PrimaryIndex(const std::filesystem::path& db_file, const ParadoxHeader
     }
   }
   TIndexDef primary;
-  for (std::size_t i = 0; i < table.key_field_count; ++i) {
-    if (i > 0) primary.Fields += ";";
-    primary.Fields += fields[i].Name;
-  }
+  for (std::size_t i = 0; i < table.key_field_count; ++i) primary.AddField(fields[i].Name);
   primary.Options = {ixPrimary, ixUnique};
   return primary;
 }
@@ -113,8 +108,7 @@ SecondaryIndex ReadSecondary(SecondaryFile file, const ParadoxHeader& table, con
                 "indexed field number " + std::to_string(number) + " is not one of the table's " +
                     std::to_string(fields.size()) + " fields");
     }
-    if (!definition.Fields.empty()) definition.Fields += ";";
-    definition.Fields += fields[number - 1].Name;
+    definition.AddField(fields[number - 1].Name);
   }
   const std::size_t first_field = indexed.front() & ~layout::kDescendingFieldBit;
   if (file.kind == SecondaryKind::single_field) {

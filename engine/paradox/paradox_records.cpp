@@ -29,11 +29,6 @@ constexpr std::size_t kReadAhead = 256 * 1024;
 // HP Roman-8 has no Windows code page number; iconv knows it under IBM's number.
 constexpr int kRoman8 = 1051;
 
-std::string Hex(std::uint64_t value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "0x%04llX", static_cast<unsigned long long>(value));
-  return text;
-}
 
 bool IsBlob(std::uint8_t type) {
   return type == layout::kTypeMemo || type == layout::kTypeBinary || type == layout::kTypeFormattedMemo ||
@@ -127,7 +122,7 @@ class ParadoxRecordReader final : public RecordReader {
   // Damage found while moving to the next record, which is the one named.
   [[noreturn]] void Fail(std::uint64_t offset, const std::string& what) const {
     throw EDBEngineError(DBIERR_FILECORRUPT, Contexts(m_file.Name(), m_record_number + 1),
-                         "offset " + Hex(offset) + ": " + what);
+                         AtOffset(offset, what));
   }
 
   std::uint64_t BlockOffset(std::uint32_t block) const {
@@ -140,15 +135,15 @@ class ParadoxRecordReader final : public RecordReader {
     for (const std::uint8_t kib : layout::kBlockSizesKiB) known_size = known_size || kib == m_header.block_size_kib;
     if (!known_size) {
       throw EDBEngineError(DBIERR_HEADERCORRUPT, {{"Table", m_file.Name()}, {"File", m_file.Name()}},
-                           "offset " + Hex(layout::kBlockSizeKiB) + ": block size " +
-                               std::to_string(m_header.block_size_kib) + " KiB is not 1, 2, 3, 4, 8, 16 or 32");
+                           AtOffset(layout::kBlockSizeKiB, "block size " + std::to_string(m_header.block_size_kib) +
+                                                               " KiB is not 1, 2, 3, 4, 8, 16 or 32"));
     }
     m_block_size = std::size_t{m_header.block_size_kib} * 1024;
     if (m_header.record_size == 0 || m_header.record_size > m_block_size - layout::kBlockHeaderSize) {
       throw EDBEngineError(DBIERR_HEADERCORRUPT, {{"Table", m_file.Name()}, {"File", m_file.Name()}},
-                           "offset " + Hex(layout::kRecordSize) + ": a record of " +
-                               std::to_string(m_header.record_size) + " bytes does not fit in a block of " +
-                               std::to_string(m_block_size) + " bytes");
+                           AtOffset(layout::kRecordSize, "a record of " + std::to_string(m_header.record_size) +
+                                                             " bytes does not fit in a block of " +
+                                                             std::to_string(m_block_size) + " bytes"));
     }
     // Blocks that start inside the file; the last one may be cut short.
     const std::uint64_t data_bytes = m_file.Size() > m_header.header_size ? m_file.Size() - m_header.header_size : 0;

@@ -33,16 +33,9 @@ TableStructure ReadParadoxTable(const std::filesystem::path& db_file, const Driv
   const auto val_file = FindFileIgnoringCase(db_file.parent_path(), db_file.stem().string() + ".VAL");
   if (!val_file) return structure;
   ParadoxValidity validity = ReadParadoxValidity(*val_file, header, code_page);
-  // A required field with a default is filled in, so the dataset does not demand a value;
-  // an autoincrement field is always filled in.
-  for (const VCHKDesc& check : validity.checks) {
-    TFieldDef& field = structure.fields[check.iFldNum - 1];
-    if (check.bRequired && !check.bHasDefVal && header.fields[check.iFldNum - 1].type != paradox_layout::kTypeAutoIncrement) {
-      field.Required = true;
-    }
-  }
   structure.validity_checks = std::move(validity.checks);
   structure.constraints = std::move(validity.constraints);
+  structure.ApplyRequiredChecks();
   return structure;
 }
 

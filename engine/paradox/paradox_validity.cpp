@@ -54,12 +54,12 @@ class ValidityReader {
     const std::size_t checks_end = rint_offset != 0 ? rint_offset : footer_offset;
     if (m_cursor.Offset() > checks_end) {
       m_cursor.Fail(m_cursor.Offset(), std::to_string(check_count) + " check records run past the next part at " +
-                                           Hex(checks_end));
+                                           HexOffset(checks_end));
     }
     if (rint_offset != 0) {
       ReadConstraints(rint_offset, validity.constraints);
       if (m_cursor.Offset() > footer_offset) {
-        m_cursor.Fail(m_cursor.Offset(), "referential-integrity area runs past the footer at " + Hex(footer_offset));
+        m_cursor.Fail(m_cursor.Offset(), "referential-integrity area runs past the footer at " + HexOffset(footer_offset));
       }
     }
     for (std::size_t i = 0; i < validity.constraints.size(); ++i) {
@@ -69,11 +69,6 @@ class ValidityReader {
   }
 
  private:
-  static std::string Hex(std::size_t value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "0x%04zX", value);
-    return text;
-  }
 
   std::size_t FieldCount() const { return m_table.fields.size(); }
 
@@ -153,11 +148,17 @@ class ValidityReader {
     return check;
   }
 
-  // The other table of a constraint, in this table's directory. The stored name may carry a DOS path.
+  // The other table of a constraint, in this table's directory. The stored name is relative to it;
+  // one written on DOS may carry a drive or folder in front, which is dropped only when no file
+  // bears the whole name ("\\" and ":" are ordinary characters of a name here). A "/" never leads
+  // out of the directory.
   std::string OtherTablePath(std::size_t offset, std::size_t size, std::string_view what) {
     m_cursor.Seek(offset, what);
     std::string name = DecodeText(m_cursor.FixedText(size, what), m_code_page);
-    if (const auto cut = name.find_last_of("\\:/"); cut != std::string::npos) name.erase(0, cut + 1);
+    if (const auto cut = name.rfind('/'); cut != std::string::npos) name.erase(0, cut + 1);
+    if (const auto cut = name.find_last_of("\\:"); cut != std::string::npos && !FindFileIgnoringCase(m_directory, name)) {
+      name.erase(0, cut + 1);
+    }
     if (name.empty()) m_cursor.Fail(offset, std::string(what) + " is empty");
     return (m_directory / name).string();
   }

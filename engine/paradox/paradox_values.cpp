@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/paradox/paradox_layout.h"
+#include "engine/sortable_numbers.h"
 #include "engine/value_text.h"
 
 namespace orvinel::engine {
@@ -24,44 +25,6 @@ bool AllZero(std::span<const std::uint8_t> bytes) {
     if (byte != 0) return false;
   }
   return true;
-}
-
-// A big-endian number of 2, 4 or 8 bytes.
-std::uint64_t BigEndian(std::span<const std::uint8_t> bytes) {
-  switch (bytes.size()) {
-    case 2: {
-      std::uint16_t raw;
-      std::memcpy(&raw, bytes.data(), sizeof raw);
-      return __builtin_bswap16(raw);
-    }
-    case 4: {
-      std::uint32_t raw;
-      std::memcpy(&raw, bytes.data(), sizeof raw);
-      return __builtin_bswap32(raw);
-    }
-    case 8: {
-      std::uint64_t raw;
-      std::memcpy(&raw, bytes.data(), sizeof raw);
-      return __builtin_bswap64(raw);
-    }
-    default: break;
-  }
-  std::uint64_t bits = 0;
-  for (const std::uint8_t byte : bytes) bits = (bits << 8) | byte;
-  return bits;
-}
-
-// Big-endian with the sign bit flipped, so that 80 00 .. is zero and all-zero bytes stay free for
-// blank: the stored bits less the sign bit are the value.
-std::int64_t SortableInteger(std::uint64_t stored, std::size_t width) {
-  const std::uint64_t sign = std::uint64_t{1} << (width * 8 - 1);
-  return static_cast<std::int64_t>(stored) - static_cast<std::int64_t>(sign);
-}
-
-// Positive doubles are stored with the sign bit set, negative ones with every bit inverted.
-double SortableDouble(std::uint64_t bits) {
-  bits = (bits & (std::uint64_t{1} << 63)) != 0 ? bits & ~(std::uint64_t{1} << 63) : ~bits;
-  return std::bit_cast<double>(bits);
 }
 
 // 32 digits as nibbles after the sign/decimals byte, complemented for negatives. The text is

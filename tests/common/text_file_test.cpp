@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -119,6 +120,55 @@ TEST(TextFile, FailedWriteLeavesTheOldFileAndNoTemporaryFile) {
   }
   EXPECT_EQ(ReadFileText(path), "old\r\n");
   EXPECT_EQ(DirectoryEntries(directory.Path()), std::vector<std::string>{"out.txt"});
+}
+
+TEST(TextFile, PathThroughLinksWritesTheirTargetAndKeepsTheLinks) {
+  const TempDirectory directory;
+  const auto real_folder = directory.Path() / "real";
+  std::filesystem::create_directory(real_folder);
+  const auto target = real_folder / "doc.txt";
+  WriteTextFile(target, {"old"});
+  std::filesystem::create_symlink("real/doc.txt", directory.Path() / "relative");
+  std::filesystem::create_symlink(directory.Path() / "relative", directory.Path() / "chain");
+  std::filesystem::create_symlink("real/new.txt", directory.Path() / "dangling");
+
+  WriteTextFile(directory.Path() / "chain", {"new"});
+  EXPECT_TRUE(std::filesystem::is_symlink(directory.Path() / "chain"));
+  EXPECT_TRUE(std::filesystem::is_symlink(directory.Path() / "relative"));
+  EXPECT_EQ(ReadFileText(target), "new\r\n");
+
+  WriteTextFile(directory.Path() / "dangling", {"made"});
+  EXPECT_TRUE(std::filesystem::is_symlink(directory.Path() / "dangling"));
+  EXPECT_EQ(ReadFileText(real_folder / "new.txt"), "made\r\n");
+  EXPECT_EQ(DirectoryEntries(real_folder).size(), 2u);  // no temporary file left in either folder
+  EXPECT_EQ(DirectoryEntries(directory.Path()).size(), 4u);
+
+  std::filesystem::create_symlink("loop", directory.Path() / "loop");
+  ExpectFileError([&] { WriteTextFile(directory.Path() / "loop", {"x"}); }, directory.Path() / "loop");
+}
+
+// A program ended by SIGTERM or SIGINT while a file is half written leaves the old file and no
+// temporary file; a program that handles the signal itself keeps its handler.
+TEST(TextFile, TerminationSignalRemovesTheTemporaryFile) {
+  for (const int signal_number : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal_number);
+    const TempDirectory directory;
+    const auto path = directory.Path() / "out.txt";
+    WriteTextFile(path, {"old"});
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      AtomicFileWriter file(path);
+      file.Write(std::string(3 << 20, 'x'));  // past the buffer: bytes reach the temporary file
+      ::kill(::getpid(), signal_number);
+      ::_exit(0);  // not reached
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number);
+    EXPECT_EQ(ReadFileText(path), "old\r\n");
+    EXPECT_EQ(DirectoryEntries(directory.Path()), std::vector<std::string>{"out.txt"});
+  }
 }
 
 TEST(TextFile, TargetThatIsADirectoryIsAnErrorAndLeavesNothingBehind) {

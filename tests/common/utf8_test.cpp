@@ -42,8 +42,9 @@ TEST(BaseName, CutsAtFirstDotAndLastSeparator) {
   EXPECT_EQ(ExtractBaseName("my.table.db"), "my");
   EXPECT_EQ(ExtractBaseName("NoDot"), "NoDot");
   EXPECT_EQ(ExtractFileName("/data/sub/ORDERS.DB"), "ORDERS.DB");
-  EXPECT_EQ(ExtractFileName("C:\\DATA\\ORDERS.DB"), "ORDERS.DB");
-  EXPECT_EQ(ExtractFileName("C:ORDERS.DB"), "ORDERS.DB");
+  EXPECT_EQ(ExtractFileName("/data/a\\b.db"), "a\\b.db");
+  EXPECT_EQ(ExtractFileName("/data/C:ORDERS.DB"), "C:ORDERS.DB");
+  EXPECT_EQ(ExtractFileName("ORDERS.DB"), "ORDERS.DB");
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <fstream>
 
 #include "engine/dbi_errors.h"
+#include "tests/support/dbase_writer.h"
+#include "tests/support/paradox_writer.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/silent_notices.h"
 #include "tests/support/temp_directory.h"
@@ -144,6 +146,60 @@ TEST_F(CommandLineTest, ADataFileOfAnEmptyDirectoryHoldsTheLoadFrame) {
   ApplyParameters(workspace, {"DBPATH=" + m_data.PathWithSlash(), "DATAFILE=" + data.string(), "TARGET=SQLite"});
   RunUnattended(workspace);
   EXPECT_EQ(ReadFileText(data), "BEGIN;\r\nCOMMIT;\r\n");
+}
+
+// Orvinel never changes the source: an output that is one of its files, would join a table's
+// family, or leads to one of its files through a link is refused before anything is written.
+TEST_F(CommandLineTest, AnOutputFileOfTheSourceIsRefused) {
+  testing::ParadoxTableSpec orders;
+  orders.file_name = "orders.db";
+  orders.fields = {{"ID", 'I'}};
+  orders.key_fields = 1;
+  testing::WriteParadoxTable(m_data.Path(), orders);
+  testing::DbfTable contacts;
+  contacts.fields = {{"NAME", 'C', 10}};
+  testing::WriteFileBytes(m_data.Path() / "contacts.dbf", testing::DbfImage(contacts));
+  const std::string before_db = ReadFileText(m_data.Path() / "orders.db");
+  const std::string before_dbf = ReadFileText(m_data.Path() / "contacts.dbf");
+
+  TempDirectory output;
+  std::filesystem::create_symlink(m_data.Path() / "contacts.dbf", output.Path() / "link.txt");
+  std::filesystem::create_hard_link(m_data.Path() / "orders.db", output.Path() / "hard.txt");
+  const struct {
+    const char* source;
+    std::string file;
+  } refused[] = {
+      {"DBPATH", (m_data.Path() / "contacts.dbf").string()},
+      {"DBPATH", (m_data.Path() / "ORDERS.PX").string()},
+      {"DBPATH", (m_data.Path() / "orders.VAL").string()},  // not there yet: it would give the table checks
+      {"DBPATH", (m_data.Path() / "orders.X02").string()},
+      {"DBPATH", (m_data.Path() / "new.db").string()},  // a table of its own
+      {"DBPATH", (m_data.Path() / "." / "contacts.dbf").string()},
+      {"DBPATH", (output.Path() / "link.txt").string()},
+      {"DBPATH", (output.Path() / "hard.txt").string()},
+      {"ALIAS", (m_data.Path() / "contacts.cpg").string()},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.file);
+    Workspace workspace{m_session, m_notices, std::filesystem::current_path()};
+    const std::string source = std::string(c.source) == "ALIAS" ? "ALIAS=SHOP" : "DBPATH=" + m_data.PathWithSlash();
+    ApplyParameters(workspace, {source, "DOCFILE=" + c.file});
+    try {
+      RunUnattended(workspace);
+      ADD_FAILURE() << "no error";
+    } catch (const EParameterError& error) {
+      EXPECT_NE(std::string(error.what()).find("names a file of the source database"), std::string::npos)
+          << error.what();
+    }
+  }
+  EXPECT_EQ(ReadFileText(m_data.Path() / "orders.db"), before_db);
+  EXPECT_EQ(ReadFileText(m_data.Path() / "contacts.dbf"), before_dbf);
+  EXPECT_FALSE(std::filesystem::exists(m_data.Path() / "orders.VAL"));
+
+  // Other files beside the tables are the user's to write.
+  ApplyParameters(m_workspace, {"DBPATH=" + m_data.PathWithSlash(), "DOCFILE=" + (m_data.Path() / "doc.txt").string()});
+  RunUnattended(m_workspace);
+  EXPECT_TRUE(std::filesystem::exists(m_data.Path() / "doc.txt"));
 }
 
 }  // namespace

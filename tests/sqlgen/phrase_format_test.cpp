@@ -4,6 +4,7 @@
 #include "sqlgen/phrase_format.h"
 #include "sqlgen/sql_foreign_keys.h"
 #include "sqlgen/sql_indexes.h"
+#include "sqlgen/sql_phrases.h"
 #include "sqlgen/table_order.h"
 
 namespace orvinel::sqlgen {
@@ -76,10 +77,39 @@ TEST(SqlIndexes, FirstListedFieldAndCountChar) {
   EXPECT_EQ(CountChar('%', ""), 0);
 }
 
+TEST(CommentText, NoTextEndsOrNestsTheCommentOfAnyMarks) {
+  tSQLStrings block;
+  block.StartComment = "/*";
+  block.EndComment = "*/";
+  tSQLStrings line;
+  line.StartComment = "--";
+  tSQLStrings brace;
+  brace.StartComment = "{";
+  brace.EndComment = "}";
+  const struct {
+    const tSQLStrings& marks;
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {block, "orders.db", "orders.db"},
+      {block, "*/CREATE TABLE pwn(a)/*", "* /CREATE TABLE pwn(a)/ *"},
+      {block, "a*/b", "a* /b"},
+      {block, "/*/", "/ * /"},
+      {block, "**//", "** //"},
+      {block, "two\r\nlines\ttab", "two  lines tab"},
+      {line, "x\n);DROP TABLE t;--", "x );DROP TABLE t;- -"},
+      {brace, "a}b{c", "a_b_c"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(CommentText(c.text, c.marks), c.expected);
+  }
+}
+
 TEST(SqlForeignKeys, MasterTableNameIsTheFileNameBeforeItsFirstDot) {
   const std::vector<std::pair<const char*, const char*>> cases = {
-      {"/srv/data/shop/customer.db", "customer"}, {"C:\\DATA\\ORDERS.DB", "ORDERS"}, {"D:parts.db", "parts"},
-      {"/srv/data/my.shop/items.x.db", "items"},  {"vendors", "vendors"},
+      {"/srv/data/shop/customer.db", "customer"}, {"/srv/data/a\\b.db", "a\\b"}, {"/srv/data/D:parts.db", "D:parts"},
+      {"/srv/data/my.shop/items.x.db", "items"},  {"/srv/data/end..db", "end"},   {"vendors", "vendors"},
   };
   for (const auto& [path, name] : cases) {
     SCOPED_TRACE(path);

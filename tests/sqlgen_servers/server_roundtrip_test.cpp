@@ -11,8 +11,7 @@
 #include "engine/dbi.h"
 #include "engine/session.h"
 #include "engine/table.h"
-#include "pascalgen/field_value_text.h"
-#include "pascalgen/list_cursor.h"
+#include "engine/list_cursor.h"
 #include "shell/command_line.h"
 #include "sqlgen/load_sql_maps.h"
 #include "sqlgen/sql_foreign_keys.h"
@@ -97,11 +96,11 @@ Catalog ExpectedCatalog(const std::filesystem::path& folder, const SqlServer& se
     facts.primary_key = Joined(key);
 
     std::map<int, std::string> defaults;
-    pascalgen::ListCursor checks;
+    engine::ListCursor checks;
     engine::Check(engine::DbiOpenVchkList(table.DBHandle(), name.c_str(), nullptr, checks.Handle()));
     engine::VCHKDesc check;
     while (engine::DbiGetNextRecord(checks.Handle(), engine::dbiNOLOCK, &check, nullptr) == engine::DBIERR_NONE) {
-      if (check.bHasDefVal) defaults[check.iFldNum] = pascalgen::FieldValueToText(check.aDefVal);
+      if (check.bHasDefVal) defaults[check.iFldNum] = engine::FieldValueToText(check.aDefVal);
       if (check.bHasMinVal || check.bHasMaxVal) ++facts.checks;
     }
 
@@ -122,16 +121,16 @@ Catalog ExpectedCatalog(const std::filesystem::path& folder, const SqlServer& se
     engine::CURProps properties;
     engine::Check(engine::DbiGetCursorProps(table.Handle(), properties));
     if (properties.iRefIntChecks > 0) {
-      pascalgen::ListCursor constraints;
+      engine::ListCursor constraints;
       engine::Check(engine::DbiOpenRintList(table.DBHandle(), name.c_str(), nullptr, constraints.Handle()));
       engine::RINTDesc constraint;
       while (engine::DbiGetNextRecord(constraints.Handle(), engine::dbiNOLOCK, &constraint, nullptr) ==
              engine::DBIERR_NONE) {
         if (constraint.eType == engine::rintMASTER) continue;
-        master.TableName = sqlgen::MasterTableName(constraint);
+        master.TableName = sqlgen::MasterFileName(constraint);
         master.Open();
         facts.foreign_keys.push_back(
-            {Joined(FieldNames(table, constraint.aiThisTabFld, constraint.iFldCount)), master.TableName,
+            {Joined(FieldNames(table, constraint.aiThisTabFld, constraint.iFldCount)), sqlgen::MasterTableName(constraint),
              Joined(FieldNames(master, constraint.aiOthTabFld, constraint.iFldCount)),
              constraint.eModOp == engine::rintCASCADE ? "CASCADE" : server.RestrictRule(),
              constraint.eDelOp == engine::rintCASCADE ? "CASCADE" : server.RestrictRule()});

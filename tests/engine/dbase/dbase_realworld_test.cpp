@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "common/ascii_text.h"
 #include "engine/dbase/dbase_table.h"
 #include "engine/dbase/dbf_header.h"
 #include "engine/dbase/level7_properties.h"
@@ -139,7 +140,7 @@ class DbaseRealWorld : public ::testing::Test {
 TEST_F(DbaseRealWorld, EveryTableReadsAsDecoded) {
   int tables = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(m_folder)) {
-    if (UpperCase(entry.path().extension().string()) != ".DBF") continue;
+    if (UpperAscii(entry.path().extension().string()) != ".DBF") continue;
     const std::string relative = std::filesystem::relative(entry.path(), m_folder).string();
     SCOPED_TRACE(relative);
     const ExpectedFile* expected = Expected(relative);
@@ -185,7 +186,7 @@ TEST_F(DbaseRealWorld, EveryTableReadsAsDecoded) {
         const std::filesystem::path other_path(other.path);
         if (other_path.parent_path() == std::filesystem::path(relative).parent_path() &&
             EqualsIgnoringCase(other_path.stem().string(), base) &&
-            (UpperCase(other_path.extension().string()) == ".MDX" || UpperCase(other_path.extension().string()) == ".CDX")) {
+            (UpperAscii(other_path.extension().string()) == ".MDX" || UpperAscii(other_path.extension().string()) == ".CDX")) {
           tags = other.tags;
         }
       }
@@ -254,7 +255,7 @@ TEST_F(DbaseRealWorld, KnownFacts) {
 TEST_F(DbaseRealWorld, HeaderCutAtEveryByteGivesEngineErrorsOnly) {
   testing::TempDirectory temp;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(m_folder)) {
-    if (!entry.is_regular_file() || UpperCase(entry.path().extension().string()) != ".DBF") continue;
+    if (!entry.is_regular_file() || UpperAscii(entry.path().extension().string()) != ".DBF") continue;
     SCOPED_TRACE(entry.path().string());
     const auto bytes = testing::ReadFileBytes(entry.path());
     const bool dbase2 = bytes[0] == 0x02;
@@ -285,7 +286,7 @@ TEST_F(DbaseRealWorld, HeaderCutAtEveryByteGivesEngineErrorsOnly) {
 TEST_F(DbaseRealWorld, IndexCutAtEveryPageGivesEngineErrorsOnly) {
   testing::TempDirectory temp;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(m_folder)) {
-    const std::string extension = UpperCase(entry.path().extension().string());
+    const std::string extension = UpperAscii(entry.path().extension().string());
     if (extension != ".MDX" && extension != ".CDX") continue;
     SCOPED_TRACE(entry.path().string());
     const auto table = FindFileIgnoringCase(entry.path().parent_path(), entry.path().stem().string() + ".DBF");
