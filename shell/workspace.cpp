@@ -4,6 +4,8 @@
 #include "engine/dbi.h"
 #include "pascalgen/build_tables.h"
 #include "pascalgen/creation_unit.h"
+#include "report/html_report.h"
+#include "report/markdown_report.h"
 #include "report/structure_report.h"
 #include "shell/distinct_notices.h"
 #include "shell/map_file_places.h"
@@ -137,14 +139,42 @@ void Workspace::ProcessList() {
   AppendDocumentation(stamp);
 }
 
-void Workspace::AppendDocumentation(const std::string& stamp) {
+const std::string& Workspace::DocumentedSourceName() {
   if (state.SourceName.empty()) {
     std::error_code error;
     state.SourceName = std::filesystem::current_path(error).string();
   }
+  return state.SourceName;
+}
+
+void Workspace::AppendDocumentation(const std::string& stamp) {
+  DocumentedSourceName();
   Detail.DatabaseName = SourceDatabase();
   report::GenerateDocumentation(state.SourceName, state.SourcePath, state.Tables, Detail, state.DocumentationText,
                                 stamp);
+}
+
+report::DocumentedDatabase Workspace::ReadDocumentedDatabase() {
+  report::DocumentedDatabase database;
+  RunOperation([&] {
+    DocumentedSourceName();
+    Detail.DatabaseName = SourceDatabase();
+    database = report::ReadDocumentedDatabase(state.SourceName, state.SourcePath, state.Tables, Detail, Master,
+                                              DateTimeStamp());
+  });
+  return database;
+}
+
+LineList Workspace::DocumentationIn(report::DocFormat format) {
+  if (format == report::DocFormat::Text) return state.DocumentationText;
+  const report::DocumentedDatabase database = ReadDocumentedDatabase();
+  LineList lines;
+  if (format == report::DocFormat::Markdown) {
+    report::GenerateMarkdownDocumentation(database, lines);
+  } else {
+    report::GenerateHtmlDocumentation(database, lines);
+  }
+  return lines;
 }
 
 }  // namespace orvinel::shell

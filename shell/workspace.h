@@ -11,6 +11,8 @@
 #include "common/tables_list.h"
 #include "engine/session.h"
 #include "engine/table.h"
+#include "report/doc_format.h"
+#include "report/documented_database.h"
 #include "sqlgen/data_script.h"
 #include "sqlgen/sql_maps.h"
 
@@ -24,6 +26,7 @@ struct MainState {
   std::string ProcFileName;  // code file of an unattended run
   std::string DocFileName;   // documentation file of an unattended run
   std::string DataFileName;  // data script of an unattended run
+  std::optional<report::DocFormat> DocFormat;  // DOCFORMAT of an unattended run; unset: DOCFILE's extension decides
   std::string AliasText;     // what the alias box shows
   TablesList Tables;         // the Tables List
   LineList BuildTablesText;
@@ -75,6 +78,12 @@ class Workspace {
   void GenCode();
   // The documentation alone, as Process List for PARADOX writes it.
   void GenDocumentation();
+  // The selected tables (all when none is selected) with their checks and links, stamped now, as
+  // the Markdown and HTML documentation and the Diagram page show them.
+  report::DocumentedDatabase ReadDocumentedDatabase();
+  // The documentation of the selected tables in the format: the documentation page's text for
+  // Text, else a fresh Markdown or HTML document.
+  LineList DocumentationIn(report::DocFormat format);
 
   // Tells, in one notice, what the engine's reads left out since the last time.
   void ReportEngineWarnings();
@@ -101,6 +110,8 @@ class Workspace {
   void RunOperation(const std::function<void()>& body);
   void ProcessList();
   void AppendDocumentation(const std::string& stamp);
+  // The source's name for the documentation's title: the alias, else (set for good) the current directory.
+  const std::string& DocumentedSourceName();
 
   engine::Session& m_session;
   Notices& m_notices;

@@ -1,0 +1,153 @@
+#include "report/relationship_diagram.h"
+
+#include <graphviz/gvc.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include "report/markup_text.h"
+
+namespace orvinel::report {
+namespace {
+
+constexpr double kPointsPerInch = 72;
+constexpr double kSvgMargin = 4;  // Graphviz pads its SVG drawing by 4 points on every side
+
+// Graphviz reads backslash sequences (\N, \n ...) in labels and tooltips: a literal one is doubled.
+std::string GraphvizText(const std::string& text) {
+  std::string escaped;
+  for (const char c : VisibleText(text)) {
+    if (c == '\\') escaped += '\\';
+    escaped += c;
+  }
+  return escaped;
+}
+
+// Graphviz would print warnings (a missing font) on standard error; the core prints nothing.
+int DiscardGraphvizMessage(char*) { return 0; }
+
+struct ContextDeleter {
+  void operator()(GVC_t* context) const { gvFreeContext(context); }
+};
+struct GraphDeleter {
+  void operator()(Agraph_t* graph) const { agclose(graph); }
+};
+
+void Set(void* object, const char* name, const std::string& value) {
+  agsafeset(object, const_cast<char*>(name), const_cast<char*>(value.c_str()), const_cast<char*>(""));
+}
+
+void SetDefaults(Agraph_t* graph) {
+  agattr(graph, AGRAPH, const_cast<char*>("rankdir"), const_cast<char*>("LR"));
+  agattr(graph, AGRAPH, const_cast<char*>("fontname"), const_cast<char*>("Helvetica,Arial,sans-serif"));
+  agattr(graph, AGRAPH, const_cast<char*>("fontsize"), const_cast<char*>("12"));
+  agattr(graph, AGRAPH, const_cast<char*>("nodesep"), const_cast<char*>("0.2"));
+  agattr(graph, AGRAPH, const_cast<char*>("ranksep"), const_cast<char*>("0.5"));
+  agattr(graph, AGNODE, const_cast<char*>("shape"), const_cast<char*>("box"));
+  agattr(graph, AGNODE, const_cast<char*>("style"), const_cast<char*>("rounded,filled"));
+  agattr(graph, AGNODE, const_cast<char*>("fillcolor"), const_cast<char*>("#eef3fb"));
+  agattr(graph, AGNODE, const_cast<char*>("color"), const_cast<char*>("#4a6fa5"));
+  agattr(graph, AGNODE, const_cast<char*>("fontname"), const_cast<char*>("Helvetica,Arial,sans-serif"));
+  agattr(graph, AGNODE, const_cast<char*>("fontsize"), const_cast<char*>("11"));
+  agattr(graph, AGNODE, const_cast<char*>("height"), const_cast<char*>("0.3"));
+  agattr(graph, AGNODE, const_cast<char*>("label"), const_cast<char*>(""));
+  agattr(graph, AGNODE, const_cast<char*>("tooltip"), const_cast<char*>(""));
+  agattr(graph, AGNODE, const_cast<char*>("URL"), const_cast<char*>(""));
+  agattr(graph, AGEDGE, const_cast<char*>("dir"), const_cast<char*>("both"));
+  agattr(graph, AGEDGE, const_cast<char*>("arrowtail"), const_cast<char*>("tee"));
+  agattr(graph, AGEDGE, const_cast<char*>("arrowhead"), const_cast<char*>("crow"));
+  agattr(graph, AGEDGE, const_cast<char*>("color"), const_cast<char*>("#555555"));
+  agattr(graph, AGEDGE, const_cast<char*>("tooltip"), const_cast<char*>(""));
+}
+
+// The SVG element alone: the prolog, the doctype and Graphviz's comments (which carry its version)
+// are dropped so the page stays reproducible.
+std::string SvgElement(std::string_view rendered) {
+  std::string svg;
+  const auto start = rendered.find("<svg");
+  if (start == std::string_view::npos) return svg;
+  rendered.remove_prefix(start);
+  while (!rendered.empty()) {
+    const auto end = rendered.find('\n');
+    const std::string_view line = rendered.substr(0, end);
+    rendered.remove_prefix(end == std::string_view::npos ? rendered.size() : end + 1);
+    if (line.rfind("<!--", 0) == 0) continue;
+    svg += line;
+    svg += '\n';
+  }
+  return svg;
+}
+
+}  // namespace
+
+const DiagramNode* RelationshipDiagram::NodeAt(double x, double y) const {
+  for (const auto& node : nodes) {
+    if (x >= node.left && x <= node.left + node.width && y >= node.top && y <= node.top + node.height) return &node;
+  }
+  return nullptr;
+}
+
+RelationshipDiagram DrawRelationshipDiagram(const DocumentedDatabase& database, const RelationshipGroups& groups,
+                                            const std::function<std::string(std::size_t)>& table_link) {
+  RelationshipDiagram diagram;
+  if (groups.relationships.empty()) return diagram;
+
+  agseterrf(DiscardGraphvizMessage);
+  const std::unique_ptr<GVC_t, ContextDeleter> context(gvContext());
+  const std::unique_ptr<Agraph_t, GraphDeleter> graph(agopen(const_cast<char*>("relationships"), Agdirected, nullptr));
+  if (!context || !graph) throw std::runtime_error("Graphviz could not start to draw the relationship diagram.");
+  SetDefaults(graph.get());
+
+  std::vector<Agnode_t*> boxes(database.tables.size(), nullptr);
+  for (std::size_t group = 0; group < groups.groups.size(); ++group) {
+    Agraph_t* owner = graph.get();
+    if (groups.groups.size() > 1) {
+      const std::string cluster = "cluster_" + std::to_string(group + 1);
+      owner = agsubg(graph.get(), const_cast<char*>(cluster.c_str()), 1);
+      const std::size_t size = groups.groups[group].size();
+      Set(owner, "label", "Group " + std::to_string(group + 1) + " (" + std::to_string(size) +
+                              (size == 1 ? " table)" : " tables)"));
+      Set(owner, "color", "#b8c4d6");
+      Set(owner, "style", "dashed");
+    }
+    for (const std::size_t table : groups.groups[group]) {
+      const std::string id = "n" + std::to_string(table);
+      Agnode_t* box = agnode(owner, const_cast<char*>(id.c_str()), 1);
+      const std::string name = GraphvizText(database.tables[table].name);
+      Set(box, "label", name);
+      Set(box, "tooltip", name);
+      if (table_link) Set(box, "URL", table_link(table));
+      boxes[table] = box;
+    }
+  }
+  for (const auto& link : groups.relationships) {
+    Agedge_t* line = agedge(graph.get(), boxes[link.master], boxes[link.dependent], nullptr, 1);
+    Set(line, "tooltip", GraphvizText(link.key->name));
+  }
+
+  if (gvLayout(context.get(), graph.get(), "dot") != 0) {
+    throw std::runtime_error("Graphviz could not lay out the relationship diagram.");
+  }
+  char* rendered = nullptr;
+  unsigned int length = 0;
+  const int status = gvRenderData(context.get(), graph.get(), "svg", &rendered, &length);
+  if (status == 0 && rendered != nullptr) diagram.svg = SvgElement(std::string_view(rendered, length));
+  gvFreeRenderData(rendered);
+
+  const boxf bounds = GD_bb(graph.get());
+  for (std::size_t table = 0; table < boxes.size(); ++table) {
+    if (boxes[table] == nullptr) continue;
+    const pointf centre = ND_coord(boxes[table]);
+    const double width = ND_width(boxes[table]) * kPointsPerInch;
+    const double height = ND_height(boxes[table]) * kPointsPerInch;
+    diagram.nodes.push_back({table, centre.x - bounds.LL.x - width / 2 + kSvgMargin,
+                             bounds.UR.y - centre.y - height / 2 + kSvgMargin, width, height});
+  }
+  gvFreeLayout(context.get(), graph.get());
+  if (status != 0 || diagram.svg.empty()) {
+    throw std::runtime_error("Graphviz could not draw the relationship diagram as SVG.");
+  }
+  return diagram;
+}
+
+}  // namespace orvinel::report
