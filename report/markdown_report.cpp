@@ -173,7 +173,7 @@ void GenerateMarkdownDocumentation(const DocumentedDatabase& database, LineList&
 
   lines.push_back("# " + MarkdownText(title));
   lines.push_back("");
-  lines.push_back("Source: " + MarkdownText(database.source_path) + " \\- " + MarkdownText(database.stamp));
+  lines.push_back("Source: " + MarkdownText(database.source_path) + " \u00B7 " + MarkdownText(database.stamp));
   lines.push_back("");
   lines.push_back("## Contents");
   lines.push_back("");

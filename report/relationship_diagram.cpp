@@ -2,6 +2,7 @@
 
 #include <graphviz/gvc.h>
 
+#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -25,6 +26,50 @@ std::string GraphvizText(const std::string& text) {
 
 // Graphviz would print warnings (a missing font) on standard error; the core prints nothing.
 int DiscardGraphvizMessage(char*) { return 0; }
+
+// Graphviz's own naming keys named objects by the address of their interned name, and orders
+// subgraphs by that key: the clusters would come out in a different order from run to run. This
+// naming numbers names in the order they are first used instead (even numbers; anonymous objects
+// keep Graphviz's odd ones).
+struct NamesInOrder {
+  std::vector<std::string> names;
+  std::map<std::string, IDTYPE, std::less<>> ids;
+  IDTYPE next_anonymous = 1;
+};
+
+void* OpenNames(Agraph_t*, Agdisc_t*) { return new NamesInOrder; }
+
+long MapName(void* state, int, char* name, IDTYPE* id, int create) {
+  auto& names = *static_cast<NamesInOrder*>(state);
+  if (name == nullptr) {
+    *id = names.next_anonymous;
+    names.next_anonymous += 2;
+    return 1;
+  }
+  if (const auto found = names.ids.find(std::string_view(name)); found != names.ids.end()) {
+    *id = found->second;
+    return 1;
+  }
+  if (create == 0) return 0;
+  names.names.emplace_back(name);
+  *id = static_cast<IDTYPE>(2 * names.names.size());
+  names.ids.emplace(names.names.back(), *id);
+  return 1;
+}
+
+long AllocateId(void*, int, IDTYPE id) { return (id & 1) == 0 ? 1 : 0; }
+void FreeId(void*, int, IDTYPE) {}
+
+char* PrintName(void* state, int, IDTYPE id) {
+  auto& names = *static_cast<NamesInOrder*>(state);
+  if ((id & 1) != 0 || id == 0 || id / 2 > names.names.size()) return nullptr;
+  return names.names[id / 2 - 1].data();
+}
+
+void CloseNames(void* state) { delete static_cast<NamesInOrder*>(state); }
+void RegisterObject(void*, int, void*) {}
+
+Agiddisc_t kNamesInOrderDiscipline = {OpenNames, MapName, AllocateId, FreeId, PrintName, CloseNames, RegisterObject};
 
 struct ContextDeleter {
   void operator()(GVC_t* context) const { gvFreeContext(context); }
@@ -94,7 +139,9 @@ RelationshipDiagram DrawRelationshipDiagram(const DocumentedDatabase& database, 
 
   agseterrf(DiscardGraphvizMessage);
   const std::unique_ptr<GVC_t, ContextDeleter> context(gvContext());
-  const std::unique_ptr<Agraph_t, GraphDeleter> graph(agopen(const_cast<char*>("relationships"), Agdirected, nullptr));
+  Agdisc_t discipline = {&AgMemDisc, &kNamesInOrderDiscipline, &AgIoDisc};
+  const std::unique_ptr<Agraph_t, GraphDeleter> graph(
+      agopen(const_cast<char*>("relationships"), Agdirected, &discipline));
   if (!context || !graph) throw std::runtime_error("Graphviz could not start to draw the relationship diagram.");
   SetDefaults(graph.get());
 

@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libssl-dev
   mdbtools-dev
   qt6-base-dev
+  libgraphviz-dev cmark-gfm  # the relationship diagram's layout; the Markdown documentation's test parser
   fp-compiler fp-units-fcl
   fonts-liberation2
   sqlite3 postgresql mariadb-server mariadb-client firebird3.0-server firebird3.0-utils

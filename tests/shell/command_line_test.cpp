@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "engine/dbi_errors.h"
+#include "tests/support/paradox_writer.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/silent_notices.h"
 #include "tests/support/temp_directory.h"
@@ -120,6 +121,51 @@ TEST_F(CommandLineTest, AFailedRunLeavesNoOutputFile) {
   EXPECT_THROW(RunUnattended(m_workspace), engine::EDBEngineError);
   EXPECT_FALSE(std::filesystem::exists(doc));
   EXPECT_TRUE(std::filesystem::is_empty(output.Path()));
+}
+
+TEST_F(CommandLineTest, TheDocumentationFormatFollowsDocformatElseTheFileExtension) {
+  testing::ParadoxTableSpec table;
+  table.file_name = "plain.db";
+  table.fields = {{"Id", 'I'}};
+  testing::WriteParadoxTable(m_data.Path(), table);
+  struct Case {
+    const char* file;
+    const char* format;  // empty: no DOCFORMAT parameter
+    const char* starts_with;
+  };
+  const Case cases[] = {
+      {"doc.txt", "", "DATABASE STRUCTURE -- "},
+      {"doc.md", "", "# Database structure: "},
+      {"doc.Markdown", "", "# Database structure: "},
+      {"doc.HTML", "", "<!DOCTYPE html>"},
+      {"doc.htm", "", "<!DOCTYPE html>"},
+      {"doc.md", "TEXT", "DATABASE STRUCTURE -- "},
+      {"doc.txt", "markdown", "# Database structure: "},
+      {"doc", "Html", "<!DOCTYPE html>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.format);
+    TempDirectory output;
+    engine::Session session(m_aliases.Path() / "aliases.conf");
+    Workspace workspace(session, m_notices, std::filesystem::current_path());
+    std::vector<std::string> parameters = {"DBPATH=" + m_data.PathWithSlash(),
+                                           "DOCFILE=" + (output.Path() / c.file).string()};
+    if (*c.format != '\0') parameters.push_back(std::string("DOCFORMAT=") + c.format);
+    ApplyParameters(workspace, parameters);
+    RunUnattended(workspace);
+    const std::string text = ReadFileText(output.Path() / c.file);
+    EXPECT_EQ(text.rfind(c.starts_with, 0), 0u) << text.substr(0, 80);
+    EXPECT_NE(text.find("plain.db"), std::string::npos);
+  }
+}
+
+TEST_F(CommandLineTest, AnUnknownDocumentationFormatIsAParameterError) {
+  try {
+    ApplyParameters(m_workspace, {"DBPATH=/d/", "DOCFILE=doc.pdf", "DOCFORMAT=PDF"});
+    FAIL() << "no error";
+  } catch (const EParameterError& error) {
+    EXPECT_STREQ(error.what(), "Program parameter(3) DOCFORMAT=PDF names no documentation format: TEXT, MARKDOWN or HTML.");
+  }
 }
 
 TEST_F(CommandLineTest, ADataFileNeedsAnSqlTarget) {
