@@ -46,6 +46,8 @@ class HtmlWriter {
     Line("<head>");
     Line("<meta charset=\"utf-8\">");
     Line("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">");
+    // The page needs nothing but its own style sheet; the browser refuses anything else.
+    Line("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'\">");
     Line("<title>" + title + "</title>");
     Line("<style>");
     for (const char* rule : kStyleSheet) Line(rule);

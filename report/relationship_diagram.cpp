@@ -146,7 +146,8 @@ RelationshipDiagram DrawRelationshipDiagram(const DocumentedDatabase& database, 
   SetDefaults(graph.get());
 
   std::vector<Agnode_t*> boxes(database.tables.size(), nullptr);
-  for (std::size_t group = 0; group < groups.groups.size(); ++group) {
+  // Dot stacks unconnected clusters last-made on top; made in reverse, the largest comes first.
+  for (std::size_t group = groups.groups.size(); group-- > 0;) {
     Agraph_t* owner = graph.get();
     if (groups.groups.size() > 1) {
       const std::string cluster = "cluster_" + std::to_string(group + 1);

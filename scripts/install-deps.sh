@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libssl-dev
   mdbtools-dev
   qt6-base-dev
-  libgraphviz-dev cmark-gfm  # the relationship diagram's layout; the Markdown documentation's test parser
+  libgraphviz-dev cmark-gfm chromium  # the relationship diagram's layout; the documentation's checks
   fp-compiler fp-units-fcl
   fonts-liberation2
   sqlite3 postgresql mariadb-server mariadb-client firebird3.0-server firebird3.0-utils

@@ -139,16 +139,11 @@ void Workspace::ProcessList() {
   AppendDocumentation(stamp);
 }
 
-const std::string& Workspace::DocumentedSourceName() {
+void Workspace::AppendDocumentation(const std::string& stamp) {
   if (state.SourceName.empty()) {
     std::error_code error;
     state.SourceName = std::filesystem::current_path(error).string();
   }
-  return state.SourceName;
-}
-
-void Workspace::AppendDocumentation(const std::string& stamp) {
-  DocumentedSourceName();
   Detail.DatabaseName = SourceDatabase();
   report::GenerateDocumentation(state.SourceName, state.SourcePath, state.Tables, Detail, state.DocumentationText,
                                 stamp);
@@ -157,9 +152,9 @@ void Workspace::AppendDocumentation(const std::string& stamp) {
 report::DocumentedDatabase Workspace::ReadDocumentedDatabase() {
   report::DocumentedDatabase database;
   RunOperation([&] {
-    DocumentedSourceName();
     Detail.DatabaseName = SourceDatabase();
-    database = report::ReadDocumentedDatabase(state.SourceName, state.SourcePath, state.Tables, Detail, Master,
+    // Titled by what the user chose, the alias or the directory.
+    database = report::ReadDocumentedDatabase(SourceDatabase(), state.SourcePath, state.Tables, Detail, Master,
                                               DateTimeStamp());
   });
   return database;

@@ -110,8 +110,6 @@ class Workspace {
   void RunOperation(const std::function<void()>& body);
   void ProcessList();
   void AppendDocumentation(const std::string& stamp);
-  // The source's name for the documentation's title: the alias, else (set for good) the current directory.
-  const std::string& DocumentedSourceName();
 
   engine::Session& m_session;
   Notices& m_notices;
