@@ -2,6 +2,7 @@
 
 #include <graphviz/gvc.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -13,6 +14,9 @@ namespace {
 
 constexpr double kPointsPerInch = 72;
 constexpr double kSvgMargin = 4;  // Graphviz pads its SVG drawing by 4 points on every side
+// Layered drawing (dot) reads best, but a group of many tables becomes one row of boxes metres
+// long; beyond this size the force-directed layout (sfdp) spreads it over a square instead.
+constexpr std::size_t kLayeredGroupLimit = 80;
 
 // Graphviz reads backslash sequences (\N, \n ...) in labels and tooltips: a literal one is doubled.
 std::string GraphvizText(const std::string& text) {
@@ -144,12 +148,16 @@ RelationshipDiagram DrawRelationshipDiagram(const DocumentedDatabase& database, 
       agopen(const_cast<char*>("relationships"), Agdirected, &discipline));
   if (!context || !graph) throw std::runtime_error("Graphviz could not start to draw the relationship diagram.");
   SetDefaults(graph.get());
+  std::size_t largest_group = 0;
+  for (const auto& group : groups.groups) largest_group = std::max(largest_group, group.size());
+  const bool layered = largest_group <= kLayeredGroupLimit;
+  if (!layered) Set(graph.get(), "overlap", "prism");
 
   std::vector<Agnode_t*> boxes(database.tables.size(), nullptr);
   // Dot stacks unconnected clusters last-made on top; made in reverse, the largest comes first.
   for (std::size_t group = groups.groups.size(); group-- > 0;) {
     Agraph_t* owner = graph.get();
-    if (groups.groups.size() > 1) {
+    if (layered && groups.groups.size() > 1) {
       const std::string cluster = "cluster_" + std::to_string(group + 1);
       owner = agsubg(graph.get(), const_cast<char*>(cluster.c_str()), 1);
       const std::size_t size = groups.groups[group].size();
@@ -173,7 +181,7 @@ RelationshipDiagram DrawRelationshipDiagram(const DocumentedDatabase& database, 
     Set(line, "tooltip", GraphvizText(link.key->name));
   }
 
-  if (gvLayout(context.get(), graph.get(), "dot") != 0) {
+  if (gvLayout(context.get(), graph.get(), layered ? "dot" : "sfdp") != 0) {
     throw std::runtime_error("Graphviz could not lay out the relationship diagram.");
   }
   char* rendered = nullptr;

@@ -29,8 +29,8 @@ struct RelationshipDiagram {
   const DiagramNode* NodeAt(double x, double y) const;
 };
 
-// Lays out the linked tables with Graphviz, one cluster per connected group when there are
-// several: a box per table, a line per link (a bar at the master, a crow's foot at the dependent).
+// Lays out the linked tables with Graphviz, layered with one cluster per connected group when
+// there are several, or force-directed when a group is too large to read in layers: a box per table, a line per link (a bar at the master, a crow's foot at the dependent).
 // Tables without links are left out; the caller lists them. Each box links to `table_link(n)`
 // when that is not empty. Names reach Graphviz as plain attribute values, never as DOT text.
 RelationshipDiagram DrawRelationshipDiagram(const DocumentedDatabase& database, const RelationshipGroups& groups,
