@@ -6,6 +6,7 @@
 #include "pascalgen/creation_unit.h"
 #include "report/html_report.h"
 #include "report/markdown_report.h"
+#include "report/relationship_groups.h"
 #include "report/structure_report.h"
 #include "shell/distinct_notices.h"
 #include "shell/map_file_places.h"
@@ -170,6 +171,34 @@ LineList Workspace::DocumentationIn(report::DocFormat format) {
     report::GenerateHtmlDocumentation(database, lines);
   }
   return lines;
+}
+
+}  // namespace orvinel::shell
+
+namespace orvinel::shell {
+
+DiagramPage Workspace::DrawDiagram() {
+  m_session.DropConnections();
+  Detail.DatabaseName = SourceDatabase();
+  report::DocumentedDatabase database;
+  try {
+    database = report::ReadDocumentedDatabase(SourceDatabase(), state.SourcePath, state.Tables, Detail, Master, "");
+  } catch (...) {
+    m_session.TakeWarnings();
+    throw;
+  }
+  m_session.TakeWarnings();
+  const report::RelationshipGroups groups = report::GroupRelationships(database);
+  DiagramPage page{report::DrawRelationshipDiagram(database, groups), {}, {}};
+  for (const auto& table : database.tables) page.table_names.push_back(table.name);
+  if (groups.relationships.empty()) {
+    page.note = database.tables.empty() ? "" : "No table has a link to another listed table.";
+    return page;
+  }
+  for (const std::size_t table : groups.unconnected) {
+    page.note += (page.note.empty() ? "Tables without links: " : ", ") + database.tables[table].name;
+  }
+  return page;
 }
 
 }  // namespace orvinel::shell

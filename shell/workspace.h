@@ -13,6 +13,7 @@
 #include "engine/table.h"
 #include "report/doc_format.h"
 #include "report/documented_database.h"
+#include "report/relationship_diagram.h"
 #include "sqlgen/data_script.h"
 #include "sqlgen/sql_maps.h"
 
@@ -41,6 +42,14 @@ struct MainState {
   bool CodeCreateType = false;  // library mode
   std::filesystem::path StartupDirectory;
   std::filesystem::path SaveFolder;  // where this run last saved a file; empty before the first save
+};
+
+// What the Diagram page shows: the picture, the table names by table number, and a line on the
+// tables left out of it.
+struct DiagramPage {
+  report::RelationshipDiagram diagram;
+  std::vector<std::string> table_names;
+  std::string note;
 };
 
 // The window's state with the operations on it; the window and the unattended run both drive
@@ -84,6 +93,9 @@ class Workspace {
   // The documentation of the selected tables in the format: the documentation page's text for
   // Text, else a fresh Markdown or HTML document.
   LineList DocumentationIn(report::DocFormat format);
+  // The relationship diagram of the selected tables. It follows Process List, which has told
+  // what the reads leave out, so it tells nothing more.
+  DiagramPage DrawDiagram();
 
   // Tells, in one notice, what the engine's reads left out since the last time.
   void ReportEngineWarnings();
