@@ -88,10 +88,7 @@ void AppendMermaid(const DocumentedDatabase& database, const RelationshipGroups&
         attributes.push_back("        " + field.mermaid_type + " " + MermaidNames::Word(field.name) + " " +
                              found->second);
       }
-      if (attributes.empty()) {
-        lines.push_back("    " + entity[number]);
-        continue;
-      }
+      if (attributes.empty()) continue;  // its links name it
       lines.push_back("    " + entity[number] + " {");
       lines.insert(lines.end(), attributes.begin(), attributes.end());
       lines.push_back("    }");
