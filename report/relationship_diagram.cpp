@@ -75,9 +75,13 @@ void RegisterObject(void*, int, void*) {}
 
 Agiddisc_t kNamesInOrderDiscipline = {OpenNames, MapName, AllocateId, FreeId, PrintName, CloseNames, RegisterObject};
 
-struct ContextDeleter {
-  void operator()(GVC_t* context) const { gvFreeContext(context); }
-};
+// One Graphviz context for the program's life. Graphviz's Pango text measuring keeps a pointer to
+// the last font name across contexts; freeing a context leaves it dangling, and the next diagram
+// would read freed memory.
+GVC_t* GraphvizContext() {
+  static GVC_t* const context = gvContext();
+  return context;
+}
 struct GraphDeleter {
   void operator()(Agraph_t* graph) const { agclose(graph); }
 };
@@ -142,11 +146,11 @@ RelationshipDiagram DrawRelationshipDiagram(const DocumentedDatabase& database, 
   if (groups.relationships.empty()) return diagram;
 
   agseterrf(DiscardGraphvizMessage);
-  const std::unique_ptr<GVC_t, ContextDeleter> context(gvContext());
+  GVC_t* const context = GraphvizContext();
   Agdisc_t discipline = {&AgMemDisc, &kNamesInOrderDiscipline, &AgIoDisc};
   const std::unique_ptr<Agraph_t, GraphDeleter> graph(
       agopen(const_cast<char*>("relationships"), Agdirected, &discipline));
-  if (!context || !graph) throw std::runtime_error("Graphviz could not start to draw the relationship diagram.");
+  if (context == nullptr || !graph) throw std::runtime_error("Graphviz could not start to draw the relationship diagram.");
   SetDefaults(graph.get());
   std::size_t largest_group = 0;
   for (const auto& group : groups.groups) largest_group = std::max(largest_group, group.size());
@@ -181,12 +185,12 @@ RelationshipDiagram DrawRelationshipDiagram(const DocumentedDatabase& database, 
     Set(line, "tooltip", GraphvizText(link.key->name));
   }
 
-  if (gvLayout(context.get(), graph.get(), layered ? "dot" : "sfdp") != 0) {
+  if (gvLayout(context, graph.get(), layered ? "dot" : "sfdp") != 0) {
     throw std::runtime_error("Graphviz could not lay out the relationship diagram.");
   }
   char* rendered = nullptr;
   unsigned int length = 0;
-  const int status = gvRenderData(context.get(), graph.get(), "svg", &rendered, &length);
+  const int status = gvRenderData(context, graph.get(), "svg", &rendered, &length);
   if (status == 0 && rendered != nullptr) diagram.svg = SvgElement(std::string_view(rendered, length));
   gvFreeRenderData(rendered);
 
@@ -199,7 +203,7 @@ RelationshipDiagram DrawRelationshipDiagram(const DocumentedDatabase& database, 
     diagram.nodes.push_back({table, centre.x - bounds.LL.x - width / 2 + kSvgMargin,
                              bounds.UR.y - centre.y - height / 2 + kSvgMargin, width, height});
   }
-  gvFreeLayout(context.get(), graph.get());
+  gvFreeLayout(context, graph.get());
   if (status != 0 || diagram.svg.empty()) {
     throw std::runtime_error("Graphviz could not draw the relationship diagram as SVG.");
   }
