@@ -62,44 +62,80 @@ class MermaidNames {
   std::map<std::string, int> m_seen;
 };
 
-// Key fields only: the fields tables below hold the rest, and a diagram of every field stops
-// rendering long before a large database is done.
+// Renderers refuse a diagram text longer than this (the common default of Mermaid).
+constexpr std::size_t kMermaidTextLimit = 50000;
+
+std::size_t TextSize(const LineList& lines) {
+  std::size_t size = 0;
+  for (const auto& line : lines) size += line.size() + 1;
+  return size;
+}
+
+// An entity with its key fields only: the fields tables below hold the rest.
+void AppendEntity(const DocumentedTable& table, const std::string& entity, LineList& lines) {
+  std::map<std::string, std::string> keys;  // field -> "PK", "FK" or "PK, FK"
+  for (const auto& index : table.indexes) {
+    if (index.options.rfind("Primary", 0) != 0) continue;
+    for (const auto& field : index.fields) keys[field] = "PK";
+  }
+  for (const auto& key : table.foreign_keys) {
+    for (const auto& field : key.fields) keys[field] = keys[field].empty() ? "FK" : keys[field] + ", FK";
+  }
+  LineList attributes;
+  for (const auto& field : table.fields) {
+    const auto found = keys.find(field.name);
+    if (found == keys.end()) continue;
+    attributes.push_back("        " + field.mermaid_type + " " + MermaidNames::Word(field.name) + " " + found->second);
+  }
+  if (attributes.empty()) return;  // its links name it
+  lines.push_back("    " + entity + " {");
+  lines.insert(lines.end(), attributes.begin(), attributes.end());
+  lines.push_back("    }");
+}
+
+// One diagram per connected group, so that each stays within what renderers take: with the key
+// fields when that fits, else tables and links alone, else a note that the HTML draws it.
 void AppendMermaid(const DocumentedDatabase& database, const RelationshipGroups& groups, LineList& lines) {
   MermaidNames names;
-  std::map<std::size_t, std::string> entity;
-  lines.push_back("```mermaid");
-  lines.push_back("erDiagram");
-  for (const auto& group : groups.groups) {
-    for (const std::size_t number : group) {
-      const DocumentedTable& table = database.tables[number];
-      entity[number] = names.For(table.name);
-      std::map<std::string, std::string> keys;  // field -> "PK", "FK" or "PK, FK"
-      for (const auto& index : table.indexes) {
-        if (index.options.rfind("Primary", 0) != 0) continue;
-        for (const auto& field : index.fields) keys[field] = "PK";
-      }
-      for (const auto& key : table.foreign_keys) {
-        for (const auto& field : key.fields) keys[field] = keys[field].empty() ? "FK" : keys[field] + ", FK";
-      }
-      std::vector<std::string> attributes;
-      for (const auto& field : table.fields) {
-        const auto found = keys.find(field.name);
-        if (found == keys.end()) continue;
-        attributes.push_back("        " + field.mermaid_type + " " + MermaidNames::Word(field.name) + " " +
-                             found->second);
-      }
-      if (attributes.empty()) continue;  // its links name it
-      lines.push_back("    " + entity[number] + " {");
-      lines.insert(lines.end(), attributes.begin(), attributes.end());
-      lines.push_back("    }");
+  std::vector<std::string> entity(database.tables.size());
+  std::vector<std::size_t> group_of(database.tables.size(), groups.groups.size());
+  for (std::size_t group = 0; group < groups.groups.size(); ++group) {
+    for (const std::size_t table : groups.groups[group]) {
+      entity[table] = names.For(database.tables[table].name);
+      group_of[table] = group;
     }
   }
-  for (const auto& link : groups.relationships) {
-    const std::string label = link.key->name.empty() ? "link" : MermaidNames::Word(link.key->name);
-    lines.push_back("    " + entity[link.master] + " ||--o{ " + entity[link.dependent] + " : \"" + label + "\"");
+  for (std::size_t group = 0; group < groups.groups.size(); ++group) {
+    const std::size_t size = groups.groups[group].size();
+    if (groups.groups.size() > 1) {
+      lines.push_back("**Group " + std::to_string(group + 1) + "** (" + std::to_string(size) +
+                      (size == 1 ? " table)" : " tables)"));
+      lines.push_back("");
+    }
+    LineList entities;
+    for (const std::size_t table : groups.groups[group]) AppendEntity(database.tables[table], entity[table], entities);
+    LineList links;
+    for (const auto& link : groups.relationships) {
+      if (group_of[link.master] != group) continue;
+      const std::string label = link.key->name.empty() ? "link" : MermaidNames::Word(link.key->name);
+      links.push_back("    " + entity[link.master] + " ||--o{ " + entity[link.dependent] + " : \"" + label + "\"");
+    }
+    const std::size_t frame = std::string("```mermaid\nerDiagram\n```\n").size();
+    if (frame + TextSize(links) > kMermaidTextLimit) {
+      lines.push_back("These " + std::to_string(size) +
+                      " linked tables are too many for one Mermaid diagram; the HTML documentation draws them.");
+      lines.push_back("");
+      continue;
+    }
+    lines.push_back("```mermaid");
+    lines.push_back("erDiagram");
+    if (frame + TextSize(entities) + TextSize(links) <= kMermaidTextLimit) {
+      lines.insert(lines.end(), entities.begin(), entities.end());
+    }
+    lines.insert(lines.end(), links.begin(), links.end());
+    lines.push_back("```");
+    lines.push_back("");
   }
-  lines.push_back("```");
-  lines.push_back("");
 }
 
 std::string Link(const std::string& name, const std::map<std::string, std::string>& anchors) {

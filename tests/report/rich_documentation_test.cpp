@@ -291,6 +291,60 @@ TEST(RichDocumentation, HtmlHoldsOnlyTheWritersOwnElements) {
   }
 }
 
+// A chain of linked tables with long names and a key field each, built in code.
+DocumentedDatabase LongChain(int count) {
+  DocumentedDatabase database;
+  for (int number = 0; number < count; ++number) {
+    DocumentedTable table;
+    table.name = "a_rather_long_table_name_of_the_warehouse_" + std::to_string(number) + ".db";
+    for (const char* name : {"Id", "Parent"}) {
+      DocumentedField field;
+      field.name = name;
+      field.type = field.mermaid_type = "Integer";
+      table.fields.push_back(field);
+    }
+    table.indexes = {{"(primary key)", {"Id"}, "Primary, Unique"}};
+    if (number > 0) {
+      table.foreign_keys = {{"Up", {"Parent"}, database.tables.back().name, {"Id"}, "Restrict", "Restrict"}};
+    }
+    database.tables.push_back(table);
+  }
+  return database;
+}
+
+TEST(RichDocumentation, MermaidDiagramsStayWithinWhatRenderersTake) {
+  struct Case {
+    int tables;
+    bool key_fields;
+    bool drawn;
+  };
+  for (const Case& c : {Case{20, true, true}, Case{400, false, true}, Case{1000, false, false}}) {
+    SCOPED_TRACE(c.tables);
+    LineList lines;
+    GenerateMarkdownDocumentation(LongChain(c.tables), lines);
+    std::size_t block = 0;
+    bool in_block = false;
+    bool any_block = false;
+    bool attributes = false;
+    for (const auto& line : lines) {
+      if (line == "```mermaid") in_block = any_block = true;
+      if (in_block) block += line.size() + 1;
+      if (in_block && line.find(" PK") != std::string::npos) attributes = true;
+      if (line == "```") {
+        EXPECT_LE(block, 50000u);
+        in_block = false;
+        block = 0;
+      }
+    }
+    EXPECT_EQ(any_block, c.drawn);
+    EXPECT_EQ(attributes, c.key_fields);
+    const bool noted = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+                         return line.find("too many for one Mermaid diagram") != std::string::npos;
+                       }) != lines.end();
+    EXPECT_EQ(noted, !c.drawn);
+  }
+}
+
 TEST(MarkupText, EscapesWhatCouldOpenMarkup) {
   struct Case {
     const char* name;
