@@ -27,6 +27,7 @@
 #include "report/structure_report.h"
 #include "shell/command_line.h"
 #include "shell/commands.h"
+#include "app/diagram_view.h"
 #include "app/save_data.h"
 
 namespace orvinel::app {
@@ -395,6 +396,15 @@ QWidget* TMainFrm::CreateGeneratePage() {
   documentation_layout->addWidget(DbDoc_m);
   PageControl1->addTab(CreationCode_ts, "Code to Create New Database");
   PageControl1->addTab(DbDoc_ts, "Database Documentation");
+  Diagram_ts = new QWidget;
+  Diagram_ts->setObjectName("Diagram_ts");
+  Diagram_v = new DiagramView(Diagram_ts);
+  Diagram_v->setObjectName("Diagram_v");
+  auto* diagram_layout = new QVBoxLayout(Diagram_ts);
+  diagram_layout->setContentsMargins(0, 0, 0, 0);
+  diagram_layout->addWidget(Diagram_v);
+  connect(Diagram_v, &DiagramView::tableClicked, this, &TMainFrm::Diagram_vTableClick);
+  PageControl1->addTab(Diagram_ts, "Diagram");
   PageControl1->setCurrentWidget(CreationCode_ts);
   page_layout->addWidget(PageControl1);
 
@@ -609,7 +619,19 @@ void TMainFrm::GenCode_sbClick() {
       PageControl1->setCurrentWidget(CreationCode_ts);
     });
     m_workspace.GenCode();
+    const shell::DiagramPage page = m_workspace.DrawDiagram();
+    Diagram_v->Show(page.diagram, page.table_names, ToQString(page.note));
   });
+}
+
+void TMainFrm::Diagram_vTableClick(const QString& table_name) {
+  const auto found = TblsList_lb->findItems(table_name, Qt::MatchExactly);
+  if (found.isEmpty()) return;
+  TblsList_lb->clearSelection();
+  TblsList_lb->setCurrentItem(found.front());
+  found.front()->setSelected(true);
+  ShowSelectionSummary();
+  TblsList_lbClick();
 }
 
 void TMainFrm::SaveCode_bClick() {
@@ -633,7 +655,11 @@ void TMainFrm::SaveCode_bClick() {
 
 void TMainFrm::SaveDbDoc_bClick() {
   FileDialogSettings settings;
-  settings.filters = {{"Text (*.txt,*.doc)", {"*.txt", "*.doc"}}, {"All files (*.*)", {"*"}}};
+  // The file's extension chooses the form: Markdown and HTML are made afresh from the tables.
+  settings.filters = {{"Text (*.txt,*.doc)", {"*.txt", "*.doc"}},
+                      {"Markdown (*.md)", {"*.md"}},
+                      {"HTML (*.html,*.htm)", {"*.html", "*.htm"}},
+                      {"All files (*.*)", {"*"}}};
   settings.default_suffix = "TXT";
   settings.initial_directory = ToQString(m_workspace.state.SaveFolder.string());
   const std::optional<QString> file = m_dialogs.SaveFile(this, settings);

@@ -24,6 +24,8 @@ class QToolButton;
 
 namespace orvinel::app {
 
+class DiagramView;
+
 // A combo box that reports when its list is about to drop down.
 class DropDownComboBox final : public QComboBox {
   Q_OBJECT
@@ -67,6 +69,7 @@ class TMainFrm final : public QWidget {
   void SaveCode_bClick();
   void SaveDbDoc_bClick();
   void SaveData_bClick();
+  void Diagram_vTableClick(const QString& table_name);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -164,6 +167,8 @@ class TMainFrm final : public QWidget {
   QPlainTextEdit* DBCode_m = nullptr;
   QWidget* DbDoc_ts = nullptr;
   QPlainTextEdit* DbDoc_m = nullptr;
+  QWidget* Diagram_ts = nullptr;
+  DiagramView* Diagram_v = nullptr;
 };
 
 // The main window, program-wide; null while there is none.

@@ -1,41 +1,16 @@
 #include "report/structure_report.h"
 
-#include <array>
-
 #include "common/utf8.h"
+#include "report/doc_type_text.h"
 
 namespace orvinel::report {
 namespace {
-
-constexpr std::array<const char*, engine::kFieldTypeCount> kDocTypeNames = {
-    "?",         "A",          "Short",    "Integer", "Word",      "Logical", "Float",   "Money",
-    "BCD",       "Date",       "Time",     "@",       "Bytes",     "vBytes",  "+",       "Blob",
-    "M",         "Graphic",    "FmtMemo",  "PdoxOLE", "DBaseOle",  "TypedBin", "Cursor", "FixedChar",
-    "WideString", "Largeint",  "ADT",      "Array",   "Reference", "DataSet"};
-
-constexpr std::array<const char*, 5> kDocOptionNames = {"Primary", "Unique", "Descend", "CaseInsens", "Expression"};
 
 constexpr std::size_t kFieldNameWidth = 25;
 constexpr std::size_t kTypeWidth = 12;
 constexpr std::size_t kFlagWidth = 3;
 constexpr std::size_t kIndexNameWidth = 11;
 constexpr std::size_t kIndexFieldsWidth = 25;
-
-std::string TypeText(const engine::TFieldDef& field) {
-  std::string text = kDocTypeNames[field.DataType];
-  if (field.Size != 0) text += "(" + std::to_string(field.Size) + ")";
-  return text;
-}
-
-std::string OptionList(const engine::TIndexOptions& options) {
-  std::string list;
-  for (std::size_t option = 0; option < kDocOptionNames.size(); ++option) {
-    if (!options.Contains(static_cast<engine::TIndexOption>(option))) continue;
-    if (!list.empty()) list += ",";
-    list += kDocOptionNames[option];
-  }
-  return "[" + list + "]";
-}
 
 }  // namespace
 
@@ -46,14 +21,14 @@ void ListTableStructure(engine::TTable& table, LineList& lines) {
   lines.push_back("Table: " + table.TableName);
   lines.push_back("  " + PadRight("Fields", kFieldNameWidth) + " " + PadRight("Type(Size)", 10) + " " + " Required");
   for (const auto& field : table.FieldDefs) {
-    lines.push_back("    " + PadRight(field.Name, kFieldNameWidth) + " " + PadRight(TypeText(field), kTypeWidth) + " " +
+    lines.push_back("    " + PadRight(field.Name, kFieldNameWidth) + " " + PadRight(DocTypeText(field), kTypeWidth) + " " +
                     PadRight(field.Required ? "Yes" : "No", kFlagWidth));
   }
   lines.push_back("  Indexes");
   for (const auto& index : table.IndexDefs) {
     const std::string name = index.Name.empty() ? "(no name)" : index.Name + ":";
     lines.push_back("    " + PadRight(name, kIndexNameWidth) + " " + PadRight(index.Fields, kIndexFieldsWidth) + " " +
-                    OptionList(index.Options));
+                    DocOptionList(index.Options));
   }
   const std::vector<std::string> notes = table.Notes();
   if (notes.empty()) return;

@@ -10,7 +10,8 @@ packages=(
   build-essential cmake pkg-config
   libgtest-dev libssl-dev
   mdbtools-dev
-  qt6-base-dev
+  qt6-base-dev qt6-svg-dev
+  libgraphviz-dev cmark-gfm chromium  # the relationship diagram's layout; the documentation's checks
   fp-compiler fp-units-fcl
   fonts-liberation2
   sqlite3 postgresql mariadb-server mariadb-client firebird3.0-server firebird3.0-utils

@@ -47,6 +47,12 @@ void ApplyParameters(Workspace& workspace, const std::vector<std::string>& param
       workspace.state.DataFileName = parameter.value;
     } else if (name == "TARGET" || name == "TARGETTYPE") {
       workspace.state.TargetType = parameter.value;
+    } else if (name == "DOCFORMAT") {
+      workspace.state.DocFormat = report::DocFormatNamed(parameter.value);
+      if (!workspace.state.DocFormat) {
+        throw EParameterError("Program parameter(" + std::to_string(i + 1) + ") " + parameters[i] +
+                              " names no documentation format: TEXT, MARKDOWN or HTML.");
+      }
     } else {
       throw EParameterError("Program parameter(" + std::to_string(i + 1) + ") " + parameters[i] +
                             " cannot be interpreted.");
@@ -100,13 +106,17 @@ void RunUnattended(Workspace& workspace, const sqlgen::DataProgress& progress) {
     }
   }
   workspace.ListSourceTables();
+  const report::DocFormat doc_format = state.DocFormat.value_or(report::DocFormatOfFile(state.DocFileName));
+  const bool text_documentation = !state.DocFileName.empty() && doc_format == report::DocFormat::Text;
   if (state.ProcFileName.empty() && state.TargetType == "PARADOX") {
-    workspace.GenDocumentation();
+    if (text_documentation) workspace.GenDocumentation();
   } else {
     workspace.GenCode();
   }
+  // Everything is read before the first file is written.
+  const LineList documentation = state.DocFileName.empty() ? LineList{} : workspace.DocumentationIn(doc_format);
   if (!state.ProcFileName.empty()) WriteTextFile(state.ProcFileName, state.CodeText);
-  if (!state.DocFileName.empty()) WriteTextFile(state.DocFileName, state.DocumentationText);
+  if (!state.DocFileName.empty()) WriteTextFile(state.DocFileName, documentation);
   if (!state.DataFileName.empty()) workspace.SaveData(state.DataFileName, progress);
 }
 

@@ -34,7 +34,8 @@ std::vector<std::string> ProgramParameters(int argc, const char* const argv[]);
 
 // Applies the parameters in order (source, unit name, output files, target). The first one that
 // names nothing raises EParameterError "Program parameter(n) <word> cannot be interpreted."; an
-// unknown alias raises the engine's error. Both stop at that parameter.
+// unknown alias raises the engine's error, a DOCFORMAT other than TEXT, MARKDOWN or HTML an
+// EParameterError naming the formats. Each stops at that parameter.
 void ApplyParameters(Workspace& workspace, const std::vector<std::string>& parameters);
 
 // True when the parameters ask for an unattended run: a source and at least one output file.
@@ -45,7 +46,8 @@ bool WantsUnattendedRun(const Workspace& workspace);
 void CheckTarget(Workspace& workspace);
 
 // The unattended run: checks the target, lists the source's tables, runs Process List and writes
-// the output files, then the data script (progress goes to `progress`). Nothing is written when
+// the output files (the documentation in DOCFORMAT, else as DOCFILE's extension says), then the
+// data script (progress goes to `progress`). Nothing is written when
 // any step fails; a data file with the PARADOX target raises EParameterError first.
 void RunUnattended(Workspace& workspace, const sqlgen::DataProgress& progress = {});
 

@@ -78,7 +78,7 @@ void SaveCode(Workspace& workspace, const std::filesystem::path& code_file) {
 
 void SaveDbDoc(Workspace& workspace, const std::filesystem::path& documentation_file) {
   workspace.RefuseSourceFile(documentation_file);
-  WriteTextFile(documentation_file, workspace.state.DocumentationText);
+  WriteTextFile(documentation_file, workspace.DocumentationIn(report::DocFormatOfFile(documentation_file)));
   workspace.state.SaveFolder = FolderOf(documentation_file);
 }
 

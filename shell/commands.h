@@ -31,7 +31,8 @@ CodeFileType CodeFileTypeOf(const MainState& state);
 // Each save that writes its file makes that file's folder the next save dialog's start.
 void SaveCode(Workspace& workspace, const std::filesystem::path& code_file);
 
-// Save DB Doc: writes the documentation text to the chosen file.
+// Save DB Doc: writes the documentation text to the chosen file; a .md or .html/.htm file gets the
+// selected tables documented afresh in Markdown or HTML.
 void SaveDbDoc(Workspace& workspace, const std::filesystem::path& documentation_file);
 
 // What the Generate page says Process List will read: "all 3 tables", "2 of 3 tables selected".

@@ -32,6 +32,8 @@ std::string UsageText(const std::string& startup_directory) {
          "  ALIAS=NAME         ALIASNAME     an alias of the alias file instead of a directory\n"
          "  PROCFILE=FILE      PROCEDUREFILE write the code (unit or SQL script) to FILE\n"
          "  DOCFILE=FILE       DOCUMENTATIONFILE  write the documentation to FILE\n"
+         "  DOCFORMAT=FORMAT                 TEXT (the default), MARKDOWN or HTML; without it .md and\n"
+         "                                   .html/.htm files get Markdown and HTML\n"
          "  PROCNAME=NAME      PROCEDURENAME the unit name of the generated code\n"
          "  TARGET=SERVER      TARGETTYPE    PARADOX (the default) or a server of SQL Maps.txt\n"
          "\n"

@@ -6,6 +6,9 @@
 #include "engine/dbi_errors.h"
 #include "pascalgen/build_tables.h"
 #include "pascalgen/creation_unit.h"
+#include "report/html_report.h"
+#include "report/markdown_report.h"
+#include "report/relationship_groups.h"
 #include "report/structure_report.h"
 #include "shell/distinct_notices.h"
 #include "shell/map_file_places.h"
@@ -164,6 +167,57 @@ void Workspace::AppendDocumentation(const std::string& stamp) {
   Detail.DatabaseName = SourceDatabase();
   report::GenerateDocumentation(state.SourceName, state.SourcePath, state.Tables, Detail, state.DocumentationText,
                                 stamp);
+}
+
+report::DocumentedDatabase Workspace::ReadDocumentedDatabase() {
+  report::DocumentedDatabase database;
+  RunOperation([&] {
+    Detail.DatabaseName = SourceDatabase();
+    // Titled by what the user chose, the alias or the directory.
+    database = report::ReadDocumentedDatabase(SourceDatabase(), state.SourcePath, state.Tables, Detail, Master,
+                                              DateTimeStamp());
+  });
+  return database;
+}
+
+LineList Workspace::DocumentationIn(report::DocFormat format) {
+  if (format == report::DocFormat::Text) return state.DocumentationText;
+  const report::DocumentedDatabase database = ReadDocumentedDatabase();
+  LineList lines;
+  if (format == report::DocFormat::Markdown) {
+    report::GenerateMarkdownDocumentation(database, lines);
+  } else {
+    report::GenerateHtmlDocumentation(database, lines);
+  }
+  return lines;
+}
+
+}  // namespace orvinel::shell
+
+namespace orvinel::shell {
+
+DiagramPage Workspace::DrawDiagram() {
+  m_session.DropConnections();
+  Detail.DatabaseName = SourceDatabase();
+  report::DocumentedDatabase database;
+  try {
+    database = report::ReadDocumentedDatabase(SourceDatabase(), state.SourcePath, state.Tables, Detail, Master, "");
+  } catch (...) {
+    m_session.TakeWarnings();
+    throw;
+  }
+  m_session.TakeWarnings();
+  const report::RelationshipGroups groups = report::GroupRelationships(database);
+  DiagramPage page{report::DrawRelationshipDiagram(database, groups), {}, {}};
+  for (const auto& table : database.tables) page.table_names.push_back(table.name);
+  if (groups.relationships.empty()) {
+    page.note = database.tables.empty() ? "" : "No table has a link to another listed table.";
+    return page;
+  }
+  for (const std::size_t table : groups.unconnected) {
+    page.note += (page.note.empty() ? "Tables without links: " : ", ") + database.tables[table].name;
+  }
+  return page;
 }
 
 }  // namespace orvinel::shell

@@ -11,6 +11,9 @@
 #include "common/tables_list.h"
 #include "engine/session.h"
 #include "engine/table.h"
+#include "report/doc_format.h"
+#include "report/documented_database.h"
+#include "report/relationship_diagram.h"
 #include "sqlgen/data_script.h"
 #include "sqlgen/sql_maps.h"
 
@@ -24,6 +27,7 @@ struct MainState {
   std::string ProcFileName;  // code file of an unattended run
   std::string DocFileName;   // documentation file of an unattended run
   std::string DataFileName;  // data script of an unattended run
+  std::optional<report::DocFormat> DocFormat;  // DOCFORMAT of an unattended run; unset: DOCFILE's extension decides
   std::string AliasText;     // what the alias box shows
   TablesList Tables;         // the Tables List
   LineList BuildTablesText;
@@ -38,6 +42,14 @@ struct MainState {
   bool CodeCreateType = false;  // library mode
   std::filesystem::path StartupDirectory;
   std::filesystem::path SaveFolder;  // where this run last saved a file; empty before the first save
+};
+
+// What the Diagram page shows: the picture, the table names by table number, and a line on the
+// tables left out of it.
+struct DiagramPage {
+  report::RelationshipDiagram diagram;
+  std::vector<std::string> table_names;
+  std::string note;
 };
 
 // The window's state with the operations on it; the window and the unattended run both drive
@@ -75,6 +87,15 @@ class Workspace {
   void GenCode();
   // The documentation alone, as Process List for PARADOX writes it.
   void GenDocumentation();
+  // The selected tables (all when none is selected) with their checks and links, stamped now, as
+  // the Markdown and HTML documentation and the Diagram page show them.
+  report::DocumentedDatabase ReadDocumentedDatabase();
+  // The documentation of the selected tables in the format: the documentation page's text for
+  // Text, else a fresh Markdown or HTML document.
+  LineList DocumentationIn(report::DocFormat format);
+  // The relationship diagram of the selected tables. It follows Process List, which has told
+  // what the reads leave out, so it tells nothing more.
+  DiagramPage DrawDiagram();
 
   // Tells, in one notice, what the engine's reads left out since the last time.
   void ReportEngineWarnings();

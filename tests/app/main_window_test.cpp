@@ -381,10 +381,10 @@ TEST_F(MainWindowTest, SaveDbDocWritesTheTextAsTheBoxHoldsIt) {
   const app::FileDialogSettings& shown = dialogs.save_dialogs[0];
   EXPECT_EQ(shown.default_suffix, "TXT");
   EXPECT_EQ(shown.file_name, "");
-  ASSERT_EQ(shown.filters.size(), 2u);
+  ASSERT_EQ(shown.filters.size(), 4u);
   EXPECT_EQ(shown.filters[0].description, "Text (*.txt,*.doc)");
   EXPECT_EQ(shown.filters[0].patterns, (QStringList{"*.txt", "*.doc"}));
-  EXPECT_EQ(shown.filters[1].description, "All files (*.*)");
+  EXPECT_EQ(shown.filters[3].description, "All files (*.*)");
   EXPECT_EQ(ReadFileText(file), "first line\r\nsecond, edited\r\n");
   EXPECT_EQ(fs::current_path(), m_output.Path());
 

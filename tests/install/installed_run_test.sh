@@ -112,6 +112,10 @@ expect "--version" 0
 grep -q "^orvinel [0-9]" "$work/out" || fail "--version printed: $(cat "$work/out")"
 run "$work/start" "$installed" "DBPATH=$examples" NOSUCH=1 DOCFILE=d.txt
 expect "unknown parameter" 2 "!$work/start/d.txt"
+run "$work/start" "$installed" "DBPATH=$examples" DOCFORMAT=PDF DOCFILE=d.txt
+expect "unknown documentation format" 2 "!$work/start/d.txt"
+run "$work/start" "$installed" "DBPATH=$examples" DOCFILE=d.html
+expect "HTML documentation" 0 "$work/start/d.html"
 
 if ((failures)); then
   echo "$failures failure(s)"

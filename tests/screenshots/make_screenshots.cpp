@@ -1,5 +1,5 @@
 // Takes the pictures of the window that docs/ shows: the Table List page with one table's
-// structure, and both pages of the Generate page after Process List. Run it on a real display
+// structure, and the pages of the Generate page after Process List (code, documentation, diagram). Run it on a real display
 // (scripts/screenshots.sh starts one with Xvfb). With --maximised the window fills the screen's
 // available area, as a maximised window does.
 #include <QApplication>
@@ -87,6 +87,10 @@ int main(int argc, char* argv[]) {
   written = Save(window, pictures.filePath(prefix + "code.png")) && written;
   outputs->setCurrentWidget(window.findChild<QWidget*>("DbDoc_ts"));
   written = Save(window, pictures.filePath(prefix + "documentation.png")) && written;
+  outputs->setCurrentWidget(window.findChild<QWidget*>("Diagram_ts"));
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  Click(window, "DiagramFit_sb");
+  written = Save(window, pictures.filePath(prefix + "diagram.png")) && written;
 
   for (const auto& box : dialogs.boxes) std::cerr << "Box: " << box.text.toStdString() << '\n';
   return written && dialogs.boxes.empty() ? 0 : 1;

@@ -124,6 +124,51 @@ TEST_F(CommandLineTest, AFailedRunLeavesNoOutputFile) {
   EXPECT_TRUE(std::filesystem::is_empty(output.Path()));
 }
 
+TEST_F(CommandLineTest, TheDocumentationFormatFollowsDocformatElseTheFileExtension) {
+  testing::ParadoxTableSpec table;
+  table.file_name = "plain.db";
+  table.fields = {{"Id", 'I'}};
+  testing::WriteParadoxTable(m_data.Path(), table);
+  struct Case {
+    const char* file;
+    const char* format;  // empty: no DOCFORMAT parameter
+    const char* starts_with;
+  };
+  const Case cases[] = {
+      {"doc.txt", "", "DATABASE STRUCTURE -- "},
+      {"doc.md", "", "# Database structure: "},
+      {"doc.Markdown", "", "# Database structure: "},
+      {"doc.HTML", "", "<!DOCTYPE html>"},
+      {"doc.htm", "", "<!DOCTYPE html>"},
+      {"doc.md", "TEXT", "DATABASE STRUCTURE -- "},
+      {"doc.txt", "markdown", "# Database structure: "},
+      {"doc", "Html", "<!DOCTYPE html>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.format);
+    TempDirectory output;
+    engine::Session session(m_aliases.Path() / "aliases.conf");
+    Workspace workspace(session, m_notices, std::filesystem::current_path());
+    std::vector<std::string> parameters = {"DBPATH=" + m_data.PathWithSlash(),
+                                           "DOCFILE=" + (output.Path() / c.file).string()};
+    if (*c.format != '\0') parameters.push_back(std::string("DOCFORMAT=") + c.format);
+    ApplyParameters(workspace, parameters);
+    RunUnattended(workspace);
+    const std::string text = ReadFileText(output.Path() / c.file);
+    EXPECT_EQ(text.rfind(c.starts_with, 0), 0u) << text.substr(0, 80);
+    EXPECT_NE(text.find("plain.db"), std::string::npos);
+  }
+}
+
+TEST_F(CommandLineTest, AnUnknownDocumentationFormatIsAParameterError) {
+  try {
+    ApplyParameters(m_workspace, {"DBPATH=/d/", "DOCFILE=doc.pdf", "DOCFORMAT=PDF"});
+    FAIL() << "no error";
+  } catch (const EParameterError& error) {
+    EXPECT_STREQ(error.what(), "Program parameter(3) DOCFORMAT=PDF names no documentation format: TEXT, MARKDOWN or HTML.");
+  }
+}
+
 TEST_F(CommandLineTest, ADataFileNeedsAnSqlTarget) {
   TempDirectory output;
   const auto data = output.Path() / "data.sql";

@@ -1,0 +1,47 @@
+#include "report/doc_type_text.h"
+
+#include <array>
+
+namespace orvinel::report {
+namespace {
+
+constexpr std::array<const char*, engine::kFieldTypeCount> kDocTypeNames = {
+    "?",         "A",          "Short",    "Integer", "Word",      "Logical", "Float",   "Money",
+    "BCD",       "Date",       "Time",     "@",       "Bytes",     "vBytes",  "+",       "Blob",
+    "M",         "Graphic",    "FmtMemo",  "PdoxOLE", "DBaseOle",  "TypedBin", "Cursor", "FixedChar",
+    "WideString", "Largeint",  "ADT",      "Array",   "Reference", "DataSet"};
+
+// The text report names the first five options; the non-maintained flag is only in the richer formats.
+constexpr std::array<const char*, 5> kDocOptionNames = {"Primary", "Unique", "Descend", "CaseInsens", "Expression"};
+constexpr std::array<const char*, 6> kDocOptionWords = {"Primary",          "Unique",     "Descending",
+                                                        "Case-insensitive", "Expression", "Not maintained"};
+
+}  // namespace
+
+std::string DocTypeText(const engine::TFieldDef& field) {
+  std::string text = kDocTypeNames[field.DataType];
+  if (field.Size != 0) text += "(" + std::to_string(field.Size) + ")";
+  return text;
+}
+
+std::string DocOptionList(const engine::TIndexOptions& options) {
+  std::string list;
+  for (std::size_t option = 0; option < kDocOptionNames.size(); ++option) {
+    if (!options.Contains(static_cast<engine::TIndexOption>(option))) continue;
+    if (!list.empty()) list += ",";
+    list += kDocOptionNames[option];
+  }
+  return "[" + list + "]";
+}
+
+std::string DocOptionWords(const engine::TIndexOptions& options) {
+  std::string list;
+  for (std::size_t option = 0; option < kDocOptionWords.size(); ++option) {
+    if (!options.Contains(static_cast<engine::TIndexOption>(option))) continue;
+    if (!list.empty()) list += ", ";
+    list += kDocOptionWords[option];
+  }
+  return list;
+}
+
+}  // namespace orvinel::report

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/tables_list.h"
+#include "engine/table.h"
+
+namespace orvinel::report {
+
+// A field with its validity check, values as a person types them; empty where the check has none.
+struct DocumentedField {
+  std::string name;
+  std::string type;  // as the text report writes it: "A(30)", "Integer"
+  std::string mermaid_type;  // one word: "String", "Integer"
+  bool required = false;
+  std::string default_value;
+  std::string minimum;
+  std::string maximum;
+  std::string picture;
+  std::string lookup;  // "parts.db (help)"
+};
+
+struct DocumentedIndex {
+  std::string name;  // "(primary key)" for a Paradox primary index, which has no name
+  std::vector<std::string> fields;  // the key expression alone for an expression index
+  std::string options;  // "Primary, Unique"
+};
+
+// A referential-integrity link from this table (the dependent) to its master.
+struct DocumentedForeignKey {
+  std::string name;
+  std::vector<std::string> fields;
+  std::string master;  // the master's name in the Tables List when it is listed, else its file name
+  std::vector<std::string> master_fields;
+  std::string update_rule;  // "Cascade" or "Restrict"
+  std::string delete_rule;
+};
+
+struct DocumentedTable {
+  std::string name;
+  std::vector<DocumentedField> fields;
+  std::vector<DocumentedIndex> indexes;
+  std::vector<DocumentedForeignKey> foreign_keys;
+  std::vector<std::string> dependents;  // tables with a link to this one
+  std::vector<std::string> notes;
+};
+
+// What the Markdown and HTML documentation show: the same tables as the text report, with their
+// checks and links.
+struct DocumentedDatabase {
+  std::string source_name;
+  std::string source_path;
+  std::string stamp;
+  std::vector<std::string> linked_tables;  // "name: target", Access databases only
+  std::vector<DocumentedTable> tables;
+
+  // The listed table of that name (ignoring letter case), or null.
+  const DocumentedTable* Find(const std::string& name) const;
+};
+
+// Reads the selected tables (all when none is selected) of the table object's database, in list
+// order. A link's master fields are named from the listed tables, else by opening the master with
+// `master`; a master that cannot be read gives "field n". Engine errors of the listed tables pass
+// to the caller.
+DocumentedDatabase ReadDocumentedDatabase(const std::string& source_name, const std::string& source_path,
+                                          const TablesList& tables, engine::TTable& table, engine::TTable& master,
+                                          const std::string& stamp);
+
+}  // namespace orvinel::report
