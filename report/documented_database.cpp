@@ -1,61 +1,28 @@
 #include "report/documented_database.h"
 
 #include <algorithm>
-#include <cstring>
 
+#include "common/ascii_text.h"
 #include "common/base_name.h"
 #include "engine/dbi.h"
+#include "engine/list_cursor.h"
 #include "report/doc_type_text.h"
 
 namespace orvinel::report {
 namespace {
 
-std::string LowerAscii(std::string text) {
-  for (auto& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 bool SameName(const std::string& a, const std::string& b) { return LowerAscii(a) == LowerAscii(b); }
-
-template <std::size_t N>
-std::string FixedText(const char (&text)[N]) {
-  return std::string(text, strnlen(text, N));
-}
-
-// Closes a list cursor however the reading ends.
-class ListCursor {
- public:
-  ListCursor() = default;
-  ~ListCursor() {
-    if (m_cursor != nullptr) engine::DbiCloseCursor(m_cursor);
-  }
-  ListCursor(const ListCursor&) = delete;
-  ListCursor& operator=(const ListCursor&) = delete;
-  engine::hDBICur& Handle() { return m_cursor; }
-
- private:
-  engine::hDBICur m_cursor = nullptr;
-};
 
 template <typename Record, typename Visit>
 void ForEachRecord(engine::DBIResult (*open)(engine::hDBIDb, const char*, const char*, engine::hDBICur&),
                    engine::TTable& table, Visit visit) {
-  ListCursor list;
+  engine::ListCursor list;
   engine::Check(open(table.DBHandle(), table.TableName.c_str(), nullptr, list.Handle()));
-  engine::Check(engine::DbiSetToBegin(list.Handle()));
-  while (true) {
-    Record record;
-    const engine::DBIResult status = engine::DbiGetNextRecord(list.Handle(), engine::dbiNOLOCK, &record, nullptr);
-    if (status == engine::DBIERR_EOF) break;
-    engine::Check(status);
-    visit(record);
-  }
+  engine::ForEachListRecord<Record>(list, visit);
 }
 
 std::string LookupText(const engine::VCHKDesc& check) {
-  const std::string lookup_table = ExtractFileName(FixedText(check.szLkupTblName));
+  const std::string lookup_table = ExtractFileName(engine::FixedText(check.szLkupTblName));
   switch (check.elkupType) {
     case engine::lkupNONE: return lookup_table;
     case engine::lkupPRIVATE: return lookup_table + " (fill)";
@@ -135,28 +102,28 @@ DocumentedTable ReadTable(engine::TTable& table, const std::vector<std::string>&
       const auto number = static_cast<std::size_t>(check.iFldNum);
       if (number == 0 || number > documented.fields.size()) return;
       DocumentedField& field = documented.fields[number - 1];
-      if (check.bHasDefVal) field.default_value = FixedText(check.aDefVal);
-      if (check.bHasMinVal) field.minimum = FixedText(check.aMinVal);
-      if (check.bHasMaxVal) field.maximum = FixedText(check.aMaxVal);
-      field.picture = FixedText(check.szPict);
+      if (check.bHasDefVal) field.default_value = engine::FixedText(check.aDefVal);
+      if (check.bHasMinVal) field.minimum = engine::FixedText(check.aMinVal);
+      if (check.bHasMaxVal) field.maximum = engine::FixedText(check.aMaxVal);
+      field.picture = engine::FixedText(check.szPict);
       if (check.elkupType != engine::lkupNONE || check.szLkupTblName[0] != '\0') field.lookup = LookupText(check);
     });
   }
   if (properties.iRefIntChecks != 0) {
     ForEachRecord<engine::RINTDesc>(engine::DbiOpenRintList, table, [&](const engine::RINTDesc& constraint) {
-      const std::string other = ListedName(listed, FixedText(constraint.szTblName));
+      const std::string other = ListedName(listed, engine::FixedText(constraint.szTblName));
       if (constraint.eType == engine::rintMASTER) {
         documented.dependents.push_back(other);
         return;
       }
       DocumentedForeignKey key;
-      key.name = FixedText(constraint.szRintName);
+      key.name = engine::FixedText(constraint.szRintName);
       key.fields = FieldNames(table, constraint.aiThisTabFld, constraint.iFldCount);
       key.master = other;
       key.update_rule = RuleText(constraint.eModOp);
       key.delete_rule = RuleText(constraint.eDelOp);
       const int count = std::min<int>(constraint.iFldCount, engine::DBIMAXFLDSINKEY);
-      links.push_back({table_number, FixedText(constraint.szTblName),
+      links.push_back({table_number, engine::FixedText(constraint.szTblName),
                        std::vector<std::uint16_t>(constraint.aiOthTabFld, constraint.aiOthTabFld + count)});
       documented.foreign_keys.push_back(std::move(key));
     });
