@@ -246,12 +246,26 @@ class FirebirdServer final : public SqlServer {
         ++row;
       }
     }
+    // The further slices of a column in one client run, each row of each slice marked with its start.
     for (std::size_t hex_index = 0; hex_index < hex_columns.size(); ++hex_index) {
       const std::size_t index = hex_columns[hex_index];
       const std::string name = Quoted(columns[index].name);
+      std::string slices;
       for (long start = slice_of(hex_index); start < longest[hex_index]; start += slice_of(hex_index)) {
-        const auto hex = Lines("SELECT " + slice_text(hex_index, start) + from + " WHERE CHAR_LENGTH(" + name + ") > " +
-                               std::to_string(start) + order);
+        slices += "SELECT 'S|" + std::to_string(start) + "|', " + slice_text(hex_index, start) + from +
+                  " WHERE CHAR_LENGTH(" + name + ") > " + std::to_string(start) + order + ";\n";
+      }
+      if (slices.empty()) continue;
+      std::map<long, std::vector<std::string>> hex_by_start;
+      for (const auto& line : RawLines(slices)) {
+        if (!line.starts_with("S|")) continue;
+        std::istringstream words(line);
+        std::string mark;
+        std::string hex;
+        words >> mark >> hex;
+        hex_by_start[std::stol(mark.substr(2))].push_back(hex);
+      }
+      for (const auto& [start, hex] : hex_by_start) {
         std::size_t next = 0;
         for (std::size_t row = 0; row < rows.size(); ++row) {
           if (lengths[hex_index][row] > start && next < hex.size()) *rows[row][index] += hex[next++];
@@ -289,9 +303,9 @@ class FirebirdServer final : public SqlServer {
 
  private:
   // The lines a query prints, without headings.
-  std::vector<std::string> RawLines(const std::string& select) const {
+  std::vector<std::string> RawLines(const std::string& selects) const {
     const auto query_file = m_work / "query.sql";
-    std::ofstream(query_file, std::ios::trunc) << "SET HEADING OFF;\n" << select << ";\n";
+    std::ofstream(query_file, std::ios::trunc) << "SET HEADING OFF;\n" << selects << (selects.ends_with("\n") ? "" : ";\n");
     const CommandResult result = RunCommand(Client() + " -i " + ShellWord(query_file.string()));
     if (result.status != 0) throw std::runtime_error("isql-fb query failed: " + result.output);
     return OutputLines(result.output);

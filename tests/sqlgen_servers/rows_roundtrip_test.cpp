@@ -91,6 +91,12 @@ struct DocumentedException {
 constexpr const char* kPostgresqlNul =
     "PNG images in memos: as text they hold the character NUL, which PostgreSQL text cannot hold; the data "
     "script names table, record and field and is not written";
+constexpr const char* kCalculatedDecimal =
+    "libmdb reports its calculated decimal fields with scale 0 (the driver's notice says their type is not known): "
+    "their fractional values do not fit DECIMAL(28,0), and the data script refuses them rather than cut them";
+constexpr const char* kFirebirdDouble =
+    "the Firebird section keeps BCD and dBASE N/F values in DOUBLE PRECISION: an exact decimal of more than 15 "
+    "significant digits comes back rounded to 15";
 constexpr const char* kSqliteNumeric =
     "SQLite keeps a NUMERIC value as a double: an exact decimal of more than 15 significant digits comes back "
     "rounded to 15";
@@ -101,10 +107,11 @@ const std::vector<DocumentedException>& DocumentedExceptions() {
       {"*", "paradox/fields/bcd.db", Outcome::refused,
        "its BCD values have nibbles that are not digits (the answers print them as !bcd:...); the data script "
        "names table, record and field and is not written"},
-      {"*", "access/V2010/calcFieldTestV2010.accdb/Table1", Outcome::refused,
-       "libmdb reports its calculated decimal fields with scale 0 (the driver's notice says the type is not "
-       "known): their fractional values do not fit DECIMAL(28,0), and the data script refuses them rather "
-       "than cut them"},
+      {"SQLite", "access/V2010/calcFieldTestV2010.accdb/Table1", Outcome::refused, kCalculatedDecimal},
+      {"PostgreSQL", "access/V2010/calcFieldTestV2010.accdb/Table1", Outcome::refused, kCalculatedDecimal},
+      {"MariaDB/MySQL", "access/V2010/calcFieldTestV2010.accdb/Table1", Outcome::refused, kCalculatedDecimal},
+      {"Firebird", "access/V2010/calcFieldTestV2010.accdb/Table1", Outcome::differs, kFirebirdDouble},
+
       // Our reader's own differences from the answers (see the record-reader tests).
       {"*", "access/V2007/complexDataTestV2007.accdb/Table1", Outcome::source_dump,
        "the answers hold the hidden version-history column of its append-only memo, which is no field"},
@@ -119,6 +126,11 @@ const std::vector<DocumentedException>& DocumentedExceptions() {
       {"PostgreSQL", "dbase/php-xbase/dBaseVII.dbf", Outcome::refused, kPostgresqlNul},
       {"PostgreSQL", "dbase/php-xbase/Foxpro2.dbf", Outcome::refused, kPostgresqlNul},
       {"PostgreSQL", "dbase/php-xbase/vfp.dbf", Outcome::refused, kPostgresqlNul},
+      {"Firebird", "dbase/dans-dbf-lib/dbase3plus/NUMBER.DBF", Outcome::differs, kFirebirdDouble},
+      {"Firebird", "dbase/dans-dbf-lib/foxpro26/FPROALL.DBF", Outcome::differs, kFirebirdDouble},
+      {"Firebird", "dbase/dans-dbf-lib/foxpro26/NUMBER.DBF", Outcome::differs, kFirebirdDouble},
+      {"Firebird", "dbase/dans-dbf-lib/clipper5/FLOAT.DBF", Outcome::differs, kFirebirdDouble},
+      {"Firebird", "dbase/dans-dbf-lib/dbase4/NUMBER.DBF", Outcome::differs, kFirebirdDouble},
       {"SQLite", "dbase/dans-dbf-lib/dbase3plus/NUMBER.DBF", Outcome::differs, kSqliteNumeric},
       {"SQLite", "dbase/dans-dbf-lib/foxpro26/FPROALL.DBF", Outcome::differs, kSqliteNumeric},
       {"SQLite", "dbase/dans-dbf-lib/foxpro26/NUMBER.DBF", Outcome::differs, kSqliteNumeric},
@@ -407,6 +419,10 @@ void RowsRoundTrip(SqlServer& server) {
       // The map file names the limit where the server would otherwise cut names or fail on them.
       if (server.Section() == "PostgreSQL" || server.Section() == "Firebird") {
         EXPECT_THROW(shell::RunUnattended(workspace), sqlgen::ENameTooLong);
+      }
+      for (const auto& exception : DocumentedExceptions()) {
+        const std::string last = exception.table.substr(exception.table.rfind('/') + 1);
+        if (Key(folder / last).ends_with("/" + exception.table)) excepted_seen.insert(exception.table);
       }
       std::cout << "[   NOTE   ] " << server.Section() << ": " << label << " has names longer than "
                 << server.MaxNameLength() << " bytes; not loaded\n";
