@@ -12,6 +12,7 @@
 #include "common/utf8.h"
 #include "engine/code_page.h"
 #include "sqlgen/load_sql_maps.h"
+#include "sqlgen/name_limit.h"
 #include "sqlgen/phrase_format.h"
 #include "sqlgen/process_sql_tables.h"
 
@@ -271,6 +272,11 @@ std::pair<int, int> DecimalDigits(std::string_view text) {
   return {static_cast<int>(whole.size()), static_cast<int>(fraction.size())};
 }
 
+bool FitsNumeric(std::string_view text, const std::pair<int, int>& precision_scale) {
+  const auto [whole, fraction] = DecimalDigits(text);
+  return fraction <= precision_scale.second && whole <= precision_scale.first - precision_scale.second;
+}
+
 bool ParseDate(std::string_view text, engine::CivilDate& date) {
   int year = 0;
   unsigned month = 0;
@@ -295,6 +301,7 @@ struct DataScriptWriter::State {
   std::string row_separator = ",";
   std::size_t literal_limit = 0;  // 0: no limit
   bool invalid_as_null = false;
+  bool text_without_nul = false;
   engine::CivilDate first_date{1, 1, 1};
   engine::CivilDate last_date{9999, 12, 31};
   std::vector<std::string> problems;
@@ -361,7 +368,14 @@ struct DataScriptWriter::State {
         }
         if (column.numeric) {
           // The shortest text that reads back as the same double; more decimals than the column
-          // keeps would be rounded by the server.
+          // keeps would be rounded by the server. A double holds 15 significant digits for sure:
+          // money kept as a double (134.85000000000002) is written as those digits (134.85) when
+          // they fit the column.
+          if (raw.find('e') == std::string::npos && !FitsNumeric(raw, *column.numeric)) {
+            char digits[32];
+            std::snprintf(digits, sizeof digits, "%.15g", value.number);
+            if (std::strchr(digits, 'e') == nullptr && FitsNumeric(digits, *column.numeric)) raw = digits;
+          }
           if (raw.find('e') == std::string::npos) {
             const auto [whole, fraction] = DecimalDigits(raw);
             if (fraction > column.numeric->second || whole > column.numeric->first - column.numeric->second) {
@@ -417,6 +431,10 @@ struct DataScriptWriter::State {
           raw = value.kind == Kind::text || IsAscii(value.text) ? value.text : engine::DecodeText(value.text, code_page);
         } else {
           raw = value.text;
+        }
+        if (text_without_nul && raw.find('\0') != std::string::npos) {
+          Problem(record, column, "the text holds the character NUL, which " + server + " text cannot hold");
+          return false;
         }
         if (column.max_characters && raw.size() > *column.max_characters) {
           const std::size_t characters = CodePointCount(raw);
@@ -555,6 +573,7 @@ DataScriptWriter::DataScriptWriter(const SqlMaps& maps, int entry_count, const s
   state.literal_limit = number(phrases.DataLiteralLimit, "DataLiteralLimit");
   if (!phrases.DataRowSeparator.empty()) state.row_separator = phrases.DataRowSeparator;
   state.invalid_as_null = phrases.DataInvalid == "NULL";
+  state.text_without_nul = phrases.DataTextNul == "NO";
   if (!phrases.DataControlText.empty()) state.control_text = CompileFormat(phrases.DataControlText);
   if (!phrases.DataDateRange.empty()) {
     const auto blank = phrases.DataDateRange.find(' ');
@@ -646,6 +665,11 @@ std::uint64_t DataScriptWriter::WriteTable(const std::string& table_name, engine
   }
   const std::string statement_start =
       FormatPhrase(state.copy_mode ? phrases.DataCopy : phrases.DataInsert, {state.base_name, column_list});
+  try {
+    CheckNameLengths({statement_start}, phrases, state.server, table_name);
+  } catch (const ENameTooLong& error) {
+    throw EDataError(error.what());
+  }
   if (state.copy_mode) state.Line(statement_start);
 
   const std::uint64_t total = reader.RecordCount();

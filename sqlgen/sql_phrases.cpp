@@ -11,7 +11,7 @@ namespace {
 
 using PhraseMember = std::string tSQLStrings::*;
 
-constexpr std::array<std::pair<std::string_view, PhraseMember>, 41> kPhraseKeys = {{
+constexpr std::array<std::pair<std::string_view, PhraseMember>, 43> kPhraseKeys = {{
     {"StartComment", &tSQLStrings::StartComment},
     {"EndComment", &tSQLStrings::EndComment},
     {"CreateTable", &tSQLStrings::CreateTable},
@@ -48,6 +48,8 @@ constexpr std::array<std::pair<std::string_view, PhraseMember>, 41> kPhraseKeys 
     {"DataIdentityRestart", &tSQLStrings::DataIdentityRestart},
     {"DataDateRange", &tSQLStrings::DataDateRange},
     {"DataInvalid", &tSQLStrings::DataInvalid},
+    {"DataTextNul", &tSQLStrings::DataTextNul},
+    {"NameLimit", &tSQLStrings::NameLimit},
     {"DataLiteralLimit", &tSQLStrings::DataLiteralLimit},
     {"DataPieceFirst", &tSQLStrings::DataPieceFirst},
     {"DataPieceNext", &tSQLStrings::DataPieceNext},

@@ -50,6 +50,8 @@ struct tSQLStrings {
   std::string DataIdentityRestart;  // after it: table, field, highest value (%2:d), next (%3:d)
   std::string DataDateRange;        // first and last date the server holds: "0001-01-01 9999-12-31"
   std::string DataInvalid;          // "NULL": a value the server cannot hold is written as NULL
+  std::string DataTextNul;          // "NO": the server's text cannot hold the character NUL
+  std::string NameLimit;            // the longest name the server takes, in bytes
   std::string DataLiteralLimit;     // longest value text of one statement; longer ones go in pieces
   std::string DataPieceFirst;       // first piece of value %0:d: %1:s its literal
   std::string DataPieceNext;        // each further piece

@@ -5,6 +5,7 @@
 #include "common/base_name.h"
 #include "common/format.h"
 #include "sqlgen/load_sql_maps.h"
+#include "sqlgen/name_limit.h"
 #include "sqlgen/phrase_format.h"
 #include "sqlgen/sql_foreign_keys.h"
 #include "sqlgen/sql_indexes.h"
@@ -83,6 +84,7 @@ void GenerateSqlScript(engine::TTable& table, int indent_width, LineList& lines,
   const tSQLStrings& phrases = maps.SqlPhrases;
   const std::string base_name = ExtractBaseName(table.TableName);
 
+  const std::size_t first_line = lines.size();
   lines.push_back(phrases.StartComment + " Code to create table " + CommentText(table.TableName, phrases) + "  " + phrases.EndComment);
   const std::string indent(static_cast<std::size_t>(std::max(indent_width, 0)), ' ');
 
@@ -128,6 +130,8 @@ void GenerateSqlScript(engine::TTable& table, int indent_width, LineList& lines,
     lines.push_back("");
   }
   if (phrases.CheckSplit == "TRUE") WriteCheckLines(check_list, body_indent, phrases, lines);
+  CheckNameLengths(LineList(lines.begin() + static_cast<std::ptrdiff_t>(first_line) + 1, lines.end()), phrases,
+                   section_header.substr(1, section_header.size() - 2), table.TableName);
 }
 
 }  // namespace orvinel::sqlgen

@@ -133,6 +133,26 @@ TEST_F(DataScriptTest, ValuesTheServerCannotHoldStopTheScriptNamingTableRecordAn
   }
 }
 
+// Money kept as a double carries binary noise past its 15th digit; those 15 digits are the
+// value, and they fit the column. A value whose 15 digits do not fit is still refused.
+TEST_F(DataScriptTest, DoublesInAnExactColumnAreWrittenAsTheirFifteenDigits) {
+  const int entries = Load(WriteMap(kSmallMap), "Tiny");
+  FakeRecordReader money({FieldOf("Total", engine::ftBCD, 4, 19)},
+                         {{{Number(134.85000000000002)}}, {{Number(8305.949999999999)}}, {{Number(-0.5)}}});
+  EXPECT_EQ(ScriptLines(Script("Tiny", entries, money, "Orders.db")),
+            (LineList{"-- Data of table Orders.db  ", "INSERT INTO \"Orders\" (\"Total\") VALUES",
+                      "  (134.85) UNION ALL", "  (8305.95);", "INSERT INTO \"Orders\" (\"Total\") VALUES",
+                      "  (-0.5);", ""}));
+  FakeRecordReader finer({FieldOf("Total", engine::ftBCD, 2, 19)}, {{{Number(0.125)}}});
+  try {
+    Script("Tiny", entries, finer, "Orders.db");
+    FAIL() << "no error";
+  } catch (const EDataError& error) {
+    EXPECT_NE(std::string(error.what()).find("record 1, field Total: the value 0.125 does not fit"), std::string::npos)
+        << error.what();
+  }
+}
+
 TEST_F(DataScriptTest, TheValueRuleNullWritesNullAndListsTheValue) {
   const int entries = Load(WriteMap(kSmallMap), "Lenient");
   FakeRecordReader reader({FieldOf("Name", engine::ftString, 3), FieldOf("Day", engine::ftDate)},

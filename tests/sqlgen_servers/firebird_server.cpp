@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <set>
+#include <sstream>
 
 #include "tests/sqlgen_servers/sql_server.h"
 
@@ -9,6 +11,8 @@ namespace {
 
 // Rows of a query start with this mark, so that isql's blank and heading lines are told apart.
 constexpr const char* kRowMark = "ROW|";
+// Characters of text (bytes of binary values) read back in one piece: at most 32000 bytes.
+constexpr long kSlice = 8000;
 
 // The catalog queries; each row starts with its kind letter.
 constexpr const char* kColumns =
@@ -93,6 +97,11 @@ class FirebirdServer final : public SqlServer {
                                        "' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;") +
                    " | " + LockSetting() + "isql-fb -q");
     if (created.status != 0) return created;
+    // A test database need not survive a crash: without a flush after every page the scripts load
+    // in seconds instead of minutes (as PostgreSQL runs with fsync off).
+    const CommandResult unflushed = RunCommand(LockSetting() + "gfix -write async -user SYSDBA " +
+                                               ShellWord(m_database.string()));
+    if (unflushed.status != 0) return unflushed;
     return RunCommand(Client() + " -bail -i " + ShellWord(script.string()));
   }
 
@@ -146,6 +155,125 @@ class FirebirdServer final : public SqlServer {
     return RunCommand(Client() + " -bail -i " + ShellWord(script.string()));
   }
   std::vector<std::string> QueryColumn(const std::string& select) override { return Lines(select); }
+  std::vector<ReadRow> ReadRows(const std::string& table, const std::vector<ReadColumn>& columns) override {
+    // Three client runs per table: the plain values as text and the lengths of text and bytes,
+    // with the column types; the first slice of every text and bytes value; then any longer
+    // slices. Rows in the order of their keys each time.
+    const std::string from = " FROM " + Quoted(table);
+    const std::string order = " ORDER BY RDB$DB_KEY";
+    std::string select = "'R|'";
+    for (const auto& column : columns) {
+      const std::string name = Quoted(column.name);
+      std::string value;
+      switch (column.as) {
+        case ReadBack::text:
+        case ReadBack::bytes: value = "CHAR_LENGTH(" + name + ")"; break;
+        case ReadBack::logical: value = "CASE WHEN " + name + " THEN '1' ELSE '0' END"; break;
+        default: value = "CAST(" + name + " AS VARCHAR(64))";
+      }
+      select += " || CASE WHEN " + name + " IS NULL THEN 'N' ELSE 'V' || " + value + " END || '|'";
+    }
+    std::string table_literal = table;
+    for (auto at = table_literal.find('\''); at != std::string::npos; at = table_literal.find('\'', at + 2)) {
+      table_literal.insert(at, 1, '\'');
+    }
+    const auto answered =
+        Query({select + from + order,
+               "'T|' || f.RDB$FIELD_TYPE || '|' || TRIM(rf.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS rf JOIN "
+               "RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE WHERE rf.RDB$RELATION_NAME = '" +
+                   table_literal + "'"});
+    std::set<std::string> doubles;  // columns of binary floating point
+    for (const auto& row : answered.at('T')) {
+      if (row.at(0) == "27" || row.at(0) == "10") doubles.insert(row.at(1));
+    }
+    std::vector<ReadRow> rows;
+    for (const auto& cells : answered.at('R')) {
+      rows.push_back(ReadCells(cells));
+      rows.back().resize(columns.size());  // the cell after the last "|"
+    }
+
+    // An exact decimal the map keeps in a double comes back with 16 digits: its 15 are the value.
+    for (std::size_t index = 0; index < columns.size(); ++index) {
+      if (columns[index].as != ReadBack::decimal || doubles.count(columns[index].name) == 0) continue;
+      for (auto& row : rows) {
+        if (!row[index]) continue;
+        char digits[32];
+        std::snprintf(digits, sizeof digits, "%.15g", std::strtod(row[index]->c_str(), nullptr));
+        row[index] = digits;
+      }
+    }
+
+    std::vector<std::size_t> hex_columns;
+    std::vector<std::vector<long>> lengths;
+    std::vector<long> longest;
+    for (std::size_t index = 0; index < columns.size(); ++index) {
+      if (columns[index].as != ReadBack::text && columns[index].as != ReadBack::bytes) continue;
+      hex_columns.push_back(index);
+      auto& column_lengths = lengths.emplace_back();
+      long column_longest = 0;
+      for (auto& row : rows) {
+        column_lengths.push_back(row[index] ? std::stol(*row[index]) : -1);
+        column_longest = std::max(column_longest, column_lengths.back());
+        if (row[index]) row[index]->clear();
+      }
+      longest.push_back(column_longest);
+    }
+    // Each slice as long as the column's longest value needs, so that short columns print short lines.
+    const auto slice_of = [&](std::size_t hex_index) { return std::max(1L, std::min(longest[hex_index], kSlice)); };
+    const auto slice_text = [&](std::size_t hex_index, long start) {
+      const long slice = slice_of(hex_index);
+      return "CAST(SUBSTRING(" + Quoted(columns[hex_columns[hex_index]].name) + " FROM " + std::to_string(start + 1) +
+             " FOR " + std::to_string(slice) + ") AS VARCHAR(" + std::to_string(slice * 4) + ") CHARACTER SET OCTETS)";
+    };
+    if (!hex_columns.empty() && !rows.empty()) {
+      std::string first = "SELECT '" + std::string(kRowMark) + "'";
+      for (std::size_t hex_index = 0; hex_index < hex_columns.size(); ++hex_index) {
+        first += ", " + slice_text(hex_index, 0) + ", '|'";
+      }
+      std::size_t row = 0;
+      for (const auto& line : RawLines(first + from + order)) {
+        if (!line.starts_with(kRowMark) || row >= rows.size()) continue;
+        // Blank-separated: each value's hex digits (none for an empty value, <null>), then "|".
+        std::istringstream words(line.substr(std::string(kRowMark).size()));
+        std::size_t hex_index = 0;
+        for (std::string word; words >> word && hex_index < hex_columns.size();) {
+          if (word == "|") {
+            ++hex_index;
+          } else if (word != "<null>" && rows[row][hex_columns[hex_index]]) {
+            *rows[row][hex_columns[hex_index]] += word;
+          }
+        }
+        ++row;
+      }
+    }
+    // The further slices of a column in one client run, each row of each slice marked with its start.
+    for (std::size_t hex_index = 0; hex_index < hex_columns.size(); ++hex_index) {
+      const std::size_t index = hex_columns[hex_index];
+      const std::string name = Quoted(columns[index].name);
+      std::string slices;
+      for (long start = slice_of(hex_index); start < longest[hex_index]; start += slice_of(hex_index)) {
+        slices += "SELECT 'S|" + std::to_string(start) + "|', " + slice_text(hex_index, start) + from +
+                  " WHERE CHAR_LENGTH(" + name + ") > " + std::to_string(start) + order + ";\n";
+      }
+      if (slices.empty()) continue;
+      std::map<long, std::vector<std::string>> hex_by_start;
+      for (const auto& line : RawLines(slices)) {
+        if (!line.starts_with("S|")) continue;
+        std::istringstream words(line);
+        std::string mark;
+        std::string hex;
+        words >> mark >> hex;
+        hex_by_start[std::stol(mark.substr(2))].push_back(hex);
+      }
+      for (const auto& [start, hex] : hex_by_start) {
+        std::size_t next = 0;
+        for (std::size_t row = 0; row < rows.size(); ++row) {
+          if (lengths[hex_index][row] > start && next < hex.size()) *rows[row][index] += hex[next++];
+        }
+      }
+    }
+    return rows;
+  }
   std::vector<std::string> ColumnBytes(const std::string& table, const std::string& column,
                                        const std::string& order_by) override {
     // The client shows OCTETS text as hex digits, and an empty text as no line at all: the lengths
@@ -160,7 +288,6 @@ class FirebirdServer final : public SqlServer {
       longest = std::max(longest, std::stol(length));
     }
     // Long values in slices of what one VARCHAR holds, each slice to the rows that reach it.
-    constexpr long kSlice = 8000;  // characters: at most 32000 bytes
     for (long start = 0; start < longest; start += kSlice) {
       const std::string slice = std::to_string(start + 1);
       const auto hex = Lines("SELECT CAST(SUBSTRING(" + Quoted(column) + " FROM " + slice + " FOR 8000) AS "
@@ -175,6 +302,15 @@ class FirebirdServer final : public SqlServer {
   }
 
  private:
+  // The lines a query prints, without headings.
+  std::vector<std::string> RawLines(const std::string& selects) const {
+    const auto query_file = m_work / "query.sql";
+    std::ofstream(query_file, std::ios::trunc) << "SET HEADING OFF;\n" << selects << (selects.ends_with("\n") ? "" : ";\n");
+    const CommandResult result = RunCommand(Client() + " -i " + ShellWord(query_file.string()));
+    if (result.status != 0) throw std::runtime_error("isql-fb query failed: " + result.output);
+    return OutputLines(result.output);
+  }
+
   // The non-empty lines a query prints, without headings, trailing blanks removed.
   std::vector<std::string> Lines(const std::string& select) const {
     const auto query_file = m_work / "query.sql";

@@ -98,6 +98,23 @@ class MariadbServer final : public SqlServer {
     for (const auto& row : Query(select)) values.push_back(row.at(0));
     return values;
   }
+  std::vector<ReadRow> ReadRows(const std::string& table, const std::vector<ReadColumn>& columns) override {
+    std::string select;
+    for (const auto& column : columns) {
+      const std::string name = Quoted(column.name);
+      std::string value;
+      switch (column.as) {
+        case ReadBack::text:
+        case ReadBack::bytes: value = "HEX(" + name + ")"; break;
+        case ReadBack::logical: value = "IF(" + name + ", '1', '0')"; break;
+        default: value = "CAST(" + name + " AS CHAR)";
+      }
+      select += std::string(select.empty() ? "" : ", ") + "IF(" + name + " IS NULL, 'N', CONCAT('V', " + value + "))";
+    }
+    std::vector<ReadRow> rows;
+    for (const auto& cells : Query("SELECT " + select + " FROM " + Quoted(table))) rows.push_back(ReadCells(cells));
+    return rows;
+  }
   std::vector<std::string> ColumnBytes(const std::string& table, const std::string& column,
                                        const std::string& order_by) override {
     std::vector<std::string> values;

@@ -100,6 +100,25 @@ class PostgresqlServer final : public SqlServer {
     for (const auto& row : Query(select)) values.push_back(row.at(0));
     return values;
   }
+  std::vector<ReadRow> ReadRows(const std::string& table, const std::vector<ReadColumn>& columns) override {
+    std::string select;
+    for (const auto& column : columns) {
+      const std::string name = Quoted(column.name);
+      std::string value;
+      switch (column.as) {
+        case ReadBack::text: value = "upper(encode(convert_to(" + name + "::text, 'UTF8'), 'hex'))"; break;
+        case ReadBack::bytes: value = "upper(encode(" + name + ", 'hex'))"; break;
+        case ReadBack::logical: value = "CASE WHEN " + name + " THEN '1' ELSE '0' END"; break;
+        // Doubles print as the shortest text that reads back the same; dates in ISO form.
+        default: value = name + "::text";
+      }
+      select += std::string(select.empty() ? "" : ", ") + "CASE WHEN " + name + " IS NULL THEN 'N' ELSE 'V' || " +
+                value + " END";
+    }
+    std::vector<ReadRow> rows;
+    for (const auto& cells : Query("SELECT " + select + " FROM " + Quoted(table))) rows.push_back(ReadCells(cells));
+    return rows;
+  }
   std::vector<std::string> ColumnBytes(const std::string& table, const std::string& column,
                                        const std::string& order_by) override {
     // Text as its UTF-8 bytes, bytea as it is.

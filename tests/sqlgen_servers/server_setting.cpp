@@ -13,4 +13,16 @@ std::string ServerSetting(const std::string& name) {
   return {};
 }
 
+ReadRow ReadCells(const std::vector<std::string>& cells) {
+  ReadRow row;
+  for (const auto& cell : cells) {
+    if (cell.starts_with("V")) {
+      row.emplace_back(cell.substr(1));
+    } else {
+      row.emplace_back();
+    }
+  }
+  return row;
+}
+
 }  // namespace orvinel::testing

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,18 @@
 #include "tests/sqlgen_servers/command.h"
 
 namespace orvinel::testing {
+
+// How the values of a column are read back: `text` and `bytes` as upper-case hex digits of their
+// bytes (text as UTF-8), the others as the server's own text of the value, a logical as 1 or 0.
+enum class ReadBack { text, bytes, integer, logical, number, decimal, date, time, timestamp };
+
+struct ReadColumn {
+  std::string name;  // unquoted
+  ReadBack as = ReadBack::text;
+};
+
+// A row read back; a cell without a value is NULL.
+using ReadRow = std::vector<std::optional<std::string>>;
 
 // A real server with its own client: runs a script on a fresh database and reads its catalog.
 class SqlServer {
@@ -29,6 +42,8 @@ class SqlServer {
   // upper-case hex digits; "NULL" for NULL, "EMPTY" for no bytes. Names are given unquoted.
   virtual std::vector<std::string> ColumnBytes(const std::string& table, const std::string& column,
                                                const std::string& order_by) = 0;
+  // Every row of a table, in the server's order, one cell per column.
+  virtual std::vector<ReadRow> ReadRows(const std::string& table, const std::vector<ReadColumn>& columns) = 0;
   // How the server quotes a name.
   virtual std::string Quoted(const std::string& name) const { return "\"" + name + "\""; }
   // How the catalog shows a column declared with this type text.
@@ -40,6 +55,9 @@ class SqlServer {
   // Whether the catalog shows primary-key and identity columns as NOT NULL.
   virtual bool KeyColumnsNotNull() const { return true; }
 };
+
+// A row of cells as the read-back queries write them: "N" for NULL, "V" and the value otherwise.
+ReadRow ReadCells(const std::vector<std::string>& cells);
 
 // The servers that scripts/servers.sh started write their sockets to this file's directory.
 std::string ServerSetting(const std::string& name);

@@ -68,6 +68,31 @@ class SqliteServer final : public SqlServer {
     for (const auto& row : Query(select)) values.push_back(row.at(0));
     return values;
   }
+  std::vector<ReadRow> ReadRows(const std::string& table, const std::vector<ReadColumn>& columns) override {
+    std::string select;
+    for (const auto& column : columns) {
+      const std::string name = Quoted(column.name);
+      std::string value;
+      switch (column.as) {
+        case ReadBack::text:
+        case ReadBack::bytes: value = "hex(" + name + ")"; break;
+        case ReadBack::logical: value = "CASE WHEN " + name + " THEN '1' ELSE '0' END"; break;
+        // 17 digits need the alternate form: plain %g stops at 16.
+        case ReadBack::number: value = "printf('%!.17g', " + name + ")"; break;
+        // A NUMERIC column keeps a decimal as an integer, a double (15 digits) or text.
+        case ReadBack::decimal:
+          value = "CASE typeof(" + name + ") WHEN 'real' THEN printf('%.15g', " + name + ") ELSE CAST(" + name +
+                  " AS TEXT) END";
+          break;
+        default: value = "CAST(" + name + " AS TEXT)";
+      }
+      select += std::string(select.empty() ? "" : ", ") + "CASE WHEN " + name + " IS NULL THEN 'N' ELSE 'V' || " +
+                value + " END";
+    }
+    std::vector<ReadRow> rows;
+    for (const auto& cells : Query("SELECT " + select + " FROM " + Quoted(table))) rows.push_back(ReadCells(cells));
+    return rows;
+  }
   std::vector<std::string> ColumnBytes(const std::string& table, const std::string& column,
                                        const std::string& order_by) override {
     std::vector<std::string> values;

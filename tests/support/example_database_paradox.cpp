@@ -85,6 +85,17 @@ ParadoxTableSpec Customers() {
       Picture("State", "&&"),
       Default("Active", "TRUE"),
   };
+  table.rows = {
+      {"1", "Kauai Dive Shoppe", "Erica Norman", "4-976 Sugarloaf Hwy", "Kapaa Kauai", "HI", "94766", "USA",
+       "(808)555-0269", "5000", "5", "2019-04-03", "TRUE",
+       "Prefers morning deliveries.\r\nAsk for Erica at the back door."},
+      {"2", "Unisco", "George Weathers", "PO Box Z-547", "Freeport", "", "", "Bahamas", "(809)555-3915",
+       "1000", "0", "2020-11-17", "TRUE", ""},
+      {"3", "Caf\xc3\xa9 M\xc3\xbcller & S\xc3\xb6hne", "J\xc3\xbcrgen M\xc3\xbcller", "Hauptstra\xc3\x9f" "e 12",
+       "K\xc3\xb6ln", "", "50667", "Germany", "(492)215-5501", "12500.5", "12.5", "2021-06-30", "FALSE",
+       "Pays by transfer; invoices in German, amounts in \xe2\x82\xac."},
+  };
+  table.last_autoincrement = 3;
   return table;
 }
 
@@ -108,6 +119,12 @@ ParadoxTableSpec Employees() {
       Range("Salary", "15000", "250000.5"),
       Range("StartsAt", "06:00:00", "22:00:00"),
   };
+  table.rows = {
+      {"2", "Nelson", "Roberto", "1998-12-28", "40000", "08:30:00", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+       "{\\rtf1 Sales since 1998.}", "E-000002"},
+      {"4", "Young", "Bruce", "2001-02-05", "55500.25", "09:00:00", "", "", "E-000004"},
+      {"5", "Lambert", "Kim", "2006-09-11", "25050.5", "13:15:30", "", "{\\rtf1 Part time.}", ""},
+  };
   return table;
 }
 
@@ -125,6 +142,12 @@ ParadoxTableSpec Vendors() {
                                  1);
   table.indexes = {{"", {"VendorName"}}};
   table.checks = {Required("VendorName"), Default("Preferred", "FALSE")};
+  table.rows = {
+      {"2014", "Cacor Corporation", "161 Southfield Rd", "Southfield", "U.S.A.", "(313)555-1200", "TRUE",
+       "", std::string("GIF89a\x01\0\x01\0\x80\0\0\xff\xff\xff\0\0\0;", 20)},
+      {"2641", "Underwater", "50 N 3rd Street", "Indianapolis", "U.S.A.", "(317)555-4523", "FALSE",
+       std::string("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1", 8), ""},
+  };
   return table;
 }
 
@@ -147,6 +170,11 @@ ParadoxTableSpec Parts() {
       Range("ListPrice", "0.01", std::nullopt),
   };
   table.constraints = {{"PartVendor", {"VendorNo"}, "vendors.db", {1}, true}};
+  table.rows = {
+      {"900", "2014", "Dive kayak", "24", "16", "1356.75", "3999.95", "32.5"},
+      {"912", "2014", "Underwater Diver Vehicle", "5", "3", "504", "1680", "85"},
+      {"1313", "2641", "Regulator System", "165", "0", "117.5", "250", "1.25"},
+  };
   return table;
 }
 
@@ -182,6 +210,12 @@ ParadoxTableSpec Orders() {
       {"OrderCustomer", {"CustNo"}, "customer.db", {1}, true},
       {"OrderEmployee", {"EmpNo"}, "employee.db", {1}, false},
   };
+  table.rows = {
+      {"1003", "1", "2", "2020-04-12 10:05:00.250", "2020-05-03", "UPS", "Net 30", "Credit", "1250", "0.08", "1250"},
+      {"1004", "3", "4", "2021-07-01 16:45:12", "", "DHL", "Net 30", "Check", "7320", "0", "0"},
+      {"1005", "1", "", "2022-01-15 09:00:00", "2022-01-20", "FedEx", "COD", "Cash", "250", "0.0725", "250"},
+  };
+  table.last_autoincrement = 1005;
   return table;
 }
 
@@ -198,6 +232,12 @@ ParadoxTableSpec Items() {
   table.constraints = {
       {"ItemOrder", {"OrderNo"}, "orders.db", {1}, true},
       {"ItemPart", {"PartNo"}, "parts.db", {1}, false},
+  };
+  table.rows = {
+      {"1003", "1", "900", "1", "0"},
+      {"1003", "2", "1313", "2", "0.1"},
+      {"1004", "1", "912", "4", "0.05"},
+      {"1005", "1", "1313", "1", ""},
   };
   return table;
 }

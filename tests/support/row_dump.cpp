@@ -70,6 +70,18 @@ std::string CanonicalValue(const engine::FieldValue& value) {
   return {};
 }
 
+namespace {
+
+void AppendValue(const engine::TFieldDef& field, engine::FieldValue& value, bool memos_as_bytes, std::string& text) {
+  // Memos are read as text but answered as blobs: the hash of their bytes.
+  if (memos_as_bytes && value.kind == engine::FieldValue::Kind::text && field.DataType == engine::ftMemo) {
+    value.kind = engine::FieldValue::Kind::bytes;
+  }
+  text += CanonicalValue(value);
+}
+
+}  // namespace
+
 RowDump DumpRows(engine::RecordReader& reader, bool memos_as_bytes) {
   RowDump dump;
   engine::FieldValue value;
@@ -78,12 +90,22 @@ RowDump DumpRows(engine::RecordReader& reader, bool memos_as_bytes) {
     for (int field = 0; field < field_count; ++field) {
       reader.ReadValue(field, value);
       if (field > 0) dump.text += '\t';
-      // Memos are read as text but answered as blobs: the hash of their bytes.
-      if (memos_as_bytes && value.kind == engine::FieldValue::Kind::text &&
-          reader.Fields()[field].DataType == engine::ftMemo) {
-        value.kind = engine::FieldValue::Kind::bytes;
-      }
-      dump.text += CanonicalValue(value);
+      AppendValue(reader.Fields()[field], value, memos_as_bytes, dump.text);
+    }
+    dump.text += '\n';
+    ++dump.rows;
+  }
+  return dump;
+}
+
+RowDump DumpValueRows(const std::vector<engine::TFieldDef>& fields,
+                      const std::vector<std::vector<engine::FieldValue>>& rows, bool memos_as_bytes) {
+  RowDump dump;
+  for (const auto& row : rows) {
+    for (std::size_t field = 0; field < fields.size() && field < row.size(); ++field) {
+      engine::FieldValue value = row[field];
+      if (field > 0) dump.text += '\t';
+      AppendValue(fields[field], value, memos_as_bytes, dump.text);
     }
     dump.text += '\n';
     ++dump.rows;

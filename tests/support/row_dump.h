@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/record_reader.h"
 
@@ -26,5 +27,8 @@ struct RowDump {
   std::string Sha256() const { return Sha256Hex(text); }
 };
 RowDump DumpRows(engine::RecordReader& reader, bool memos_as_bytes = true);
+// The same dump of rows held elsewhere (read back from a server), one value per field of `fields`.
+RowDump DumpValueRows(const std::vector<engine::TFieldDef>& fields,
+                      const std::vector<std::vector<engine::FieldValue>>& rows, bool memos_as_bytes = true);
 
 }  // namespace orvinel::test

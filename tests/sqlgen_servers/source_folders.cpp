@@ -1,0 +1,72 @@
+#include "tests/sqlgen_servers/source_folders.h"
+
+#include <algorithm>
+
+#include "common/base_name.h"
+#include "engine/access/access_table.h"
+#include "engine/session.h"
+#include "engine/table.h"
+#include "tests/sqlgen/sql_fixtures.h"
+#include "tests/support/temp_directory.h"
+
+namespace orvinel::testing {
+
+std::string DatabaseName(const std::filesystem::path& source) {
+  return engine::IsAccessDatabaseFile(source) ? source.string() : source.string() + "/";
+}
+
+TablesList SourceTables(const std::filesystem::path& source) {
+  if (!engine::IsAccessDatabaseFile(source)) return ListSqlTables(source);
+  engine::Session session(source.parent_path() / "no-aliases.conf");
+  TablesList tables;
+  session.GetTableNames(source.string(), "*.*", true, false, tables.items);
+  return tables;
+}
+
+std::vector<std::pair<std::string, std::filesystem::path>> SourceFolders(const std::filesystem::path& shop) {
+  std::vector<std::pair<std::string, std::filesystem::path>> folders;
+  if (!shop.empty()) folders.emplace_back("shop fixture", shop);
+  const auto examples = std::filesystem::path(ORVINEL_SOURCE_DIR) / "examples";
+  if (std::filesystem::is_directory(examples) && !ListSqlTables(examples).items.empty()) {
+    folders.emplace_back("examples", examples);
+  }
+  if (const auto realworld = RealWorldDirectory("paradox"); !realworld.empty()) {
+    for (const char* sub : {"db", "fields", "joins"}) folders.emplace_back(std::string("realworld ") + sub, realworld / sub);
+  }
+  if (const auto realworld = RealWorldDirectory("dbase"); !realworld.empty()) {
+    for (const char* sub : {"codebase", "tdbf-demo", "php-xbase", "dbfread", "dans-dbf-lib/dbase3plus",
+                            "dans-dbf-lib/foxpro26", "dans-dbf-lib/clipper5", "dans-dbf-lib/dbase4"}) {
+      folders.emplace_back(std::string("realworld dbase ") + sub, realworld / sub);
+    }
+  }
+  if (const auto realworld = RealWorldDirectory("access"); !realworld.empty()) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(realworld)) {
+      if (engine::IsAccessDatabaseFile(entry.path())) files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+      folders.emplace_back("realworld access " + std::filesystem::relative(file, realworld).string(), file);
+    }
+  }
+  return folders;
+}
+
+std::size_t LongestName(const std::filesystem::path& source) {
+  engine::Session session(source.parent_path() / "no-aliases.conf");
+  engine::TTable table(session);
+  table.DatabaseName = DatabaseName(source);
+  std::size_t longest = 0;
+  for (const auto& name : SourceTables(source).items) {
+    table.TableName = name;
+    table.FieldDefs.Update();
+    table.IndexDefs.Update();
+    const std::string base_name = ExtractBaseName(name);
+    longest = std::max(longest, base_name.size());
+    for (const auto& field : table.FieldDefs) longest = std::max(longest, field.Name.size());
+    for (const auto& index : table.IndexDefs) longest = std::max(longest, base_name.size() + 1 + index.Name.size());
+  }
+  return longest;
+}
+
+}  // namespace orvinel::testing
