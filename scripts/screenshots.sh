@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Draws the window on a virtual display and saves its pictures into docs/: the Table List page
-# with a table of the sample database, and the output pages after Process List (code,
-# documentation, diagram); at its first size, maximised on a 1280 x 800 screen, and on that screen
-# at twice the scale; and the sample database's HTML documentation as Chromium draws it.
+# with a table of the sample database, the output pages after Process List (code,
+# documentation, diagram) and Save Data's progress; at its first size, maximised on a 1280 x 800
+# screen, and on that screen at twice the scale; and the sample database's HTML documentation as
+# Chromium draws it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --screenshots

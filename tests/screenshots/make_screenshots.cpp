@@ -1,19 +1,25 @@
 // Takes the pictures of the window that docs/ shows: the Table List page with one table's
-// structure, and the pages of the Generate page after Process List (code, documentation, diagram). Run it on a real display
+// structure, the pages of the Generate page after Process List (code, documentation, diagram),
+// and Save Data's progress over a table of a million rows. Run it on a real display
 // (scripts/screenshots.sh starts one with Xvfb). With --maximised the window fills the screen's
 // available area, as a maximised window does.
 #include <QApplication>
-#include <QScreen>
+#include <QComboBox>
 #include <QDir>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QScreen>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <iostream>
 
 #include "app/orvinel_mainfrm.h"
 #include "tests/app/scripted_dialogs.h"
+#include "tests/support/paradox_writer.h"
 
 namespace {
 
@@ -91,6 +97,34 @@ int main(int argc, char* argv[]) {
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   Click(window, "DiagramFit_sb");
   written = Save(window, pictures.filePath(prefix + "diagram.png")) && written;
+
+  // Save Data of a table large enough for the progress to be seen part way, then cancelled.
+  QTemporaryDir work;
+  orvinel::testing::ParadoxTableSpec readings;
+  readings.file_name = "readings.db";
+  readings.fields = {{"ID", '+'}, {"Station", 'A', 20}, {"Taken", '@'}, {"Value", 'N'}};
+  readings.rows = {{"1", "North quay", "2024-03-07 14:05:00", "12.5"}, {"2", "Harbour mouth", "2024-03-07 14:10:00", "-3.25"}};
+  const auto big_table = orvinel::testing::WriteLargeParadoxTable(work.path().toStdString(), readings, 1'000'000);
+  dialogs.open_answers.push_back({QString::fromStdString(big_table.string())});
+  Click(window, "SelectDbPath_b");
+  window.findChild<QComboBox*>("CBDBTypes")->setCurrentText("SQLite");
+  dialogs.save_answers.push_back(work.filePath("readings.sql"));
+  bool progress_written = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* progress = window.findChild<QProgressDialog*>("SaveDataProgress");
+    if (progress == nullptr || !progress->isVisible() || progress->value() < 250) return;
+    watch.stop();
+    // The dialog is a window of its own: the picture is of the screen where both stand.
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    const QString file = pictures.filePath(prefix + "save-data-progress.png");
+    progress_written = window.screen()->grabWindow(0, window.x(), window.y(), window.width(), window.height()).save(file);
+    std::cout << (progress_written ? "Wrote " : "Cannot write ") << file.toStdString() << '\n';
+    progress->cancel();
+  });
+  watch.start(20);
+  Click(window, "SaveData_b");
+  written = progress_written && written;
 
   for (const auto& box : dialogs.boxes) std::cerr << "Box: " << box.text.toStdString() << '\n';
   return written && dialogs.boxes.empty() ? 0 : 1;
