@@ -1,12 +1,18 @@
 #pragma once
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/fuzz/fuzz_input.h"
 
 namespace orvinel::testing {
 
@@ -29,6 +35,68 @@ class FuzzFile {
   const std::filesystem::path& Path() const { return m_path; }
 
  private:
+  std::filesystem::path m_path;
+};
+
+// A folder of the temporary folder that holds one input's files at a time: one per process and
+// name, made on first use, emptied and refilled for each input, removed when the process ends.
+class FuzzFolder {
+ public:
+  // The folder named `name` for this process.
+  static FuzzFolder& Named(const std::string& name) {
+    static std::vector<std::unique_ptr<FuzzFolder>> folders;
+    for (const auto& folder : folders) {
+      if (folder->m_name == name) return *folder;
+    }
+    folders.push_back(std::unique_ptr<FuzzFolder>(new FuzzFolder(name)));
+    return *folders.back();
+  }
+  ~FuzzFolder() {
+    std::error_code error;
+    std::filesystem::remove_all(m_path, error);
+  }
+  FuzzFolder(const FuzzFolder&) = delete;
+  FuzzFolder& operator=(const FuzzFolder&) = delete;
+
+  const std::filesystem::path& Path() const { return m_path; }
+
+  // Leaves the folder holding exactly these files.
+  void Fill(const std::vector<FuzzFileEntry>& files) {
+    Empty();
+    for (const auto& file : files) Write(file.name, file.bytes);
+  }
+
+  // Removes whatever the last input left in the folder.
+  void Empty() {
+    std::error_code error;
+    for (auto entry = std::filesystem::directory_iterator(m_path, error); !error && entry != std::filesystem::directory_iterator();
+         entry.increment(error)) {
+      std::error_code ignored;
+      std::filesystem::remove_all(entry->path(), ignored);
+    }
+  }
+
+  void Write(const std::string& name, std::string_view bytes) const {
+    const std::string path = (m_path / name).string();
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (descriptor < 0) return;
+    while (!bytes.empty()) {
+      const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+      if (written <= 0) break;
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    ::close(descriptor);
+  }
+
+ private:
+  explicit FuzzFolder(const std::string& name)
+      : m_name(name),
+        m_path(std::filesystem::temp_directory_path() / ("orvinel-fuzz-" + std::to_string(::getpid()) + "-" + name)) {
+    std::filesystem::remove_all(m_path);
+    std::filesystem::create_directories(m_path);
+  }
+
+  std::string m_name;
   std::filesystem::path m_path;
 };
 
