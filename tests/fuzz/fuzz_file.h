@@ -16,12 +16,26 @@
 
 namespace orvinel::testing {
 
+// Where the targets put their files: a memory file system when there is one (/dev/shm), so that
+// writing and removing files for every input costs no disk work (on a disk mounted with "discard"
+// each freed block is a request the kernel waits for: thousands of inputs a second become
+// hundreds); else the system's temporary folder.
+inline const std::filesystem::path& FuzzTempRoot() {
+  static const std::filesystem::path root = [] {
+    std::error_code error;
+    const std::filesystem::path memory = "/dev/shm";
+    if (std::filesystem::is_directory(memory, error) && ::access(memory.c_str(), W_OK) == 0) return memory;
+    return std::filesystem::temp_directory_path();
+  }();
+  return root;
+}
+
 // A fuzzer's input as a file of the temporary folder, for parsers that read files; removed when
 // this goes out of scope.
 class FuzzFile {
  public:
   FuzzFile(const char* extension, const std::uint8_t* data, std::size_t size)
-      : m_path(std::filesystem::temp_directory_path() / ("orvinel-fuzz-" + std::to_string(::getpid()) + extension)) {
+      : m_path(FuzzTempRoot() / ("orvinel-fuzz-" + std::to_string(::getpid()) + extension)) {
     std::ofstream out(m_path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
@@ -91,7 +105,7 @@ class FuzzFolder {
  private:
   explicit FuzzFolder(const std::string& name)
       : m_name(name),
-        m_path(std::filesystem::temp_directory_path() / ("orvinel-fuzz-" + std::to_string(::getpid()) + "-" + name)) {
+        m_path(FuzzTempRoot() / ("orvinel-fuzz-" + std::to_string(::getpid()) + "-" + name)) {
     std::filesystem::remove_all(m_path);
     std::filesystem::create_directories(m_path);
   }
