@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -74,14 +76,30 @@ class FuzzFolder {
 
   const std::filesystem::path& Path() const { return m_path; }
 
-  // Leaves the folder holding exactly these files.
+  // Leaves the folder holding exactly these files. Only what differs from the last input is
+  // written or removed: system calls are most of the cost of an input, and a mutation mostly
+  // changes one file. (The folder is read only by the code under test.)
   void Fill(const std::vector<FuzzFileEntry>& files) {
-    Empty();
-    for (const auto& file : files) Write(file.name, file.bytes);
+    for (auto kept = m_files.begin(); kept != m_files.end();) {
+      const bool wanted = std::any_of(files.begin(), files.end(), [&](const FuzzFileEntry& file) { return file.name == kept->first; });
+      if (wanted) {
+        ++kept;
+      } else {
+        ::unlink((m_path / kept->first).c_str());
+        kept = m_files.erase(kept);
+      }
+    }
+    for (const auto& file : files) {
+      const auto kept = m_files.find(file.name);
+      if (kept != m_files.end() && kept->second == file.bytes) continue;
+      Write(file.name, file.bytes);
+      m_files[file.name] = std::string(file.bytes);
+    }
   }
 
   // Removes whatever the last input left in the folder.
   void Empty() {
+    m_files.clear();
     std::error_code error;
     for (auto entry = std::filesystem::directory_iterator(m_path, error); !error && entry != std::filesystem::directory_iterator();
          entry.increment(error)) {
@@ -112,6 +130,7 @@ class FuzzFolder {
 
   std::string m_name;
   std::filesystem::path m_path;
+  std::map<std::string, std::string> m_files;  // what Fill last wrote, by name
 };
 
 }  // namespace orvinel::testing
