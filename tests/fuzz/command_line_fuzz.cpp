@@ -48,7 +48,8 @@ ORVINEL_FUZZ_TARGET(command_line, data, size) {
 
   FuzzFolder& startup = StartupFolderWithMapFile("command_line_startup");
   FuzzFolder& source = FuzzFolder::Named("command_line");
-  source.Fill(UnpackFuzzFiles(reinterpret_cast<const std::uint8_t*>(files.data()), files.size()));
+  const auto source_files = UnpackFuzzFiles(reinterpret_cast<const std::uint8_t*>(files.data()), files.size());
+  source.Fill(source_files);
   FuzzFolder& outputs = FuzzFolder::Named("command_line_outputs");
   outputs.Empty();
 
@@ -62,7 +63,8 @@ ORVINEL_FUZZ_TARGET(command_line, data, size) {
   }
   shell::AsksForUnattendedRun(parameters);
 
-  IgnoredFuzzNotices notices;
+  // Parameters may name anything: notices quote them as they are.
+  IgnoredFuzzNotices notices(false);
   engine::Session session(startup.Path() / "no-alias-file");
   shell::Workspace workspace(session, notices, startup.Path());
   try {

@@ -3,27 +3,38 @@
 // What the targets that drive a whole run share: notices that go nowhere, a start-up folder
 // with the shipped map file, and the promise that generated text is UTF-8.
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/line_list.h"
 #include "common/notices.h"
 #include "common/utf8.h"
 #include "tests/fuzz/fuzz_file.h"
+#include "tests/fuzz/fuzz_input.h"
 
 namespace orvinel::testing {
 
+// Generated text and notices are UTF-8 as long as the names of the source's files are: a file
+// name is bytes, and one that is not UTF-8 reaches the outputs as it is.
+inline bool NamesAreUtf8(const std::vector<FuzzFileEntry>& files) {
+  return std::all_of(files.begin(), files.end(), [](const FuzzFileEntry& file) { return IsValidUtf8(file.name); });
+}
+
 class IgnoredFuzzNotices final : public Notices {
  public:
+  explicit IgnoredFuzzNotices(bool utf8_promised) : m_utf8_promised(utf8_promised) {}
   void ShowMessage(const std::string& text) override { CheckText(text); }
   void ShowError(const std::string& text) override { CheckText(text); }
 
  private:
-  static void CheckText(const std::string& text) {
-    if (!IsValidUtf8(text)) std::abort();
+  void CheckText(const std::string& text) const {
+    if (m_utf8_promised && !IsValidUtf8(text)) std::abort();
   }
+  bool m_utf8_promised;
 };
 
 // A folder of its own holding the map file the program ships ("SQL Maps.txt"), written once.
@@ -41,10 +52,10 @@ inline FuzzFolder& StartupFolderWithMapFile(const std::string& name) {
   return folder;
 }
 
-// Generated text is UTF-8 inside the program; the output files' code page comes on writing.
-inline void CheckUtf8Lines(const LineList& lines) {
+// Generated text is UTF-8 inside the program (see NamesAreUtf8).
+inline void CheckUtf8Lines(const LineList& lines, bool utf8_promised) {
   for (const auto& line : lines) {
-    if (!IsValidUtf8(line)) std::abort();
+    if (utf8_promised && !IsValidUtf8(line)) std::abort();
   }
 }
 
