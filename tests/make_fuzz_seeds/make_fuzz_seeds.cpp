@@ -162,17 +162,21 @@ void WriteDbaseSeeds(SeedWriter& seeds, const std::filesystem::path& examples) {
     table.version = kind.version;
     table.language_driver = 0x03;
     table.production_index = !kind.index_name.empty();
-    table.fields = {{"ID", 'N', 8}, {"TITLE", 'C', 20}, {"AUTHOR", 'C', 12}, {"PRICE", 'N', 7, 2},
-                    {"BOUGHT", 'D', 8}, {"LENT", 'L', 1}, {"NOTES", 'M', kind.version == 0x30 ? std::uint16_t{4} : std::uint16_t{10}}};
-    const std::size_t memo_width = table.fields.back().width;
-    table.records = {{{"1", "Dune", "Herbert", "  12.50", "19650801", "T", MemoPointer(memos.Add("sand and spice"), memo_width)}},
+    const std::uint16_t memo_width = kind.version == 0x30 ? 4 : 10;  // Visual FoxPro: a 4-byte block number
+    table.fields = {{"ID", 'N', 8},     {"TITLE", 'C', 20}, {"AUTHOR", 'C', 12},        {"PRICE", 'N', 7, 2},
+                    {"BOUGHT", 'D', 8}, {"LENT", 'L', 1},   {"NOTES", 'M', memo_width}};
+    const std::string dune = MemoPointer(memos.Add("sand and spice"), memo_width);
+    const std::string ulysses = MemoPointer(memos.Add("yes I said yes"), memo_width);
+    table.records = {{{"1", "Dune", "Herbert", "  12.50", "19650801", "T", dune}},
                      {{"2", "Emma", "Austen", "   7.00", "18151223", "F", MemoPointer(0, memo_width)}, true},
-                     {{"3", "Ulysses", "Joyce", "", "", "?", MemoPointer(memos.Add("yes I said yes"), memo_width)}}};
+                     {{"3", "Ulysses", "Joyce", "", "", "?", ulysses}}};
     WriteFileBytes(folder.Path() / "BOOKS.DBF", DbfImage(table));
     WriteFileBytes(folder.Path() / kind.memo_name, memos.Image());
     if (kind.index_name == "BOOKS.MDX") WriteFileBytes(folder.Path() / kind.index_name, MdxImage("BOOKS", tags));
     if (kind.index_name == "BOOKS.CDX") WriteFileBytes(folder.Path() / kind.index_name, CdxImage(tags));
-    if (!kind.cpg.empty()) WriteFileBytes(folder.Path() / "BOOKS.CPG", std::vector<std::uint8_t>(kind.cpg.begin(), kind.cpg.end()));
+    if (!kind.cpg.empty()) {
+      WriteFileBytes(folder.Path() / "BOOKS.CPG", std::vector<std::uint8_t>(kind.cpg.begin(), kind.cpg.end()));
+    }
     seeds.Write("dbase_table", kind.seed, PackFolder(folder.Path()));
   }
   // The sample database's level-7 tables with properties and a rule between them, and its dBASE IV
