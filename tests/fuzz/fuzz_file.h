@@ -81,7 +81,8 @@ class FuzzFolder {
   // changes one file. (The folder is read only by the code under test.)
   void Fill(const std::vector<FuzzFileEntry>& files) {
     for (auto kept = m_files.begin(); kept != m_files.end();) {
-      const bool wanted = std::any_of(files.begin(), files.end(), [&](const FuzzFileEntry& file) { return file.name == kept->first; });
+      const bool wanted =
+          std::any_of(files.begin(), files.end(), [&](const FuzzFileEntry& file) { return file.name == kept->first; });
       if (wanted) {
         ++kept;
       } else {
@@ -101,8 +102,8 @@ class FuzzFolder {
   void Empty() {
     m_files.clear();
     std::error_code error;
-    for (auto entry = std::filesystem::directory_iterator(m_path, error); !error && entry != std::filesystem::directory_iterator();
-         entry.increment(error)) {
+    for (auto entry = std::filesystem::directory_iterator(m_path, error);
+         !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
       std::error_code ignored;
       std::filesystem::remove_all(entry->path(), ignored);
     }
