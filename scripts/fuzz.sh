@@ -15,8 +15,8 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --fuzz
 cmake --preset fuzz >/dev/null
 # The fuzz programs only (the test programs would take long to build with the sanitizers).
-mapfile -t programs < <(cmake --build build-fuzz --target help | sed -n 's/^\(\.\.\. \)\{0,1\}\(fuzz_[a-z0-9_]*\)\(: .*\)\{0,1\}$/\2/p' |
-  grep -v '^fuzz_replay_tests$' | sort -u)
+mapfile -t programs < <(cmake --build build-fuzz --target help |
+  sed -n 's/^\(\.\.\. \)\{0,1\}\(fuzz_[a-z0-9_]*\)\(: .*\)\{0,1\}$/\2/p' | grep -v '^fuzz_replay_tests$' | sort -u)
 cmake --build --preset fuzz --target "${programs[@]}"
 
 runs=${FUZZ_RUNS:-}
