@@ -1,36 +1,62 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with Clang (preset "fuzz", in build-fuzz/) and runs each for a bounded
-# time: FUZZ_SECONDS each (default 60), or only the targets named as arguments (e.g. format).
+# Builds the libFuzzer targets with Clang (preset "fuzz", in build-fuzz/) and runs them one after
+# the other, each for FUZZ_SECONDS (default 60) or, with FUZZ_RUNS set, for that many executions
+# (FUZZ_SECONDS then bounds the time too when given). Only the targets named as arguments run when
+# there are any (e.g. scripts/fuzz.sh format sql_map). FUZZ_NICE (default 10) is the niceness the
+# fuzzers run at, so that a shared machine stays usable.
+#
 # Seeds and kept findings come from tests/fuzz/corpus/<target>/; new inputs collect in
-# build-fuzz/corpus/<target>/, findings in build-fuzz/findings/<target>/. Exits 1 when a target
-# found something: copy the file into tests/fuzz/corpus/<target>/, where every test run replays it,
-# and fix the fault.
+# build-fuzz/corpus/<target>/, findings in build-fuzz/findings/<target>/, each run's log in
+# build-fuzz/fuzz_<target>.log. At the end a table gives each target's executions, executions per
+# second, new inputs and outcome. Exits 1 when a target found something: copy the file into
+# tests/fuzz/corpus/<target>/, where every test run replays it, and fix the fault.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --fuzz
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
+# The fuzz programs only (the test programs would take long to build with the sanitizers).
+mapfile -t programs < <(cmake --build build-fuzz --target help |
+  sed -n 's/^\(\.\.\. \)\{0,1\}\(fuzz_[a-z0-9_]*\)\(: .*\)\{0,1\}$/\2/p' | grep -v '^fuzz_replay_tests$' | sort -u)
+cmake --build --preset fuzz --target "${programs[@]}"
 
-seconds=${FUZZ_SECONDS:-60}
+runs=${FUZZ_RUNS:-}
+seconds=${FUZZ_SECONDS:-}
+if [[ -z "$runs" && -z "$seconds" ]]; then seconds=60; fi
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-  for program in build-fuzz/tests/fuzz/fuzz_*; do
-    [[ -x "$program" && "$program" != *replay_tests* ]] && targets+=("${program##*/fuzz_}")
-  done
+  for program in "${programs[@]}"; do targets+=("${program#fuzz_}"); done
 fi
 
+limits=()
+[[ -n "$runs" ]] && limits+=(-runs="$runs")
+[[ -n "$seconds" ]] && limits+=(-max_total_time="$seconds")
+
+# One libFuzzer statistic (-print_final_stats) from a log; "-" when the run ended before printing it.
+stat() { sed -n "s/^stat::$1: *//p" "$2" | tail -n 1 | grep . || echo -; }
+
 status=0
+rows=()
 for target in "${targets[@]}"; do
   corpus=build-fuzz/corpus/$target
   findings=build-fuzz/findings/$target
+  log=build-fuzz/fuzz_$target.log
   mkdir -p "$corpus" "$findings"
-  echo "== $target: ${seconds}s"
-  if ! "build-fuzz/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=2048 \
-      -artifact_prefix="$findings/" "$corpus" "tests/fuzz/corpus/$target" 2>"build-fuzz/fuzz_$target.log"; then
-    echo "   finding in $findings (log: build-fuzz/fuzz_$target.log)"
+  echo "== $target: ${runs:+$runs runs}${runs:+${seconds:+, }}${seconds:+${seconds}s}"
+  outcome=clean
+  if ! nice -n "${FUZZ_NICE:-10}" "build-fuzz/tests/fuzz/fuzz_$target" "${limits[@]}" -print_final_stats=1 \
+      -timeout=30 -rss_limit_mb=2048 -artifact_prefix="$findings/" "$corpus" "tests/fuzz/corpus/$target" \
+      2>"$log"; then
+    outcome="FINDING in $findings"
     status=1
-  else
-    tail -n 1 "build-fuzz/fuzz_$target.log"
   fi
+  executions=$(stat number_of_executed_units "$log")
+  if [[ "$executions" == - ]]; then executions=$(sed -n 's/^#\([0-9]*\).*/\1/p' "$log" | tail -n 1 | grep . || echo -); fi
+  rows+=("$(printf '%-16s %12s %10s %8s  %s' "$target" "$executions" "$(stat average_exec_per_sec "$log")" \
+    "$(stat new_units_added "$log")" "$outcome")")
+  echo "   ${rows[-1]}"
 done
+
+echo
+printf '%-16s %12s %10s %8s  %s\n' target executions exec/s new outcome
+printf '%s\n' "${rows[@]}"
 exit $status

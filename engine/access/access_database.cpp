@@ -63,6 +63,9 @@ void AccessDatabase::Open() {
     throw EDBEngineError(DBIERR_FILECORRUPT, {{"File", m_file.string()}}, "the database cannot be opened");
   }
   if (mdb_read_catalog(m_handle, MDB_ANY) == nullptr) {
+    // Thrown from a constructor, so the destructor will not close the handle.
+    mdb_close(m_handle);
+    m_handle = nullptr;
     throw EDBEngineError(DBIERR_TBLENCRYPTED, {{"File", m_file.string()}},
                          "page " + std::to_string(layout::kCatalogPage) +
                              ": the system catalog cannot be read; the file is damaged or encrypted with a password");

@@ -1,21 +1,43 @@
 #pragma once
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/fuzz/fuzz_input.h"
 
 namespace orvinel::testing {
+
+// Where the targets put their files: a memory file system when there is one (/dev/shm), so that
+// writing and removing files for every input costs no disk work (on a disk mounted with "discard"
+// each freed block is a request the kernel waits for: thousands of inputs a second become
+// hundreds); else the system's temporary folder.
+inline const std::filesystem::path& FuzzTempRoot() {
+  static const std::filesystem::path root = [] {
+    std::error_code error;
+    const std::filesystem::path memory = "/dev/shm";
+    if (std::filesystem::is_directory(memory, error) && ::access(memory.c_str(), W_OK) == 0) return memory;
+    return std::filesystem::temp_directory_path();
+  }();
+  return root;
+}
 
 // A fuzzer's input as a file of the temporary folder, for parsers that read files; removed when
 // this goes out of scope.
 class FuzzFile {
  public:
   FuzzFile(const char* extension, const std::uint8_t* data, std::size_t size)
-      : m_path(std::filesystem::temp_directory_path() / ("orvinel-fuzz-" + std::to_string(::getpid()) + extension)) {
+      : m_path(FuzzTempRoot() / ("orvinel-fuzz-" + std::to_string(::getpid()) + extension)) {
     std::ofstream out(m_path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
@@ -30,6 +52,86 @@ class FuzzFile {
 
  private:
   std::filesystem::path m_path;
+};
+
+// A folder of the temporary folder that holds one input's files at a time: one per process and
+// name, made on first use, emptied and refilled for each input, removed when the process ends.
+class FuzzFolder {
+ public:
+  // The folder named `name` for this process.
+  static FuzzFolder& Named(const std::string& name) {
+    static std::vector<std::unique_ptr<FuzzFolder>> folders;
+    for (const auto& folder : folders) {
+      if (folder->m_name == name) return *folder;
+    }
+    folders.push_back(std::unique_ptr<FuzzFolder>(new FuzzFolder(name)));
+    return *folders.back();
+  }
+  ~FuzzFolder() {
+    std::error_code error;
+    std::filesystem::remove_all(m_path, error);
+  }
+  FuzzFolder(const FuzzFolder&) = delete;
+  FuzzFolder& operator=(const FuzzFolder&) = delete;
+
+  const std::filesystem::path& Path() const { return m_path; }
+
+  // Leaves the folder holding exactly these files. Only what differs from the last input is
+  // written or removed: system calls are most of the cost of an input, and a mutation mostly
+  // changes one file. (The folder is read only by the code under test.)
+  void Fill(const std::vector<FuzzFileEntry>& files) {
+    for (auto kept = m_files.begin(); kept != m_files.end();) {
+      const bool wanted =
+          std::any_of(files.begin(), files.end(), [&](const FuzzFileEntry& file) { return file.name == kept->first; });
+      if (wanted) {
+        ++kept;
+      } else {
+        ::unlink((m_path / kept->first).c_str());
+        kept = m_files.erase(kept);
+      }
+    }
+    for (const auto& file : files) {
+      const auto kept = m_files.find(file.name);
+      if (kept != m_files.end() && kept->second == file.bytes) continue;
+      Write(file.name, file.bytes);
+      m_files[file.name] = std::string(file.bytes);
+    }
+  }
+
+  // Removes whatever the last input left in the folder.
+  void Empty() {
+    m_files.clear();
+    std::error_code error;
+    for (auto entry = std::filesystem::directory_iterator(m_path, error);
+         !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+      std::error_code ignored;
+      std::filesystem::remove_all(entry->path(), ignored);
+    }
+  }
+
+  void Write(const std::string& name, std::string_view bytes) const {
+    const std::string path = (m_path / name).string();
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (descriptor < 0) return;
+    while (!bytes.empty()) {
+      const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+      if (written <= 0) break;
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    ::close(descriptor);
+  }
+
+ private:
+  explicit FuzzFolder(const std::string& name)
+      : m_name(name),
+        m_path(FuzzTempRoot() / ("orvinel-fuzz-" + std::to_string(::getpid()) + "-" + name)) {
+    std::filesystem::remove_all(m_path);
+    std::filesystem::create_directories(m_path);
+  }
+
+  std::string m_name;
+  std::filesystem::path m_path;
+  std::map<std::string, std::string> m_files;  // what Fill last wrote, by name
 };
 
 }  // namespace orvinel::testing

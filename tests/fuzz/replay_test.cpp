@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_target.h"
 #include "tests/support/temp_directory.h"
 
@@ -51,6 +52,33 @@ TEST(FuzzReplay, EveryCorpusFolderBelongsToATarget) {
     if (!entry.is_directory()) continue;
     EXPECT_TRUE(names.contains(entry.path().filename().string())) << entry.path();
   }
+}
+
+// The packing of several files into one input: what the seeds are written with reads back as the
+// same files; names that could leave the folder or repeat are dropped, a short input cut.
+TEST(FuzzFiles, PackedFilesReadBack) {
+  const auto unpack = [](const std::string& packed) {
+    return UnpackFuzzFiles(reinterpret_cast<const std::uint8_t*>(packed.data()), packed.size());
+  };
+  const std::string table("T.DB\0\1", 6);
+  const std::string packed = PackFuzzFiles({{"T.DB", table}, {"T.PX", ""}, {"t.val", "v"}});
+  const auto files = unpack(packed);  // views into `packed`
+  ASSERT_EQ(files.size(), 3u);
+  EXPECT_EQ(files[0].name, "T.DB");
+  EXPECT_EQ(files[0].bytes, table);
+  EXPECT_EQ(files[1].bytes, "");
+  EXPECT_EQ(files[2].name, "t.val");
+
+  const std::string with_bad_names = PackFuzzFiles({{"..", "x"}, {"a/b", "x"}, {"a\\b", "x"},
+                                                   {std::string("a\0b", 3), "x"}, {"", "x"}, {".", "x"},
+                                                   {"ok", "first"}, {"ok", "second"}});
+  const auto kept = unpack(with_bad_names);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].bytes, "first");
+
+  const std::string cut = PackFuzzFiles({{"long", "0123456789"}}).substr(0, 12);
+  ASSERT_EQ(unpack(cut).size(), 1u);
+  EXPECT_EQ(unpack(cut)[0].bytes, "012");
 }
 
 }  // namespace

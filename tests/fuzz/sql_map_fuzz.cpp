@@ -1,16 +1,15 @@
 // Input: the text of an SQL map file. Both loaders read it, then every phrase of the section "[A]"
 // is formatted the way the script uses it.
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <string>
+#include <string_view>
 
 #include "common/format.h"
 #include "common/notices.h"
 #include "sqlgen/load_server_list.h"
 #include "sqlgen/load_sql_maps.h"
 #include "sqlgen/phrase_format.h"
+#include "tests/fuzz/fuzz_file.h"
 #include "tests/fuzz/fuzz_target.h"
 
 namespace {
@@ -21,12 +20,6 @@ class IgnoredNotices final : public orvinel::Notices {
   void ShowError(const std::string&) override {}
 };
 
-// The loaders read a file: one per process, rewritten for each input.
-const std::filesystem::path& MapPath() {
-  static const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("orvinel-fuzz-sqlmap-" + std::to_string(::getpid())) / "SQL Maps.txt";
-  return path;
-}
 
 void FormatEach(const orvinel::sqlgen::SqlMaps& maps, int entry_count) {
   using orvinel::sqlgen::FormatPhrase;
@@ -55,18 +48,16 @@ void FormatEach(const orvinel::sqlgen::SqlMaps& maps, int entry_count) {
 }  // namespace
 
 ORVINEL_FUZZ_TARGET(sql_map, data, size) {
-  std::filesystem::create_directories(MapPath().parent_path());
-  {
-    std::ofstream file(MapPath(), std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
+  // The loaders read a file: one per process, rewritten in place for each input.
+  auto& folder = orvinel::testing::FuzzFolder::Named("sql_map");
+  folder.Write("SQL Maps.txt", std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::filesystem::path map_path = folder.Path() / "SQL Maps.txt";
   IgnoredNotices notices;
   std::vector<std::string> servers;
-  orvinel::sqlgen::LoadServerList(MapPath(), notices, servers);
+  orvinel::sqlgen::LoadServerList(map_path, notices, servers);
   orvinel::sqlgen::SqlMaps maps;
-  const int entry_count = orvinel::sqlgen::LoadSqlMaps(MapPath(), "[A]", maps, notices);
+  const int entry_count = orvinel::sqlgen::LoadSqlMaps(map_path, "[A]", maps, notices);
   if (entry_count < 0 || static_cast<std::size_t>(entry_count) > maps.TypeMap.size()) abort();
   FormatEach(maps, entry_count);
-  std::filesystem::remove_all(MapPath().parent_path());
   return 0;
 }
