@@ -256,6 +256,12 @@ class ValidityReader {
 }  // namespace
 
 ParadoxValidity ReadParadoxValidity(const std::filesystem::path& val_file, const ParadoxHeader& table, int code_page) {
+  if (const std::uint64_t size = FileSize(val_file); size > layout::kMaxValBytes) {
+    throw EDBEngineError(DBIERR_HEADERCORRUPT, {{"File", val_file.string()}},
+                         "the file holds " + CountOf(size, "byte", "bytes") + "; a validity file holds at most " +
+                             std::to_string(layout::kMaxValBytes),
+                         "The validity file is too large.");
+  }
   return ParseParadoxValidity(ReadFileHead(val_file, layout::kMaxValBytes), val_file, table, code_page);
 }
 

@@ -241,6 +241,19 @@ TEST(ParadoxValidityFile, ThatDoesNotFitItsTableIsAnEngineError) {
   }
 }
 
+TEST(ParadoxValidityFile, LargerThanAnyRealOneIsTooLarge) {
+  TempDirectory directory;
+  WriteParadoxDatabase(directory.Path(), OrderEntry());
+  std::filesystem::resize_file(directory.Path() / "orders.VAL", 5 << 20);
+  try {
+    Read(directory, "orders.db");
+    FAIL() << "no error";
+  } catch (const EDBEngineError& error) {
+    EXPECT_EQ(error.Summary(), "The validity file is too large.");
+    EXPECT_NE(error.Detail().find("the file holds 5242880 bytes"), std::string::npos) << error.Detail();
+  }
+}
+
 TEST(ParadoxValidityFile, ConstraintFieldsOutsideTheirRangeAreAnEngineError) {
   // The dependent record starts after the header (0x35), one check record (0x1C) and the count word.
   constexpr std::size_t kRecord = 0x35 + 0x1C + 2;
