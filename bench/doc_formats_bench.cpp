@@ -31,8 +31,8 @@ constexpr int kRepeats = 3;  // the best of three runs of each format
 
 std::string TableName(int number) { return "T" + std::to_string(number); }
 
-ParadoxTableSpec ParadoxTable(int number) {
-  ParadoxTableSpec table;
+ParadoxTableFixture ParadoxTable(int number) {
+  ParadoxTableFixture table;
   table.file_name = TableName(number) + ".DB";
   table.fields = {{"Id", 'I'}, {"Parent", 'I'}, {"Name", 'A', 30}, {"Sold", 'D'}, {"Total", '$'}};
   while (table.fields.size() < kFields) {
@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
   TempDirectory work;
   const fs::path folder = work.Path() / "tables";
   fs::create_directories(folder);
-  std::vector<ParadoxTableSpec> specs;
+  std::vector<ParadoxTableFixture> specs;
   for (int number = 0; number < count; ++number) specs.push_back(ParadoxTable(number));
   WriteParadoxDatabase(folder, std::move(specs));
 

@@ -32,8 +32,8 @@ constexpr int kFields = 30;
 
 std::string TableName(int number) { return "T" + std::to_string(number); }
 
-ParadoxTableSpec ParadoxTable(int number) {
-  ParadoxTableSpec table;
+ParadoxTableFixture ParadoxTable(int number) {
+  ParadoxTableFixture table;
   table.file_name = TableName(number) + ".DB";
   table.fields = {{"Id", 'I'}, {"Parent", 'I'}, {"Name", 'A', 30}, {"Sold", 'D'}, {"Total", '$'}};
   while (table.fields.size() < kFields) {
@@ -47,7 +47,7 @@ ParadoxTableSpec ParadoxTable(int number) {
 }
 
 void WriteParadoxFolder(const fs::path& directory, int tables) {
-  std::vector<ParadoxTableSpec> specs;
+  std::vector<ParadoxTableFixture> specs;
   for (int number = 0; number < tables; ++number) specs.push_back(ParadoxTable(number));
   WriteParadoxDatabase(directory, std::move(specs));
 }

@@ -20,13 +20,13 @@
 
 namespace {
 
-using orvinel::testing::ParadoxTableSpec;
+using orvinel::testing::ParadoxTableFixture;
 
 constexpr std::size_t kPatternRows = 997;  // distinct rows, repeated through the table
 constexpr std::size_t kMaxBlocks = 0xFFFF;
 
-ParadoxTableSpec Sales() {
-  ParadoxTableSpec table;
+ParadoxTableFixture Sales() {
+  ParadoxTableFixture table;
   table.file_name = "SALES.DB";
   table.level = orvinel::testing::ParadoxLevel::v7;
   table.fields = {{"Id", 'I'},          {"Amount", 'N'},    {"Price", '$'},    {"Customer", 'A', 30},
@@ -66,7 +66,7 @@ double CpuSeconds() {
 int main(int argc, char** argv) {
   const char* from_environment = std::getenv("ORVINEL_BENCH_MB");
   const double megabytes = argc > 1 ? std::strtod(argv[1], nullptr) : from_environment ? std::strtod(from_environment, nullptr) : 100;
-  ParadoxTableSpec table = Sales();
+  ParadoxTableFixture table = Sales();
   const std::size_t record_size = 4 + 8 + 8 + 30 + 20 + 4 + 8 + 2 + 17 + 1;
   const auto records = static_cast<std::uint64_t>(megabytes * 1e6 / static_cast<double>(record_size));
   // Block numbers are words: large tables need large blocks, as Paradox itself chooses them.

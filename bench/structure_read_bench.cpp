@@ -14,12 +14,12 @@
 
 namespace {
 
-using orvinel::testing::ParadoxTableSpec;
+using orvinel::testing::ParadoxTableFixture;
 
 constexpr int kRounds = 2000;
 
-ParadoxTableSpec Orders(const std::string& file_name, std::uint32_t records) {
-  ParadoxTableSpec table;
+ParadoxTableFixture Orders(const std::string& file_name, std::uint32_t records) {
+  ParadoxTableFixture table;
   table.file_name = file_name;
   table.fields = {{"OrderNo", '+'}, {"Customer", 'A', 30}, {"Sold", '@'}, {"Total", '$'}, {"Notes", 'M', 20}};
   table.key_fields = 1;

@@ -17,18 +17,18 @@
 namespace {
 
 using namespace orvinel;
-using testing::ParadoxTableSpec;
+using testing::ParadoxTableFixture;
 
 constexpr int kClicks = 50;
 
 void WriteFolder(const std::filesystem::path& directory, int tables) {
-  ParadoxTableSpec wide;
+  ParadoxTableFixture wide;
   wide.file_name = "WIDE.DB";
   for (int field = 1; field <= 255; ++field) wide.fields.push_back({"Field" + std::to_string(field), 'A', 10});
   wide.key_fields = 1;
   testing::WriteParadoxTable(directory, wide);
   for (int number = 1; number < tables; ++number) {
-    ParadoxTableSpec table;
+    ParadoxTableFixture table;
     table.file_name = "T" + std::to_string(number) + ".DB";
     table.fields = {{"Id", 'I'}, {"Name", 'A', 20}};
     table.key_fields = 1;

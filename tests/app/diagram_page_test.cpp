@@ -16,16 +16,16 @@ class DiagramPageTest : public MainWindowTest {
  protected:
   // customer.db is the master of orders.db; notes.db has no link.
   void WriteLinkedTables() {
-    ParadoxTableSpec customer;
+    ParadoxTableFixture customer;
     customer.file_name = "customer.db";
     customer.fields = {{"CustNo", 'I'}, {"Company", 'A', 30}};
     customer.key_fields = 1;
-    ParadoxTableSpec orders;
+    ParadoxTableFixture orders;
     orders.file_name = "orders.db";
     orders.fields = {{"OrderNo", 'I'}, {"CustNo", 'I'}};
     orders.key_fields = 1;
     orders.constraints = {{"OrderCustomer", {"CustNo"}, "customer.db", {1}, true}};
-    ParadoxTableSpec notes;
+    ParadoxTableFixture notes;
     notes.file_name = "notes.db";
     notes.fields = {{"Topic", 'A', 20}};
     WriteParadoxDatabase(m_data.Path(), {customer, orders, notes});

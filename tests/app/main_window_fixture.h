@@ -116,11 +116,11 @@ class MainWindowTest : public ::testing::Test {
 
   // CUSTOMER.DB (keyed, two fields) and ORDERS.DB (unkeyed, one field) in the data folder.
   void WriteShopTables() {
-    ParadoxTableSpec customer;
+    ParadoxTableFixture customer;
     customer.file_name = "CUSTOMER.DB";
     customer.fields = {{"CustNo", 'N'}, {"Company", 'A', 30}};
     customer.key_fields = 1;
-    ParadoxTableSpec orders;
+    ParadoxTableFixture orders;
     orders.file_name = "ORDERS.DB";
     orders.fields = {{"OrderNo", 'I'}};
     WriteParadoxDatabase(m_data.Path(), {customer, orders});

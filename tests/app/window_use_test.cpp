@@ -27,7 +27,7 @@ class WindowUseTest : public MainWindowTest {
   // Three tables in the data folder, listed by choosing them in Select DB Path.
   void OpenOnThreeTables() {
     WriteShopTables();
-    ParadoxTableSpec parts;
+    ParadoxTableFixture parts;
     parts.file_name = "PARTS.DB";
     parts.fields = {{"PartNo", 'I'}};
     WriteParadoxTable(m_data.Path(), parts);
@@ -303,7 +303,7 @@ TEST_F(WindowUseTest, TheGeneratePageSaysHowManyTablesProcessListReads) {
   Open();
   EXPECT_EQ(SelectionLabel(), "no tables");
   WriteShopTables();
-  ParadoxTableSpec parts;
+  ParadoxTableFixture parts;
   parts.file_name = "PARTS.DB";
   parts.fields = {{"PartNo", 'I'}};
   WriteParadoxTable(m_data.Path(), parts);

@@ -28,7 +28,7 @@ Bytes DbfBytes() {
 
 Bytes ParadoxBytes() {
   TempDirectory directory;
-  ParadoxTableSpec table;
+  ParadoxTableFixture table;
   table.file_name = "T.DB";
   table.fields = {{"Name", 'A', 20}};
   WriteParadoxTable(directory.Path(), table);

@@ -62,13 +62,13 @@ class SeedWriter {
 // Small Paradox folders: what each seed holds is in its name.
 struct ParadoxSeed {
   std::string name;
-  std::vector<ParadoxTableSpec> tables;
+  std::vector<ParadoxTableFixture> tables;
 };
 
 std::vector<ParadoxSeed> ParadoxSeeds() {
   std::vector<ParadoxSeed> seeds;
   {
-    ParadoxTableSpec table;
+    ParadoxTableFixture table;
     table.file_name = "PEOPLE.DB";
     table.level = ParadoxLevel::v7;
     table.block_size_kib = 1;
@@ -86,20 +86,20 @@ std::vector<ParadoxSeed> ParadoxSeeds() {
     seeds.push_back({"level7_every_kind_of_index_and_check", {table}});
   }
   {
-    ParadoxTableSpec master;
+    ParadoxTableFixture master;
     master.file_name = "master.db";
     master.block_size_kib = 1;
     master.fields = {{"Code", 'A', 4}, {"Name", 'A', 10}};
     master.key_fields = 1;
     master.rows = {{"A1", "first"}};
-    ParadoxTableSpec detail;
+    ParadoxTableFixture detail;
     detail.file_name = "detail.db";
     detail.block_size_kib = 1;
     detail.fields = {{"No", '+'}, {"Code", 'A', 4}, {"Qty", 'S'}};
     detail.key_fields = 1;
     detail.indexes = {{"", {"Code"}}};
     detail.constraints = {{"ToMaster", {"Code"}, "master.db", {1}, true}};
-    ParadoxCheckSpec lookup;
+    ParadoxCheckFixture lookup;
     lookup.field = "Code";
     lookup.lookup = ParadoxLookup::all_corresponding;
     lookup.lookup_table = "master.db";
@@ -109,7 +109,7 @@ std::vector<ParadoxSeed> ParadoxSeeds() {
   }
   for (const auto& [level, name] : std::vector<std::pair<ParadoxLevel, std::string>>{
            {ParadoxLevel::v3_0, "level3_0_keyed"}, {ParadoxLevel::v4, "level4_keyed"}, {ParadoxLevel::v5, "level5_keyed"}}) {
-    ParadoxTableSpec table;
+    ParadoxTableFixture table;
     table.file_name = "OLD.DB";
     table.level = level;
     table.block_size_kib = 1;
@@ -121,7 +121,7 @@ std::vector<ParadoxSeed> ParadoxSeeds() {
     seeds.push_back({name, {table}});
   }
   {
-    ParadoxTableSpec table;
+    ParadoxTableFixture table;
     table.file_name = "SECRET.DB";
     table.level = ParadoxLevel::v5;
     table.block_size_kib = 1;
@@ -135,7 +135,7 @@ std::vector<ParadoxSeed> ParadoxSeeds() {
 
 // Small dBASE and FoxPro folders.
 void WriteDbaseSeeds(SeedWriter& seeds, const std::filesystem::path& examples) {
-  const std::vector<IndexTagSpec> tags = {
+  const std::vector<IndexTagFixture> tags = {
       {"ID", "ID", true, false, true, false, 'N'},
       {"TITLE", "TITLE", true, true, false, false},
       {"BYAUTHOR", "UPPER(AUTHOR)+TITLE", false},

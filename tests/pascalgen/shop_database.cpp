@@ -9,8 +9,8 @@
 namespace orvinel::testing {
 namespace {
 
-ParadoxCheckSpec CheckOn(const std::string& field) {
-  ParadoxCheckSpec check;
+ParadoxCheckFixture CheckOn(const std::string& field) {
+  ParadoxCheckFixture check;
   check.field = field;
   return check;
 }
@@ -18,57 +18,57 @@ ParadoxCheckSpec CheckOn(const std::string& field) {
 }  // namespace
 
 void WriteShopDatabase(const std::filesystem::path& directory) {
-  ParadoxTableSpec customer;
+  ParadoxTableFixture customer;
   customer.file_name = "customer.db";
   customer.fields = {{"CustNo", 'I'}, {"Company", 'A', 30}, {"Phone", 'A', 15}};
   customer.key_fields = 1;
   customer.indexes = {{"ByCompany", {"Company"}, true}};
 
-  ParadoxTableSpec parts;
+  ParadoxTableFixture parts;
   parts.file_name = "parts.db";
   parts.fields = {{"PartNo", 'I'}, {"Description", 'A', 40}, {"Price", '$'}};
   parts.key_fields = 1;
 
-  ParadoxTableSpec orders;
+  ParadoxTableFixture orders;
   orders.file_name = "orders.db";
   orders.fields = {{"OrderNo", 'I'}, {"CustNo", 'I'}, {"SaleDate", 'D'}, {"Total", '$'}, {"Terms", 'A', 6}};
   orders.key_fields = 1;
   orders.indexes = {{"", {"CustNo"}}};
   orders.constraints = {{"OrderCustomer", {"CustNo"}, "customer.db", {1}, true}};
-  ParadoxCheckSpec sale_date = CheckOn("SaleDate");
+  ParadoxCheckFixture sale_date = CheckOn("SaleDate");
   sale_date.required = true;
   sale_date.minimum = "2000-01-01";
-  ParadoxCheckSpec total = CheckOn("Total");
+  ParadoxCheckFixture total = CheckOn("Total");
   total.minimum = "0";
   total.maximum = "99999.99";
   total.default_value = "0";
-  ParadoxCheckSpec terms = CheckOn("Terms");
+  ParadoxCheckFixture terms = CheckOn("Terms");
   terms.default_value = "Net 30";
   terms.picture = "&&&&&&";
   orders.checks = {sale_date, total, terms};
 
-  ParadoxTableSpec items;
+  ParadoxTableFixture items;
   items.file_name = "items.db";
   items.fields = {{"OrderNo", 'I'}, {"ItemNo", 'S'}, {"PartNo", 'I'}, {"Qty", 'S'}};
   items.key_fields = 2;
   items.constraints = {{"ItemOrder", {"OrderNo"}, "orders.db", {1}, true},
                        {"ItemPart", {"PartNo"}, "parts.db", {1}, false}};
-  ParadoxCheckSpec quantity = CheckOn("Qty");
+  ParadoxCheckFixture quantity = CheckOn("Qty");
   quantity.required = true;
   quantity.minimum = "1";
   quantity.maximum = "999";
-  ParadoxCheckSpec part = CheckOn("PartNo");
+  ParadoxCheckFixture part = CheckOn("PartNo");
   part.lookup = ParadoxLookup::help;
   part.lookup_table = "parts.db";
   items.checks = {quantity, part};
 
-  ParadoxTableSpec shipments;
+  ParadoxTableFixture shipments;
   shipments.file_name = "shipments.db";
   shipments.fields = {{"ShipNo", '+'}, {"OrderNo", 'I'}, {"ItemNo", 'S'}, {"Shipped", 'D'}};
   shipments.key_fields = 1;
   shipments.constraints = {{"ShipItem", {"OrderNo", "ItemNo"}, "items.db", {1, 2}, false}};
 
-  ParadoxTableSpec notes;
+  ParadoxTableFixture notes;
   notes.file_name = "notes.db";
   notes.fields = {{"Topic", 'A', 20}, {"Text", 'M', 40}};
 
@@ -76,18 +76,18 @@ void WriteShopDatabase(const std::filesystem::path& directory) {
 }
 
 void WriteQuotedNamesDatabase(const std::filesystem::path& directory) {
-  ParadoxTableSpec master;
+  ParadoxTableFixture master;
   master.file_name = "odd}name.db";
   master.fields = {{"Key's", 'A', 10}, {"Tab\there", 'I'}};
   master.key_fields = 1;
 
-  ParadoxTableSpec dependent;
+  ParadoxTableFixture dependent;
   dependent.file_name = "o'hara.db";
   dependent.fields = {{"Id", 'I'}, {"Master's Key", 'A', 10}, {"Remark", 'A', 20}};
   dependent.key_fields = 1;
   dependent.indexes = {{"it's", {"Master's Key", "Remark"}}};
   dependent.constraints = {{"Bob's link", {"Master's Key"}, "odd}name.db", {1}, true}};
-  ParadoxCheckSpec remark = CheckOn("Remark");
+  ParadoxCheckFixture remark = CheckOn("Remark");
   remark.minimum = "a'b";
   remark.maximum = "z";
   remark.default_value = "it's\tfine";

@@ -22,8 +22,8 @@
 namespace orvinel::report {
 namespace {
 
-using testing::ParadoxCheckSpec;
-using testing::ParadoxTableSpec;
+using testing::ParadoxCheckFixture;
+using testing::ParadoxTableFixture;
 using testing::TempDirectory;
 
 constexpr const char* kStamp = "12/13/2026 04:52";
@@ -41,19 +41,19 @@ DocumentedDatabase ReadDirectory(const std::filesystem::path& directory, const s
 
 // Names and values that would break a pipe table, open markup or inject HTML if written as they are.
 void WriteHostileDatabase(const std::filesystem::path& directory) {
-  ParadoxTableSpec master;
+  ParadoxTableFixture master;
   master.file_name = "m&n <b>.db";
   master.fields = {{"Key|1", 'A', 10}, {"<script>alert(1)</script>", 'I'}};
   master.key_fields = 1;
 
-  ParadoxTableSpec dependent;
+  ParadoxTableFixture dependent;
   dependent.file_name = "d|*x*_`y`.db";
   dependent.fields = {{"Id", 'I'}, {"Ref|erence", 'A', 10}, {"line\nbreak", 'A', 20}, {"__bold__ **too**", 'I'},
                       {"a\\|b", 'A', 5}};
   dependent.key_fields = 1;
   dependent.indexes = {{"ix|<i>", {"Ref|erence", "line\nbreak"}}};
   dependent.constraints = {{"fk`<img src=x>`", {"Ref|erence"}, "m&n <b>.db", {1}, true}};
-  ParadoxCheckSpec check;
+  ParadoxCheckFixture check;
   check.field = "line\nbreak";
   check.minimum = "a|b";
   check.maximum = "<z>";

@@ -9,7 +9,7 @@
 namespace orvinel::report {
 namespace {
 
-using testing::ParadoxTableSpec;
+using testing::ParadoxTableFixture;
 using testing::TempDirectory;
 
 class StructureReportTest : public ::testing::Test {
@@ -26,7 +26,7 @@ class StructureReportTest : public ::testing::Test {
 };
 
 TEST_F(StructureReportTest, ListsFieldsAndIndexesInFixedColumns) {
-  ParadoxTableSpec customer;
+  ParadoxTableFixture customer;
   customer.file_name = "CUSTOMER.DB";
   customer.fields = {{"CustNo", 'N'}, {"Company", 'A', 30}, {"Notes", 'M', 10}};
   customer.key_fields = 1;
@@ -50,7 +50,7 @@ TEST_F(StructureReportTest, ListsFieldsAndIndexesInFixedColumns) {
 }
 
 TEST_F(StructureReportTest, LongAndAccentedNamesKeepTheirOwnWidth) {
-  ParadoxTableSpec people;
+  ParadoxTableFixture people;
   people.file_name = "people.db";
   people.code_page = 1252;
   people.fields = {{"Straße", 'A', 40},
@@ -77,7 +77,7 @@ TEST_F(StructureReportTest, LongAndAccentedNamesKeepTheirOwnWidth) {
 }
 
 TEST_F(StructureReportTest, DocumentationStacksReportsAndKeepsLinesBeforeAFailure) {
-  ParadoxTableSpec plain;
+  ParadoxTableFixture plain;
   plain.file_name = "PLAIN.DB";
   plain.fields = {{"Id", 'S'}};
   testing::WriteParadoxTable(m_directory.Path(), plain);

@@ -100,7 +100,7 @@ int main(int argc, char* argv[]) {
 
   // Save Data of a table large enough for the progress to be seen part way, then cancelled.
   QTemporaryDir work;
-  orvinel::testing::ParadoxTableSpec readings;
+  orvinel::testing::ParadoxTableFixture readings;
   readings.file_name = "readings.db";
   readings.fields = {{"ID", '+'}, {"Station", 'A', 20}, {"Taken", '@'}, {"Value", 'N'}};
   readings.rows = {{"1", "North quay", "2024-03-07 14:05:00", "12.5"}, {"2", "Harbour mouth", "2024-03-07 14:10:00", "-3.25"}};

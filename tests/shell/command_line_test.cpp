@@ -125,7 +125,7 @@ TEST_F(CommandLineTest, AFailedRunLeavesNoOutputFile) {
 }
 
 TEST_F(CommandLineTest, TheDocumentationFormatFollowsDocformatElseTheFileExtension) {
-  testing::ParadoxTableSpec table;
+  testing::ParadoxTableFixture table;
   table.file_name = "plain.db";
   table.fields = {{"Id", 'I'}};
   testing::WriteParadoxTable(m_data.Path(), table);
@@ -196,7 +196,7 @@ TEST_F(CommandLineTest, ADataFileOfAnEmptyDirectoryHoldsTheLoadFrame) {
 // Orvinel never changes the source: an output that is one of its files, would join a table's
 // family, or leads to one of its files through a link is refused before anything is written.
 TEST_F(CommandLineTest, AnOutputFileOfTheSourceIsRefused) {
-  testing::ParadoxTableSpec orders;
+  testing::ParadoxTableFixture orders;
   orders.file_name = "orders.db";
   orders.fields = {{"ID", 'I'}};
   orders.key_fields = 1;

@@ -8,8 +8,8 @@
 namespace orvinel::testing {
 namespace {
 
-ParadoxCheckSpec CheckOn(std::string field) {
-  ParadoxCheckSpec check;
+ParadoxCheckFixture CheckOn(std::string field) {
+  ParadoxCheckFixture check;
   check.field = std::move(field);
   return check;
 }
@@ -17,68 +17,68 @@ ParadoxCheckSpec CheckOn(std::string field) {
 }  // namespace
 
 void WriteWorkedExampleTable(const std::filesystem::path& directory) {
-  ParadoxTableSpec customer;
+  ParadoxTableFixture customer;
   customer.file_name = "CUSTOMER.DB";
   customer.fields = {{"CustNo", 'I'}, {"Name", 'A', 30}, {"City", 'A', 20}, {"Since", 'D'}, {"Notes", 'M', 10}};
   customer.key_fields = 1;
   customer.indexes = {{"ByName", {"Name"}}};
-  ParadoxCheckSpec cust_no = CheckOn("CustNo");
+  ParadoxCheckFixture cust_no = CheckOn("CustNo");
   cust_no.required = true;
-  ParadoxCheckSpec name = CheckOn("Name");
+  ParadoxCheckFixture name = CheckOn("Name");
   name.required = true;
-  ParadoxCheckSpec city = CheckOn("City");
+  ParadoxCheckFixture city = CheckOn("City");
   city.default_value = "Perth";
   customer.checks = {cust_no, name, city};
   WriteParadoxDatabase(directory, {customer});
 }
 
 void WriteSqlShopDatabase(const std::filesystem::path& directory) {
-  ParadoxTableSpec cust;
+  ParadoxTableFixture cust;
   cust.file_name = "cust.db";
   cust.fields = {{"CustNo", 'I'},  {"Name", 'A', 30},   {"CustName", 'A', 30}, {"Say \"hi\"", 'A', 12},
                  {"Rating", 'S'},  {"Balance", '#', 2}, {"Since", 'D'},        {"Active", 'L'},
                  {"Folder", 'A', 20}};
   cust.key_fields = 1;
   cust.indexes = {{"ByName", {"Name", "CustName"}}, {"", {"Rating"}}};
-  ParadoxCheckSpec name = CheckOn("Name");
+  ParadoxCheckFixture name = CheckOn("Name");
   name.required = true;
-  ParadoxCheckSpec cust_name = CheckOn("CustName");
+  ParadoxCheckFixture cust_name = CheckOn("CustName");
   cust_name.default_value = "O'Hara";
-  ParadoxCheckSpec say = CheckOn("Say \"hi\"");
+  ParadoxCheckFixture say = CheckOn("Say \"hi\"");
   say.minimum = "a'b";
-  ParadoxCheckSpec rating = CheckOn("Rating");
+  ParadoxCheckFixture rating = CheckOn("Rating");
   rating.minimum = "1";
   rating.maximum = "5";
   rating.default_value = "3";
-  ParadoxCheckSpec balance = CheckOn("Balance");
+  ParadoxCheckFixture balance = CheckOn("Balance");
   balance.minimum = "0";
-  ParadoxCheckSpec since = CheckOn("Since");
+  ParadoxCheckFixture since = CheckOn("Since");
   since.minimum = "2000-01-01";
   since.maximum = "2099-12-31";
   since.default_value = "2024-01-31";
-  ParadoxCheckSpec active = CheckOn("Active");
+  ParadoxCheckFixture active = CheckOn("Active");
   active.default_value = "TRUE";
-  ParadoxCheckSpec folder = CheckOn("Folder");
+  ParadoxCheckFixture folder = CheckOn("Folder");
   folder.default_value = "C:\\temp\\";
   folder.maximum = "z\\";
   cust.checks = {name, cust_name, say, rating, balance, since, active, folder};
 
-  ParadoxTableSpec orders;
+  ParadoxTableFixture orders;
   orders.file_name = "orders.db";
   orders.fields = {{"CustNo", 'I'}, {"OrderNo", 'I'}, {"Total", '$'}, {"Placed", '@'}, {"At", 'T'}};
   orders.key_fields = 2;
   orders.constraints = {{"OrderCust", {"CustNo"}, "cust.db", {1}, true}};
-  ParadoxCheckSpec total = CheckOn("Total");
+  ParadoxCheckFixture total = CheckOn("Total");
   total.maximum = "99999.99";
   orders.checks = {total};
 
-  ParadoxTableSpec lines;
+  ParadoxTableFixture lines;
   lines.file_name = "lines.db";
   lines.fields = {{"CustNo", 'I'}, {"OrderNo", 'I'}, {"LineNo", 'S'}, {"Qty", 'N'}};
   lines.key_fields = 3;
   lines.constraints = {{"LineOrder", {"CustNo", "OrderNo"}, "orders.db", {1, 2}, false}};
 
-  ParadoxTableSpec blobs;
+  ParadoxTableFixture blobs;
   blobs.file_name = "blobs.db";
   blobs.fields = {{"Id", '+'},       {"Memo", 'M', 10}, {"Blob", 'B', 10}, {"Fmt", 'F', 10}, {"Ole", 'O', 10},
                   {"Pic", 'G', 10}, {"Raw", 'Y', 8},   {"Amount", 'N'},  {"Count", 'I'}};

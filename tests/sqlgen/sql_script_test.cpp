@@ -78,13 +78,13 @@ TEST_F(SqlScriptTest, ShopWithChecksOfTheirOwn) {
 
 TEST_F(SqlScriptTest, LogicalsAndTimesInTheServersOwnForm) {
   // Logical values and times in defaults and checks: each server must accept the literal.
-  ParadoxTableSpec shifts;
+  ParadoxTableFixture shifts;
   shifts.file_name = "shifts.db";
   shifts.fields = {{"Open", 'L'}, {"Starts", 'T'}};
-  ParadoxCheckSpec open;
+  ParadoxCheckFixture open;
   open.field = "Open";
   open.default_value = "FALSE";
-  ParadoxCheckSpec starts;
+  ParadoxCheckFixture starts;
   starts.field = "Starts";
   starts.minimum = "06:00:00";
   starts.default_value = "08:30:00";
@@ -118,7 +118,7 @@ TEST_F(SqlScriptTest, IndexOnAnExpressionIsLeftOutWithAComment) {
   people.production_index = true;
   people.fields = {{"LAST", 'C', 20}, {"FIRST", 'C', 20}};
   WriteFileBytes(tables_directory.Path() / "PEOPLE.DBF", DbfImage(people));
-  IndexTagSpec names{"NAMES", "UPPER(LAST)+FIRST"};
+  IndexTagFixture names{"NAMES", "UPPER(LAST)+FIRST"};
   names.field_key = false;
   WriteFileBytes(tables_directory.Path() / "PEOPLE.MDX", MdxImage("PEOPLE", {names, {"LAST", "LAST"}}));
   const LineList lines = GenerateSql(tables_directory.Path(), ShippedMapFile(), "PostgreSQL", notices);

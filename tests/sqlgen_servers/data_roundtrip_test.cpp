@@ -26,7 +26,7 @@ std::string Hex(std::string_view bytes) {
 
 // The kinds table's structure as a Paradox table, for the table script.
 void WriteKindsStructure(const std::filesystem::path& directory) {
-  ParadoxTableSpec table;
+  ParadoxTableFixture table;
   table.file_name = "kinds.db";
   table.fields = {{"ID", '+'},   {"Name", 'A', 60}, {"Small", 'S'}, {"Price", '$'},  {"Amount", '#', 4},
                   {"Ratio", 'N'}, {"Flag", 'L'},     {"Born", 'D'},  {"At", 'T'},     {"Stamp", '@'},

@@ -32,8 +32,8 @@ const std::vector<std::string> kHostile = {
 
 bool Holds(const std::string& text, std::string_view any_of) { return text.find_first_of(any_of) != std::string::npos; }
 
-ParadoxTableSpec KeyedTable(const std::string& file_name) {
-  ParadoxTableSpec table;
+ParadoxTableFixture KeyedTable(const std::string& file_name) {
+  ParadoxTableFixture table;
   table.file_name = file_name;
   table.fields = {{"ID", 'I'}, {"Name", 'A', 40}};
   table.key_fields = 1;
@@ -47,8 +47,8 @@ struct Place {
 };
 
 void EachParadoxTable(const std::filesystem::path& folder,
-                      const std::function<void(ParadoxTableSpec&, const std::string&)>& place) {
-  std::vector<ParadoxTableSpec> tables;
+                      const std::function<void(ParadoxTableFixture&, const std::string&)>& place) {
+  std::vector<ParadoxTableFixture> tables;
   for (std::size_t i = 0; i < kHostile.size(); ++i) {
     tables.push_back(KeyedTable("t" + std::to_string(i) + ".db"));
     place(tables.back(), kHostile[i]);
@@ -57,7 +57,7 @@ void EachParadoxTable(const std::filesystem::path& folder,
 }
 
 void WriteTableNames(const std::filesystem::path& folder) {
-  std::vector<ParadoxTableSpec> tables;
+  std::vector<ParadoxTableFixture> tables;
   for (std::size_t i = 0; i < kHostile.size(); ++i) {
     if (Holds(kHostile[i], "/")) continue;  // no file can be named so
     tables.push_back(KeyedTable("t" + std::to_string(i) + kHostile[i] + ".db"));
@@ -67,10 +67,10 @@ void WriteTableNames(const std::filesystem::path& folder) {
 }
 
 void WriteFieldNames(const std::filesystem::path& folder) {
-  EachParadoxTable(folder, [](ParadoxTableSpec& table, const std::string& text) {
+  EachParadoxTable(folder, [](ParadoxTableFixture& table, const std::string& text) {
     table.fields = {{text, 'A', 20}, {"Other", 'I'}};
     table.indexes = {{"Both", {"Other", text}}};
-    ParadoxCheckSpec check;
+    ParadoxCheckFixture check;
     check.field = text;
     check.default_value = "x";
     table.checks = {check};
@@ -78,14 +78,14 @@ void WriteFieldNames(const std::filesystem::path& folder) {
 }
 
 void WriteIndexNames(const std::filesystem::path& folder) {
-  EachParadoxTable(folder, [](ParadoxTableSpec& table, const std::string& text) {
+  EachParadoxTable(folder, [](ParadoxTableFixture& table, const std::string& text) {
     table.indexes = {{text, {"Name", "ID"}}};
   });
 }
 
 void WriteCheckValues(const std::filesystem::path& folder) {
-  EachParadoxTable(folder, [](ParadoxTableSpec& table, const std::string& text) {
-    ParadoxCheckSpec check;
+  EachParadoxTable(folder, [](ParadoxTableFixture& table, const std::string& text) {
+    ParadoxCheckFixture check;
     check.field = "Name";
     check.default_value = text;
     check.minimum = text;
@@ -96,8 +96,8 @@ void WriteCheckValues(const std::filesystem::path& folder) {
 }
 
 void WriteLookups(const std::filesystem::path& folder) {
-  EachParadoxTable(folder, [](ParadoxTableSpec& table, const std::string& text) {
-    ParadoxCheckSpec check;
+  EachParadoxTable(folder, [](ParadoxTableFixture& table, const std::string& text) {
+    ParadoxCheckFixture check;
     check.field = "Name";
     check.lookup = ParadoxLookup::current_field;
     check.lookup_table = text;
@@ -106,7 +106,7 @@ void WriteLookups(const std::filesystem::path& folder) {
 }
 
 void WriteConstraintNames(const std::filesystem::path& folder) {
-  std::vector<ParadoxTableSpec> tables{KeyedTable("master.db")};
+  std::vector<ParadoxTableFixture> tables{KeyedTable("master.db")};
   for (std::size_t i = 0; i < kHostile.size(); ++i) {
     tables.push_back(KeyedTable("t" + std::to_string(i) + ".db"));
     tables.back().indexes = {{"ID", {"ID"}}};
@@ -116,7 +116,7 @@ void WriteConstraintNames(const std::filesystem::path& folder) {
 }
 
 void WriteMasters(const std::filesystem::path& folder) {
-  std::vector<ParadoxTableSpec> tables;
+  std::vector<ParadoxTableFixture> tables;
   for (std::size_t i = 0; i < kHostile.size(); ++i) {
     if (Holds(kHostile[i], "/")) continue;
     const std::string master = "m" + std::to_string(i) + kHostile[i] + ".db";
@@ -140,8 +140,8 @@ void WriteTagNames(const std::filesystem::path& folder) {
     table.production_index = true;
     table.fields = {{"LAST", 'C', 20}, {"FIRST", 'C', 20}};
     WriteFileBytes(folder / (base + ".DBF"), DbfImage(table));
-    IndexTagSpec on_field{text.substr(0, 9) + "F", "LAST"};
-    IndexTagSpec on_expression{text.substr(0, 9) + "E", "UPPER(LAST)+FIRST"};
+    IndexTagFixture on_field{text.substr(0, 9) + "F", "LAST"};
+    IndexTagFixture on_expression{text.substr(0, 9) + "E", "UPPER(LAST)+FIRST"};
     on_expression.field_key = false;
     WriteFileBytes(folder / (base + ".MDX"), MdxImage(base, {on_field, on_expression}));
   }

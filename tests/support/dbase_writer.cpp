@@ -256,7 +256,7 @@ std::string NullFlags(std::size_t width, const std::vector<int>& bits) {
   return bytes;
 }
 
-std::vector<std::uint8_t> MdxImage(const std::string& table_base, const std::vector<IndexTagSpec>& tags,
+std::vector<std::uint8_t> MdxImage(const std::string& table_base, const std::vector<IndexTagFixture>& tags,
                                    bool long_entries) {
   constexpr std::size_t kPage = 512, kSlots = 48;
   const std::size_t entry_length = long_entries ? 43 : 32;
@@ -297,9 +297,9 @@ std::vector<std::uint8_t> MdxImage(const std::string& table_base, const std::vec
   return image.Image();
 }
 
-std::vector<std::uint8_t> CdxImage(const std::vector<IndexTagSpec>& tags, std::size_t tags_per_leaf) {
+std::vector<std::uint8_t> CdxImage(const std::vector<IndexTagFixture>& tags, std::size_t tags_per_leaf) {
   constexpr std::size_t kNode = 512, kHeader = 1024, kNameLength = 10;
-  std::vector<IndexTagSpec> sorted = tags;
+  std::vector<IndexTagFixture> sorted = tags;
   std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
   if (tags_per_leaf == 0) tags_per_leaf = std::max<std::size_t>(sorted.size(), 1);
   const std::size_t leaves = std::max<std::size_t>((sorted.size() + tags_per_leaf - 1) / tags_per_leaf, 1);

@@ -62,7 +62,7 @@ struct DbfTable {
   std::vector<DbfRecord> records;
 };
 
-struct IndexTagSpec {
+struct IndexTagFixture {
   std::string name;
   std::string expression;
   bool field_key = true;  // MDX key format: one plain field
@@ -121,11 +121,11 @@ std::string Level7Timestamp(double milliseconds);  // '@': big-endian double, da
 std::string NullFlags(std::size_t width, const std::vector<int>& bits);
 // A production .MDX with the tags in creation order (tag-table entries of 32 bytes, or of 43
 // bytes when `long_entries`, as level-7 writers use).
-std::vector<std::uint8_t> MdxImage(const std::string& table_base, const std::vector<IndexTagSpec>& tags,
+std::vector<std::uint8_t> MdxImage(const std::string& table_base, const std::vector<IndexTagFixture>& tags,
                                    bool long_entries = false);
 // A compound .CDX; its tag-name directory lists the tags in name order, in one leaf or, with
 // `tags_per_leaf`, in several leaves below an interior root.
-std::vector<std::uint8_t> CdxImage(const std::vector<IndexTagSpec>& tags, std::size_t tags_per_leaf = 0);
+std::vector<std::uint8_t> CdxImage(const std::vector<IndexTagFixture>& tags, std::size_t tags_per_leaf = 0);
 
 // Record-format values for level-7 properties.
 std::string Level7Long(std::int32_t value);  // 'I' and '+': big-endian with the sign bit inverted

@@ -34,7 +34,7 @@ std::string Level7Timestamp(int year, int month, int day, std::int64_t milliseco
 }
 
 void WriteTable(const std::filesystem::path& directory, const std::string& base, const DbfTable& table,
-                const std::vector<IndexTagSpec>& tags = {}) {
+                const std::vector<IndexTagFixture>& tags = {}) {
   WriteFileBytes(directory / (base + ".dbf"), DbfImage(table));
   if (!tags.empty()) WriteFileBytes(directory / (base + ".mdx"), MdxImage(base, tags));
 }

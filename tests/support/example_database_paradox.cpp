@@ -3,16 +3,16 @@
 namespace orvinel::testing {
 namespace {
 
-ParadoxCheckSpec Required(const std::string& field) {
-  ParadoxCheckSpec check;
+ParadoxCheckFixture Required(const std::string& field) {
+  ParadoxCheckFixture check;
   check.field = field;
   check.required = true;
   return check;
 }
 
-ParadoxCheckSpec Range(const std::string& field, std::optional<std::string> minimum, std::optional<std::string> maximum,
+ParadoxCheckFixture Range(const std::string& field, std::optional<std::string> minimum, std::optional<std::string> maximum,
                        std::optional<std::string> default_value = std::nullopt) {
-  ParadoxCheckSpec check;
+  ParadoxCheckFixture check;
   check.field = field;
   check.minimum = std::move(minimum);
   check.maximum = std::move(maximum);
@@ -20,28 +20,28 @@ ParadoxCheckSpec Range(const std::string& field, std::optional<std::string> mini
   return check;
 }
 
-ParadoxCheckSpec Picture(const std::string& field, const std::string& picture) {
-  ParadoxCheckSpec check;
+ParadoxCheckFixture Picture(const std::string& field, const std::string& picture) {
+  ParadoxCheckFixture check;
   check.field = field;
   check.picture = picture;
   return check;
 }
 
-ParadoxCheckSpec Lookup(ParadoxCheckSpec check, ParadoxLookup lookup, const std::string& table) {
+ParadoxCheckFixture Lookup(ParadoxCheckFixture check, ParadoxLookup lookup, const std::string& table) {
   check.lookup = lookup;
   check.lookup_table = table;
   return check;
 }
 
-ParadoxCheckSpec Default(const std::string& field, const std::string& value) {
-  ParadoxCheckSpec check;
+ParadoxCheckFixture Default(const std::string& field, const std::string& value) {
+  ParadoxCheckFixture check;
   check.field = field;
   check.default_value = value;
   return check;
 }
 
-ParadoxTableSpec Table(const std::string& file_name, std::vector<ParadoxFieldSpec> fields, int key_fields) {
-  ParadoxTableSpec table;
+ParadoxTableFixture Table(const std::string& file_name, std::vector<ParadoxFieldFixture> fields, int key_fields) {
+  ParadoxTableFixture table;
   table.file_name = file_name;
   table.level = ParadoxLevel::v7;
   table.code_page = 1252;
@@ -52,8 +52,8 @@ ParadoxTableSpec Table(const std::string& file_name, std::vector<ParadoxFieldSpe
   return table;
 }
 
-ParadoxTableSpec Customers() {
-  ParadoxTableSpec table = Table("customer.db",
+ParadoxTableFixture Customers() {
+  ParadoxTableFixture table = Table("customer.db",
                                  {{"CustNo", '+'},
                                   {"Company", 'A', 30},
                                   {"Contact", 'A', 25},
@@ -74,7 +74,7 @@ ParadoxTableSpec Customers() {
       {"ByCompany", {"Company"}, true},
       {"CityState", {"City", "State"}},
   };
-  ParadoxCheckSpec country = Required("Country");
+  ParadoxCheckFixture country = Required("Country");
   country.default_value = "USA";
   table.checks = {
       Required("Company"),
@@ -99,8 +99,8 @@ ParadoxTableSpec Customers() {
   return table;
 }
 
-ParadoxTableSpec Employees() {
-  ParadoxTableSpec table = Table("employee.db",
+ParadoxTableFixture Employees() {
+  ParadoxTableFixture table = Table("employee.db",
                                  {{"EmpNo", 'S'},
                                   {"LastName", 'A', 20},
                                   {"FirstName", 'A', 15},
@@ -128,8 +128,8 @@ ParadoxTableSpec Employees() {
   return table;
 }
 
-ParadoxTableSpec Vendors() {
-  ParadoxTableSpec table = Table("vendors.db",
+ParadoxTableFixture Vendors() {
+  ParadoxTableFixture table = Table("vendors.db",
                                  {{"VendorNo", 'I'},
                                   {"VendorName", 'A', 30},
                                   {"Address", 'A', 30},
@@ -151,8 +151,8 @@ ParadoxTableSpec Vendors() {
   return table;
 }
 
-ParadoxTableSpec Parts() {
-  ParadoxTableSpec table = Table("parts.db",
+ParadoxTableFixture Parts() {
+  ParadoxTableFixture table = Table("parts.db",
                                  {{"PartNo", 'I'},
                                   {"VendorNo", 'I'},
                                   {"Description", 'A', 30},
@@ -178,8 +178,8 @@ ParadoxTableSpec Parts() {
   return table;
 }
 
-ParadoxTableSpec Orders() {
-  ParadoxTableSpec table = Table("orders.db",
+ParadoxTableFixture Orders() {
+  ParadoxTableFixture table = Table("orders.db",
                                  {{"OrderNo", '+'},
                                   {"CustNo", 'I'},
                                   {"EmpNo", 'S'},
@@ -219,8 +219,8 @@ ParadoxTableSpec Orders() {
   return table;
 }
 
-ParadoxTableSpec Items() {
-  ParadoxTableSpec table = Table("items.db",
+ParadoxTableFixture Items() {
+  ParadoxTableFixture table = Table("items.db",
                                  {{"OrderNo", 'I'}, {"ItemNo", 'S'}, {"PartNo", 'I'}, {"Qty", 'S'}, {"Discount", 'N'}},
                                  2);
   table.indexes = {{"", {"PartNo"}}, {"PartOrder", {"PartNo", "OrderNo"}, false, false, true}};
@@ -244,7 +244,7 @@ ParadoxTableSpec Items() {
 
 }  // namespace
 
-std::vector<ParadoxTableSpec> ParadoxExampleTables() {
+std::vector<ParadoxTableFixture> ParadoxExampleTables() {
   return {Customers(), Employees(), Items(), Orders(), Parts(), Vendors()};
 }
 

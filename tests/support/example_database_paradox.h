@@ -11,7 +11,7 @@ namespace orvinel::testing {
 // items, parts, vendors, employees) that uses every Paradox field type, single-field, composite,
 // case-insensitive and descending secondary indexes, validity checks of every kind and
 // referential integrity with both update rules.
-std::vector<ParadoxTableSpec> ParadoxExampleTables();
+std::vector<ParadoxTableFixture> ParadoxExampleTables();
 
 void WriteParadoxExamples(const std::filesystem::path& directory);
 

@@ -110,7 +110,7 @@ std::string EncodeParadoxText(const std::string& text, int code_page) {
   return output;
 }
 
-ParadoxFieldLayout ParadoxLayoutOf(const ParadoxFieldSpec& field) {
+ParadoxFieldLayout ParadoxLayoutOf(const ParadoxFieldFixture& field) {
   const auto sized = [&](std::uint8_t code, int low, int high) {
     if (field.size < low || field.size > high) {
       throw std::invalid_argument("field " + field.name + ": size " + std::to_string(field.size) + " out of range");
@@ -147,7 +147,7 @@ ParadoxFieldLayout ParadoxLayoutOf(const ParadoxFieldSpec& field) {
   throw std::invalid_argument(std::string("unknown field type letter ") + field.type);
 }
 
-std::vector<std::uint8_t> EncodeParadoxValue(const ParadoxFieldSpec& field, const std::string& text, int code_page) {
+std::vector<std::uint8_t> EncodeParadoxValue(const ParadoxFieldFixture& field, const std::string& text, int code_page) {
   const ParadoxFieldLayout layout = ParadoxLayoutOf(field);
   if (text.empty()) return std::vector<std::uint8_t>(layout.record_bytes, 0);
   switch (field.type) {

@@ -50,7 +50,7 @@ std::string BaseName(const std::string& file_name) {
   return dot == std::string::npos ? file_name : file_name.substr(0, dot);
 }
 
-int FieldNumber(const ParadoxTableSpec& table, const std::string& name) {
+int FieldNumber(const ParadoxTableFixture& table, const std::string& name) {
   for (std::size_t i = 0; i < table.fields.size(); ++i) {
     if (table.fields[i].name == name) return static_cast<int>(i + 1);
   }
@@ -69,7 +69,7 @@ struct HeaderField {
 
 enum class FileKind { table, primary_index, secondary_index, index_tree };
 
-struct HeaderSpec {
+struct HeaderLayout {
   FileKind kind = FileKind::table;
   std::uint8_t file_type = 0;
   std::vector<HeaderField> fields;
@@ -98,7 +98,7 @@ struct BlockPlan {
   std::size_t PhysicalBlock(std::size_t group) const { return reverse_chain ? data_blocks - group : group + 1; }
 };
 
-BlockPlan PlanBlocks(const ParadoxTableSpec& table, std::size_t record_size, std::uint64_t records) {
+BlockPlan PlanBlocks(const ParadoxTableFixture& table, std::size_t record_size, std::uint64_t records) {
   BlockPlan plan;
   const bool known_size = table.block_size_kib == 1 || table.block_size_kib == 2 || table.block_size_kib == 3 ||
                           table.block_size_kib == 4 || table.block_size_kib == 8 || table.block_size_kib == 16 ||
@@ -157,7 +157,7 @@ std::vector<std::uint8_t> BuildBlock(const BlockPlan& plan, std::size_t physical
 
 // Writes a header (and, for a table, its data blocks) as the notes describe it:
 // fixed part to 0x58, the level-4 block to 0x78 for .DB and .X files, then the variable part.
-std::vector<std::uint8_t> WriteHeader(const ParadoxTableSpec& table, const HeaderSpec& description,
+std::vector<std::uint8_t> WriteHeader(const ParadoxTableFixture& table, const HeaderLayout& description,
                                       const BlockPlan* plan = nullptr) {
   const LevelInfo level = Info(table.level);
   const bool named = description.kind == FileKind::table || description.kind == FileKind::secondary_index;
@@ -232,7 +232,7 @@ std::vector<std::uint8_t> WriteHeader(const ParadoxTableSpec& table, const Heade
   return image.Image();
 }
 
-std::vector<HeaderField> TableFields(const ParadoxTableSpec& table) {
+std::vector<HeaderField> TableFields(const ParadoxTableFixture& table) {
   std::vector<HeaderField> fields;
   for (std::size_t i = 0; i < table.fields.size(); ++i) {
     const ParadoxFieldLayout layout = ParadoxLayoutOf(table.fields[i]);
@@ -242,19 +242,19 @@ std::vector<HeaderField> TableFields(const ParadoxTableSpec& table) {
   return fields;
 }
 
-bool IsComposite(const ParadoxIndexSpec& index) {
+bool IsComposite(const ParadoxIndexFixture& index) {
   return !index.name.empty() || index.fields.size() != 1 || index.case_insensitive;
 }
 
 // A secondary index file and its B-tree partner.
-void AddSecondaryIndex(const ParadoxTableSpec& table, const ParadoxIndexSpec& index, int composite_number,
+void AddSecondaryIndex(const ParadoxTableFixture& table, const ParadoxIndexFixture& index, int composite_number,
                        ParadoxImages& images) {
   const std::vector<HeaderField> table_fields = TableFields(table);
   const bool composite = IsComposite(index);
   if (index.fields.empty()) throw std::invalid_argument("index without fields");
   if (composite && !Info(table.level).extended) throw std::invalid_argument("level 3 tables have no composite indexes");
 
-  HeaderSpec description;
+  HeaderLayout description;
   description.kind = FileKind::secondary_index;
   description.file_type = composite ? (index.maintained ? 8 : 6) : (index.maintained ? 5 : 3);
   // The index record: indexed fields, then the primary key and a block number (keyed table), or
@@ -292,7 +292,7 @@ void AddSecondaryIndex(const ParadoxTableSpec& table, const ParadoxIndexSpec& in
   description.stored_table_name = base + ".X" + extension;
   images[base + ".X" + extension] = WriteHeader(table, description);
 
-  HeaderSpec tree;
+  HeaderLayout tree;
   tree.kind = FileKind::index_tree;
   tree.file_type = composite ? 7 : 4;
   tree.fields.assign(description.fields.begin(), description.fields.begin() + description.key_fields);
@@ -302,9 +302,9 @@ void AddSecondaryIndex(const ParadoxTableSpec& table, const ParadoxIndexSpec& in
 
 // ---- .VAL ----
 
-void WriteCheck(const ParadoxTableSpec& table, const ParadoxCheckSpec& check, ByteWriter& val) {
+void WriteCheck(const ParadoxTableFixture& table, const ParadoxCheckFixture& check, ByteWriter& val) {
   const int number = FieldNumber(table, check.field);
-  const ParadoxFieldSpec& field = table.fields[static_cast<std::size_t>(number - 1)];
+  const ParadoxFieldFixture& field = table.fields[static_cast<std::size_t>(number - 1)];
   const std::string picture = EncodeParadoxText(check.picture, table.code_page);
   if (picture.size() > 175) throw std::invalid_argument("picture too long");
   const bool lookup = check.lookup != ParadoxLookup::none;
@@ -330,7 +330,7 @@ void WriteFieldList(ByteWriter& val, const std::vector<int>& numbers) {
   for (std::size_t i = 0; i < 16; ++i) val.U16LE(static_cast<std::uint16_t>(i < numbers.size() ? numbers[i] : 0));
 }
 
-void WriteConstraint(const ParadoxTableSpec& table, const ParadoxConstraintSpec& constraint, ByteWriter& val) {
+void WriteConstraint(const ParadoxTableFixture& table, const ParadoxConstraintFixture& constraint, ByteWriter& val) {
   if (constraint.fields.empty() || constraint.fields.size() > 16 || constraint.fields.size() != constraint.master_fields.size()) {
     throw std::invalid_argument("constraint " + constraint.name + ": field lists do not match");
   }
@@ -351,7 +351,7 @@ void WriteConstraint(const ParadoxTableSpec& table, const ParadoxConstraintSpec&
   WriteFieldList(val, constraint.master_fields);
 }
 
-void WriteMasterSection(const ParadoxTableSpec& table, ByteWriter& val) {
+void WriteMasterSection(const ParadoxTableFixture& table, ByteWriter& val) {
   if (table.dependents.empty()) {
     val.U16LE(0);
     return;
@@ -380,7 +380,7 @@ void WriteMasterSection(const ParadoxTableSpec& table, ByteWriter& val) {
   }
 }
 
-std::vector<std::uint8_t> WriteVal(const ParadoxTableSpec& table) {
+std::vector<std::uint8_t> WriteVal(const ParadoxTableFixture& table) {
   const LevelInfo level = Info(table.level);
   if (table.checks.size() > 255) throw std::invalid_argument("more than 255 checks");
   ByteWriter val;
@@ -477,7 +477,7 @@ class BlobFileBuilder {
 };
 
 // A blob field: the leader (the blob's first bytes), then offset/index, length and modification number.
-std::vector<std::uint8_t> EncodeBlob(const ParadoxFieldSpec& field, const std::string& text, int code_page,
+std::vector<std::uint8_t> EncodeBlob(const ParadoxFieldFixture& field, const std::string& text, int code_page,
                                      BlobFileBuilder& blobs) {
   const std::size_t leader = static_cast<std::size_t>(field.size);
   std::vector<std::uint8_t> out(leader + 10, 0);
@@ -500,12 +500,12 @@ std::vector<std::uint8_t> EncodeBlob(const ParadoxFieldSpec& field, const std::s
   return out;
 }
 
-std::vector<std::uint8_t> EncodeRecord(const ParadoxTableSpec& table, const std::vector<std::string>& row,
+std::vector<std::uint8_t> EncodeRecord(const ParadoxTableFixture& table, const std::vector<std::string>& row,
                                        BlobFileBuilder& blobs) {
   if (row.size() != table.fields.size()) throw std::invalid_argument("a row needs one text per field");
   std::vector<std::uint8_t> record;
   for (std::size_t i = 0; i < row.size(); ++i) {
-    const ParadoxFieldSpec& field = table.fields[i];
+    const ParadoxFieldFixture& field = table.fields[i];
     const std::vector<std::uint8_t> bytes = IsBlobType(field.type) ? EncodeBlob(field, row[i], table.code_page, blobs)
                                                                    : EncodeParadoxValue(field, row[i], table.code_page);
     record.insert(record.end(), bytes.begin(), bytes.end());
@@ -513,14 +513,14 @@ std::vector<std::uint8_t> EncodeRecord(const ParadoxTableSpec& table, const std:
   return record;
 }
 
-std::size_t RecordSize(const ParadoxTableSpec& table) {
+std::size_t RecordSize(const ParadoxTableFixture& table) {
   std::size_t size = 0;
   for (const auto& field : table.fields) size += ParadoxLayoutOf(field).record_bytes;
   return size;
 }
 
-HeaderSpec TableHeader(const ParadoxTableSpec& table) {
-  HeaderSpec db;
+HeaderLayout TableHeader(const ParadoxTableFixture& table) {
+  HeaderLayout db;
   db.kind = FileKind::table;
   db.file_type = table.key_fields > 0 ? 0 : 2;
   db.fields = TableFields(table);
@@ -531,7 +531,7 @@ HeaderSpec TableHeader(const ParadoxTableSpec& table) {
 
 }  // namespace
 
-ParadoxImages BuildParadoxTable(const ParadoxTableSpec& table) {
+ParadoxImages BuildParadoxTable(const ParadoxTableFixture& table) {
   if (table.fields.empty() || table.fields.size() > 255) throw std::invalid_argument("a table holds 1 to 255 fields");
   if (table.key_fields < 0 || static_cast<std::size_t>(table.key_fields) > table.fields.size()) {
     throw std::invalid_argument("more key fields than fields");
@@ -556,7 +556,7 @@ ParadoxImages BuildParadoxTable(const ParadoxTableSpec& table) {
   images[table.file_name] = std::move(db_image);
 
   if (table.key_fields > 0 && table.write_primary_index) {
-    HeaderSpec px;
+    HeaderLayout px;
     px.kind = FileKind::primary_index;
     px.file_type = 1;
     px.fields.assign(fields.begin(), fields.begin() + table.key_fields);
@@ -579,13 +579,13 @@ ParadoxImages BuildParadoxTable(const ParadoxTableSpec& table) {
   // Blob fields keep their values in the .MB file; an empty one is its 4 KiB header block
   // (block type 0, one 4 KiB unit).
   const bool has_blobs = std::any_of(table.fields.begin(), table.fields.end(),
-                                     [](const ParadoxFieldSpec& field) { return IsBlobType(field.type); });
+                                     [](const ParadoxFieldFixture& field) { return IsBlobType(field.type); });
   if (has_blobs) images[base + ".MB"] = blobs.Image(plan.key);
   return images;
 }
 
 std::vector<std::filesystem::path> WriteParadoxTable(const std::filesystem::path& directory,
-                                                     const ParadoxTableSpec& table) {
+                                                     const ParadoxTableFixture& table) {
   std::vector<std::filesystem::path> written;
   for (const auto& [name, bytes] : BuildParadoxTable(table)) {
     written.push_back(directory / name);
@@ -594,7 +594,7 @@ std::vector<std::filesystem::path> WriteParadoxTable(const std::filesystem::path
   return written;
 }
 
-std::filesystem::path WriteLargeParadoxTable(const std::filesystem::path& directory, const ParadoxTableSpec& table,
+std::filesystem::path WriteLargeParadoxTable(const std::filesystem::path& directory, const ParadoxTableFixture& table,
                                              std::uint64_t record_count) {
   if (table.rows.empty()) throw std::invalid_argument("a large table repeats its rows; give some");
   BlobFileBuilder no_blobs;
@@ -615,14 +615,14 @@ std::filesystem::path WriteLargeParadoxTable(const std::filesystem::path& direct
 }
 
 std::vector<std::filesystem::path> WriteParadoxDatabase(const std::filesystem::path& directory,
-                                                        std::vector<ParadoxTableSpec> tables) {
+                                                        std::vector<ParadoxTableFixture> tables) {
   for (const auto& dependent : tables) {
     for (const auto& constraint : dependent.constraints) {
-      const auto master = std::find_if(tables.begin(), tables.end(), [&](const ParadoxTableSpec& table) {
+      const auto master = std::find_if(tables.begin(), tables.end(), [&](const ParadoxTableFixture& table) {
         return Upper(table.file_name) == Upper(constraint.master_table);
       });
       if (master == tables.end()) throw std::invalid_argument("no master table " + constraint.master_table);
-      ParadoxDependentSpec link;
+      ParadoxDependentFixture link;
       link.name = constraint.name;
       link.dependent_table = dependent.file_name;
       for (const auto& name : constraint.fields) link.dependent_fields.push_back(FieldNumber(dependent, name));

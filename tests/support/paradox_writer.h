@@ -12,7 +12,7 @@ namespace orvinel::testing {
 // Paradox table levels the writer can produce (version ids 3, 4, 9, 11, 12).
 enum class ParadoxLevel { v3_0, v3_5, v4, v5, v7 };
 
-struct ParadoxFieldSpec {
+struct ParadoxFieldFixture {
   std::string name = {};  // UTF-8; stored in the table's code page
   char type = 'A';   // A N $ D S I L M B F O G T @ + # Y
   int size = 0;      // A, Y: length; M B F O G: leader bytes (0-240); #: decimals; other types: ignored
@@ -20,7 +20,7 @@ struct ParadoxFieldSpec {
 
 // A secondary index. Without a name, one field, and case-sensitive it is a single-field .Xnn
 // index (named after its field); otherwise a composite .XGn index, numbered in list order.
-struct ParadoxIndexSpec {
+struct ParadoxIndexFixture {
   std::string name = {};
   std::vector<std::string> fields = {};
   bool case_insensitive = false;
@@ -34,7 +34,7 @@ enum class ParadoxLookup { none, current_field, all_corresponding, help, all_cor
 // A validity check. Values are written as a person types them and as the reader hands them back:
 // numbers "12.5", dates "2024-01-31", times "13:45:00", timestamps "2024-01-31 13:45:00",
 // logicals "TRUE"/"FALSE", text as is.
-struct ParadoxCheckSpec {
+struct ParadoxCheckFixture {
   std::string field = {};
   bool required = false;
   std::optional<std::string> minimum = {};
@@ -46,7 +46,7 @@ struct ParadoxCheckSpec {
 };
 
 // A referential-integrity constraint in which this table is the dependent.
-struct ParadoxConstraintSpec {
+struct ParadoxConstraintFixture {
   std::string name = {};
   std::vector<std::string> fields = {};  // this table's linking fields
   std::string master_table = {};         // the master's file name as stored, e.g. "customer.db"
@@ -56,7 +56,7 @@ struct ParadoxConstraintSpec {
 
 // The master side of a constraint, kept in the master's .VAL. WriteParadoxDatabase fills these
 // in from the dependents' constraints.
-struct ParadoxDependentSpec {
+struct ParadoxDependentFixture {
   std::string name = {};
   std::string dependent_table = {};       // the dependent's file name
   std::vector<int> dependent_fields = {}; // its linking field numbers, from 1
@@ -64,18 +64,18 @@ struct ParadoxDependentSpec {
   bool cascade = false;
 };
 
-struct ParadoxTableSpec {
+struct ParadoxTableFixture {
   std::string file_name = "TABLE.DB";  // the family's other files share its base name
   ParadoxLevel level = ParadoxLevel::v7;
-  std::vector<ParadoxFieldSpec> fields = {};
+  std::vector<ParadoxFieldFixture> fields = {};
   int key_fields = 0;  // the first N fields form the primary key; 0 = unkeyed
   int code_page = 1252;             // level 4+: stored; every level: the encoding of names and text
   std::uint8_t sort_order = 0x4C;   // collation byte; for level 3.x it names the code page
   std::string sort_order_name = "DBWINUS0";
-  std::vector<ParadoxIndexSpec> indexes = {};
-  std::vector<ParadoxCheckSpec> checks = {};
-  std::vector<ParadoxConstraintSpec> constraints = {};
-  std::vector<ParadoxDependentSpec> dependents = {};
+  std::vector<ParadoxIndexFixture> indexes = {};
+  std::vector<ParadoxCheckFixture> checks = {};
+  std::vector<ParadoxConstraintFixture> constraints = {};
+  std::vector<ParadoxDependentFixture> dependents = {};
   std::uint32_t records = 0;  // blank records written into data blocks (when `rows` is empty)
   bool encrypted = false;     // scrambles data blocks and the .MB with the key kEncryptionKey; the header stays readable
   bool write_primary_index = true;
@@ -101,19 +101,19 @@ using ParadoxImages = std::map<std::string, std::vector<std::uint8_t>>;
 
 // Builds the files from the description; a description the format cannot hold raises
 // std::invalid_argument.
-ParadoxImages BuildParadoxTable(const ParadoxTableSpec& table);
+ParadoxImages BuildParadoxTable(const ParadoxTableFixture& table);
 
 // Writes the family into `directory` and returns the paths written.
 std::vector<std::filesystem::path> WriteParadoxTable(const std::filesystem::path& directory,
-                                                     const ParadoxTableSpec& table);
+                                                     const ParadoxTableFixture& table);
 
 // Writes only the .DB of a table whose records are `table.rows` repeated up to `record_count`,
 // block after block, without holding the file in memory (large tables for measurements). No blob fields.
-std::filesystem::path WriteLargeParadoxTable(const std::filesystem::path& directory, const ParadoxTableSpec& table,
+std::filesystem::path WriteLargeParadoxTable(const std::filesystem::path& directory, const ParadoxTableFixture& table,
                                              std::uint64_t record_count);
 
 // Writes several tables; each constraint also lands on its master's side (the master's .VAL).
 std::vector<std::filesystem::path> WriteParadoxDatabase(const std::filesystem::path& directory,
-                                                        std::vector<ParadoxTableSpec> tables);
+                                                        std::vector<ParadoxTableFixture> tables);
 
 }  // namespace orvinel::testing

@@ -51,7 +51,7 @@ void WriteFixture(const std::filesystem::path& directory, const Case& c) {
     table.properties = {{2, 4, "20240101"}, {3, 1, ""}};
     table.links = {{true, "SELF", "T.DBF", "NAME", "NAME", 1}};
   }
-  const std::vector<IndexTagSpec> tags = {{"NAME", "NAME"}, {"BYQTY", "STR(QTY,5)+NAME", false}};
+  const std::vector<IndexTagFixture> tags = {{"NAME", "NAME"}, {"BYQTY", "STR(QTY,5)+NAME", false}};
   Bytes dbf = DbfImage(table);
   Bytes index = foxpro ? CdxImage(tags) : MdxImage("T", tags);
   c.damage(std::string(c.damaged_file) == "T.DBF" ? dbf : index);

@@ -18,7 +18,7 @@ DbfTable Books(std::uint8_t version) {
   return table;
 }
 
-const std::vector<IndexTagSpec> kBookTags = {
+const std::vector<IndexTagFixture> kBookTags = {
     {"ID", "ID", true, false, true, false, 'N'},
     {"TITLE", "TITLE", true, true, false, false},
     {"BYAUTHOR", "UPPER(AUTHOR)+TITLE", false},
@@ -86,7 +86,7 @@ TEST(DbaseIndexes, StructuralCdxTagsInNameOrder) {
 }
 
 TEST(DbaseIndexes, ManyCdxTagsShareNamePrefixesAcrossLeaves) {
-  std::vector<IndexTagSpec> tags;
+  std::vector<IndexTagFixture> tags;
   DbfTable table = Books(0xF5);
   for (int i = 0; i < 30; ++i) tags.push_back({"KEY_" + std::to_string(100 + i), "TITLE"});
   for (const std::size_t per_leaf : {std::size_t{0}, std::size_t{7}}) {

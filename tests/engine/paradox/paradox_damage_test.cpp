@@ -95,7 +95,7 @@ TEST(ParadoxDamage, FixtureFamiliesCutAtEveryByte) {
   for (const auto level : {ParadoxLevel::v3_0, ParadoxLevel::v3_5, ParadoxLevel::v4, ParadoxLevel::v5, ParadoxLevel::v7}) {
     SCOPED_TRACE(static_cast<int>(level));
     const bool level3 = level == ParadoxLevel::v3_0 || level == ParadoxLevel::v3_5;
-    ParadoxTableSpec table;
+    ParadoxTableFixture table;
     table.file_name = "ORDERS.DB";
     table.level = level;
     table.code_page = 850;
@@ -105,12 +105,12 @@ TEST(ParadoxDamage, FixtureFamiliesCutAtEveryByte) {
     table.key_fields = 1;
     table.indexes = {{"", {"Customer"}}};
     if (!level3) table.indexes.push_back({"ByCustomerDate", {"Customer", "Shipped"}, true});
-    ParadoxCheckSpec amount{"Amount", true};
+    ParadoxCheckFixture amount{"Amount", true};
     amount.minimum = "0";
     amount.maximum = "10000";
     amount.default_value = "1.5";
     amount.picture = "#####.##";
-    ParadoxCheckSpec code{"Code"};
+    ParadoxCheckFixture code{"Code"};
     code.lookup = ParadoxLookup::help;
     code.lookup_table = "codes.db";
     table.checks = {amount, code};
@@ -155,12 +155,12 @@ TEST(ParadoxDamage, CountsAndOffsetsPastTheFile) {
       {"65535 dependent records", "T.VAL", {{0x35 + 0x1C, {0xFF, 0xFF}}}, "dependent constraint needs 480 bytes"},
       {"unknown .VAL version", "T.VAL", {{0x01, {0x05}}}, "version 5 is neither 1"},
   };
-  ParadoxTableSpec table;
+  ParadoxTableFixture table;
   table.file_name = "T.DB";
   table.fields = {{"Id", 'I'}, {"Name", 'A', 20}, {"Ok", 'L'}};
   table.key_fields = 1;
   table.indexes = {{"ByName", {"Name"}, true}};
-  ParadoxCheckSpec name{"Name", true};
+  ParadoxCheckFixture name{"Name", true};
   table.checks = {name};
   table.constraints = {{"Master", {"Id"}, "M.DB", {1}, false}};
   const ParadoxImages valid = BuildParadoxTable(table);

@@ -10,13 +10,13 @@ namespace {
 
 using engine::TFieldType;
 
-engine::TableStructure ReadTable(const TempDirectory& directory, const ParadoxTableSpec& table) {
+engine::TableStructure ReadTable(const TempDirectory& directory, const ParadoxTableFixture& table) {
   WriteParadoxTable(directory.Path(), table);
   return engine::ReadParadoxTable(directory.Path() / table.file_name, {});
 }
 
 struct ExpectedField {
-  ParadoxFieldSpec description;
+  ParadoxFieldFixture description;
   TFieldType data_type;
   int size;
 };
@@ -38,7 +38,7 @@ TEST(ParadoxFields, EveryTypeReportsTheDatasetTypeAndSize) {
   for (const auto level : {ParadoxLevel::v5, ParadoxLevel::v7}) {
     SCOPED_TRACE(static_cast<int>(level));
     TempDirectory directory;
-    ParadoxTableSpec table;
+    ParadoxTableFixture table;
     table.file_name = "ALLTYPES.DB";
     table.level = level;
     for (const auto& field : kAllTypes) table.fields.push_back(field.description);
@@ -65,7 +65,7 @@ TEST(ParadoxFields, EveryLevelReadsItsHeaderLayout) {
   for (const auto level : {ParadoxLevel::v3_0, ParadoxLevel::v3_5, ParadoxLevel::v4, ParadoxLevel::v5, ParadoxLevel::v7}) {
     SCOPED_TRACE(static_cast<int>(level));
     TempDirectory directory;
-    ParadoxTableSpec table;
+    ParadoxTableFixture table;
     table.file_name = "LEVEL.DB";
     table.level = level;
     table.code_page = 850;
@@ -86,7 +86,7 @@ TEST(ParadoxFields, EveryLevelReadsItsHeaderLayout) {
 
 TEST(ParadoxFields, BcdSizeIsItsDecimalsAndBlobSizeItsLeader) {
   TempDirectory directory;
-  ParadoxTableSpec table;
+  ParadoxTableFixture table;
   table.file_name = "SIZES.DB";
   table.fields = {{"NoDecimals", '#', 0}, {"AllDecimals", '#', 32}, {"ShortMemo", 'M', 1}, {"Graphic", 'G', 0}};
   const auto structure = ReadTable(directory, table);
@@ -117,7 +117,7 @@ TEST(ParadoxFields, NamesAreDecodedFromTheTablesCodePage) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDirectory directory;
-    ParadoxTableSpec table;
+    ParadoxTableFixture table;
     table.file_name = "NAMES.DB";
     table.level = c.level;
     table.code_page = c.code_page;
@@ -130,7 +130,7 @@ TEST(ParadoxFields, NamesAreDecodedFromTheTablesCodePage) {
 
 TEST(ParadoxFields, UnknownCodePageFallsBackToUtf8ThenWindows1252) {
   TempDirectory directory;
-  ParadoxTableSpec table;
+  ParadoxTableFixture table;
   table.file_name = "NOPAGE.DB";
   table.code_page = 0;  // names stored as given
   table.fields = {{"Größe", 'A', 10}};
@@ -147,7 +147,7 @@ TEST(ParadoxFields, EncryptedTablesKeepTheirHeaderReadable) {
   for (const auto level : {ParadoxLevel::v3_5, ParadoxLevel::v4, ParadoxLevel::v7}) {
     SCOPED_TRACE(static_cast<int>(level));
     TempDirectory directory;
-    ParadoxTableSpec table;
+    ParadoxTableFixture table;
     table.file_name = "SECRET.DB";
     table.level = level;
     table.encrypted = true;
@@ -171,7 +171,7 @@ namespace {
 // Reading opens the family read-only: no file appears beside it and none changes.
 TEST(ParadoxFields, ReadingLeavesTheFamilyUntouched) {
   TempDirectory directory;
-  ParadoxTableSpec table;
+  ParadoxTableFixture table;
   table.file_name = "ORDERS.DB";
   table.fields = {{"OrderNo", 'I'}, {"Customer", 'A', 20}, {"Notes", 'M', 10}};
   table.key_fields = 1;

@@ -10,8 +10,8 @@ namespace {
 
 using namespace engine;
 
-ParadoxTableSpec Customers(ParadoxLevel level) {
-  ParadoxTableSpec table;
+ParadoxTableFixture Customers(ParadoxLevel level) {
+  ParadoxTableFixture table;
   table.file_name = "CUSTOMER.DB";
   table.level = level;
   table.fields = {{"Region", 'A', 4}, {"CustNo", 'I'},  {"Name", 'A', 30}, {"City", 'A', 20},
@@ -23,7 +23,7 @@ ParadoxTableSpec Customers(ParadoxLevel level) {
 
 TEST(ParadoxIndexes, PrimaryThenSingleFieldByFieldNumberThenCompositeByNumber) {
   TempDirectory directory;
-  ParadoxTableSpec table = Customers(ParadoxLevel::v7);
+  ParadoxTableFixture table = Customers(ParadoxLevel::v7);
   // Listed out of order on purpose: the reader orders them, not the directory.
   table.indexes = {
       {"ByCityName", {"City", "Name"}, true},
@@ -62,7 +62,7 @@ TEST(ParadoxIndexes, UnkeyedTablesIndexRecordsCarryLocatorFields) {
   for (const auto level : {ParadoxLevel::v4, ParadoxLevel::v5, ParadoxLevel::v7}) {
     SCOPED_TRACE(static_cast<int>(level));
     TempDirectory directory;
-    ParadoxTableSpec table = Customers(level);
+    ParadoxTableFixture table = Customers(level);
     table.key_fields = 0;
     table.indexes = {{"", {"Name"}, false, false, false, false}, {"CityZip", {"City", "Zip"}, false, false, false, false}};
     WriteParadoxTable(directory.Path(), table);
@@ -78,7 +78,7 @@ TEST(ParadoxIndexes, LevelThreeSingleFieldIndexesNameTheirFieldInTheFixedHeader)
   for (const auto level : {ParadoxLevel::v3_0, ParadoxLevel::v3_5}) {
     SCOPED_TRACE(static_cast<int>(level));
     TempDirectory directory;
-    ParadoxTableSpec table = Customers(level);
+    ParadoxTableFixture table = Customers(level);
     table.code_page = 850;
     table.sort_order = 0;
     table.fields.pop_back();  // no memo fields before level 4
@@ -93,7 +93,7 @@ TEST(ParadoxIndexes, LevelThreeSingleFieldIndexesNameTheirFieldInTheFixedHeader)
 
 TEST(ParadoxIndexes, FamilyFilesAreFoundWhateverTheirLetterCase) {
   TempDirectory directory;
-  ParadoxTableSpec table = Customers(ParadoxLevel::v5);
+  ParadoxTableFixture table = Customers(ParadoxLevel::v5);
   table.indexes = {{"", {"City"}}, {"CityName", {"City", "Name"}}};
   for (const auto& path : WriteParadoxTable(directory.Path(), table)) {
     std::string name = path.filename().string();
@@ -113,7 +113,7 @@ TEST(ParadoxIndexes, FamilyFilesAreFoundWhateverTheirLetterCase) {
 
 TEST(ParadoxIndexes, KeyedTableWithoutItsPrimaryIndexFileStillHasItsKey) {
   TempDirectory directory;
-  ParadoxTableSpec table = Customers(ParadoxLevel::v7);
+  ParadoxTableFixture table = Customers(ParadoxLevel::v7);
   table.write_primary_index = false;
   WriteParadoxTable(directory.Path(), table);
   const TableStructure structure = ReadParadoxTable(directory.Path() / "CUSTOMER.DB", {});
@@ -138,7 +138,7 @@ TEST(ParadoxIndexes, IndexThatDoesNotFitItsTableIsAnEngineError) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDirectory directory;
-    ParadoxTableSpec table = Customers(ParadoxLevel::v7);
+    ParadoxTableFixture table = Customers(ParadoxLevel::v7);
     table.indexes = {{"", {"City"}}};
     ParadoxImages images = BuildParadoxTable(table);
     for (const auto& [offset, value] : c.patches) images.at(c.file)[offset] = value;
@@ -156,7 +156,7 @@ TEST(ParadoxIndexes, IndexThatDoesNotFitItsTableIsAnEngineError) {
 
 TEST(ParadoxIndexes, IndexedFieldNumberPastTheTableIsAnEngineError) {
   TempDirectory directory;
-  ParadoxTableSpec table = Customers(ParadoxLevel::v7);
+  ParadoxTableFixture table = Customers(ParadoxLevel::v7);
   table.indexes = {{"Pair", {"City", "Name"}}};
   ParadoxImages images = BuildParadoxTable(table);
   auto& index = images.at("CUSTOMER.XG0");

@@ -25,8 +25,8 @@ constexpr std::size_t kBlockSize = 1024;
 constexpr std::size_t kRecordSize = 2 + 10 + 10;  // S, A10, M with no leader
 constexpr std::size_t kMemoReference = 2 + 10;    // in the record
 
-ParadoxTableSpec Table(bool encrypted) {
-  ParadoxTableSpec table;
+ParadoxTableFixture Table(bool encrypted) {
+  ParadoxTableFixture table;
   table.file_name = "DAMAGE.DB";
   table.level = ParadoxLevel::v7;
   table.block_size_kib = 1;
@@ -218,7 +218,7 @@ TEST(ParadoxRecordsDamage, ARecordCountLargerThanTheFileDoesNotChangeTheRows) {
 TEST(ParadoxRecordsDamage, UndecodableValuesAreMarkedWithTheirBytes) {
   struct Case {
     const char* name;
-    ParadoxFieldSpec field;
+    ParadoxFieldFixture field;
     std::vector<std::uint8_t> stored;
     std::string canonical;
   };
@@ -236,7 +236,7 @@ TEST(ParadoxRecordsDamage, UndecodableValuesAreMarkedWithTheirBytes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDirectory directory;
-    ParadoxTableSpec table;
+    ParadoxTableFixture table;
     table.file_name = "ODD.DB";
     table.fields = {c.field};
     table.rows = {{""}};

@@ -17,7 +17,7 @@ namespace {
 using engine::EDBEngineError;
 
 struct Column {
-  ParadoxFieldSpec field;
+  ParadoxFieldFixture field;
   std::vector<std::string> stored;     // per row, as the writer takes it
   std::vector<std::string> canonical;  // per row, as the dump shows it
 };
@@ -85,8 +85,8 @@ void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
 constexpr std::size_t kRowRepeats = 5;  // 20 records
 
 // The table and the dump its records must give.
-ParadoxTableSpec TableOf(const Layout& layout, std::string& expected) {
-  ParadoxTableSpec table;
+ParadoxTableFixture TableOf(const Layout& layout, std::string& expected) {
+  ParadoxTableFixture table;
   table.file_name = "ROWS.DB";
   table.level = layout.level;
   table.encrypted = layout.encrypted;
@@ -120,7 +120,7 @@ class ParadoxRecords : public ::testing::TestWithParam<Layout> {};
 TEST_P(ParadoxRecords, ReadEveryRecordAndValueInChainOrder) {
   TempDirectory directory;
   std::string expected;
-  const ParadoxTableSpec table = TableOf(GetParam(), expected);
+  const ParadoxTableFixture table = TableOf(GetParam(), expected);
   WriteParadoxTable(directory.Path(), table);
   auto reader = engine::OpenParadoxRecords(directory.Path() / table.file_name, {});
   EXPECT_EQ(reader->RecordCount(), table.rows.size());
@@ -153,8 +153,8 @@ const Layout kLayouts[] = {
 INSTANTIATE_TEST_SUITE_P(Layouts, ParadoxRecords, ::testing::ValuesIn(kLayouts),
                          [](const ::testing::TestParamInfo<Layout>& param) { return std::string(param.param.name); });
 
-ParadoxTableSpec MemoTable() {
-  ParadoxTableSpec table;
+ParadoxTableFixture MemoTable() {
+  ParadoxTableFixture table;
   table.file_name = "MEMOS.DB";
   table.fields = {{"Id", 'S'}, {"Notes", 'M', 10}};
   table.rows = {{"1", "fits"}, {"2", kMiddleMemo}};
@@ -218,7 +218,7 @@ TEST(ParadoxRecordsBlobs, TextValuesFollowTheTableCodePage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDirectory directory;
-    ParadoxTableSpec table;
+    ParadoxTableFixture table;
     table.file_name = "TEXT.DB";
     table.level = c.level;
     table.code_page = c.code_page;

@@ -19,7 +19,7 @@ TableStructure Read(const TempDirectory& directory, const std::string& file_name
 TEST(ParadoxChecks, ValuesComeBackAsAPersonTypesThem) {
   struct Case {
     const char* name;
-    ParadoxFieldSpec field;
+    ParadoxFieldFixture field;
     std::string minimum, maximum, default_value;
   };
   const std::vector<Case> cases = {
@@ -42,11 +42,11 @@ TEST(ParadoxChecks, ValuesComeBackAsAPersonTypesThem) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.name);
       TempDirectory directory;
-      ParadoxTableSpec table;
+      ParadoxTableFixture table;
       table.file_name = "VALUES.DB";
       table.level = level;
       table.fields = {{"Other", 'A', 3}, c.field};
-      ParadoxCheckSpec check{c.field.name};
+      ParadoxCheckFixture check{c.field.name};
       check.minimum = c.minimum;
       check.maximum = c.maximum;
       if (!c.default_value.empty()) check.default_value = c.default_value;
@@ -68,10 +68,10 @@ TEST(ParadoxChecks, ValuesComeBackAsAPersonTypesThem) {
 
 TEST(ParadoxChecks, RequiredMeansRequiredWithoutDefaultAndNeverAutoincrement) {
   TempDirectory directory;
-  ParadoxTableSpec table;
+  ParadoxTableFixture table;
   table.file_name = "REQUIRED.DB";
   table.fields = {{"Id", '+'}, {"Name", 'A', 20}, {"Country", 'A', 20}, {"Notes", 'A', 20}};
-  ParadoxCheckSpec country{"Country", true};
+  ParadoxCheckFixture country{"Country", true};
   country.default_value = "USA";
   table.checks = {{"Id", true}, {"Name", true}, country, {"Notes", false}};
   WriteParadoxTable(directory.Path(), table);
@@ -89,22 +89,22 @@ TEST(ParadoxChecks, PicturesLookupsAndFileOrder) {
   for (const auto level : {ParadoxLevel::v3_5, ParadoxLevel::v4, ParadoxLevel::v7}) {
     SCOPED_TRACE(static_cast<int>(level));
     TempDirectory directory;
-    ParadoxTableSpec table;
+    ParadoxTableFixture table;
     table.file_name = "ORDERS.DB";
     table.level = level;
     table.code_page = 850;
     table.sort_order = 0;
     table.fields = {{"OrderNo", 'N'}, {"Customer", 'N'}, {"Phone", 'A', 15}, {"Terms", 'A', 6}, {"Part", 'A', 8}};
-    ParadoxCheckSpec customer{"Customer"};
+    ParadoxCheckFixture customer{"Customer"};
     customer.lookup = ParadoxLookup::all_corresponding_help;
     customer.lookup_table = "customer.db";
-    ParadoxCheckSpec phone{"Phone"};
+    ParadoxCheckFixture phone{"Phone"};
     phone.picture = "(###)###-####";
-    ParadoxCheckSpec terms{"Terms"};
+    ParadoxCheckFixture terms{"Terms"};
     terms.picture = "{Net 30,COD,Prepaid}";
     terms.lookup = ParadoxLookup::current_field;
     terms.lookup_table = "terms.db";
-    ParadoxCheckSpec part{"Part"};
+    ParadoxCheckFixture part{"Part"};
     part.lookup = ParadoxLookup::help;
     part.lookup_table = "a_rather_long_lookup_table_name_of_forty.db";
     table.checks = {phone, customer, terms, part, {"OrderNo", true}};
@@ -131,20 +131,20 @@ TEST(ParadoxChecks, PicturesLookupsAndFileOrder) {
 }
 
 // customer <- orders (cascade, one field); orders + part <- items (prohibit, two fields).
-std::vector<ParadoxTableSpec> OrderEntry() {
-  ParadoxTableSpec customers;
+std::vector<ParadoxTableFixture> OrderEntry() {
+  ParadoxTableFixture customers;
   customers.file_name = "customer.db";
   customers.fields = {{"CustNo", 'I'}, {"Name", 'A', 30}};
   customers.key_fields = 1;
 
-  ParadoxTableSpec orders;
+  ParadoxTableFixture orders;
   orders.file_name = "orders.db";
   orders.fields = {{"OrderNo", 'I'}, {"LineNo", 'S'}, {"CustNo", 'I'}};
   orders.key_fields = 2;
   orders.constraints = {{"OrderCustomer", {"CustNo"}, "customer.db", {1}, true}};
   orders.checks = {{"CustNo", true}};
 
-  ParadoxTableSpec items;
+  ParadoxTableFixture items;
   items.file_name = "items.db";
   items.fields = {{"ItemNo", 'I'}, {"Order", 'I'}, {"Line", 'S'}};
   items.key_fields = 1;
@@ -208,14 +208,14 @@ TEST(ParadoxConstraints, LongNamesAreCutToTheRecordsRoom) {
 TEST(ParadoxValidityFile, ThatDoesNotFitItsTableIsAnEngineError) {
   struct Case {
     const char* name;
-    std::function<void(ParadoxTableSpec& val_table)> change;  // the structure the .VAL is written for
+    std::function<void(ParadoxTableFixture& val_table)> change;  // the structure the .VAL is written for
     std::function<void(std::vector<std::uint8_t>& val)> damage;
     std::string detail;
   };
   const std::vector<Case> cases = {
-      {"written for more fields", [](ParadoxTableSpec& t) { t.fields.push_back({"Extra", 'I'}); }, nullptr,
+      {"written for more fields", [](ParadoxTableFixture& t) { t.fields.push_back({"Extra", 'I'}); }, nullptr,
        "the checks were written for 4 fields; the table has 3"},
-      {"written for another type", [](ParadoxTableSpec& t) { t.fields[1].type = 'N'; }, nullptr,
+      {"written for another type", [](ParadoxTableFixture& t) { t.fields[1].type = 'N'; }, nullptr,
        "field 2 has type 6 size 8 here but type 3 size 2 in the table"},
       {"check for a field past the table", nullptr, [](std::vector<std::uint8_t>& v) { v[0x35] = 7; },
        "check for field 8 of a table with 3 fields"},
@@ -223,8 +223,8 @@ TEST(ParadoxValidityFile, ThatDoesNotFitItsTableIsAnEngineError) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDirectory directory;
-    ParadoxTableSpec table = OrderEntry()[1];
-    ParadoxTableSpec val_table = table;
+    ParadoxTableFixture table = OrderEntry()[1];
+    ParadoxTableFixture val_table = table;
     if (c.change) c.change(val_table);
     ParadoxImages images = BuildParadoxTable(table);
     images["orders.VAL"] = BuildParadoxTable(val_table).at("orders.VAL");
