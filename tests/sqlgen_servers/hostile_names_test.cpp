@@ -189,14 +189,20 @@ std::vector<std::string> ServerTableNames(SqlServer& server) {
   return names;
 }
 
+// The place's tables in a folder of their own inside `work`.
+std::filesystem::path WritePlace(const TempDirectory& work, const Place& place) {
+  const auto folder = work.Path() / "source";
+  std::filesystem::create_directory(folder);
+  place.write(folder);
+  return folder;
+}
+
 void ExpectScriptLoadsAsIs(SqlServer& server) {
   if (const std::string reason = server.Unavailable(); !reason.empty()) GTEST_SKIP() << reason;
   for (const Place& place : kPlaces) {
     SCOPED_TRACE(place.name);
     TempDirectory work;
-    const auto folder = work.Path() / "source";
-    std::filesystem::create_directory(folder);
-    place.write(folder);
+    const auto folder = WritePlace(work, place);
     RecordingNotices notices;
     std::string script;
     for (const auto& line : GenerateSql(folder, ShippedMapFile(), server.Section(), notices)) script += line + "\r\n";
@@ -216,9 +222,7 @@ TEST(HostileNames, PascalUnitCompiles) {
   for (const Place& place : kPlaces) {
     SCOPED_TRACE(place.name);
     TempDirectory work;
-    const auto folder = work.Path() / "source";
-    std::filesystem::create_directory(folder);
-    place.write(folder);
+    const auto folder = WritePlace(work, place);
     engine::Session session(folder / "no-aliases.conf");
     engine::TTable detail(session);
     const std::string source = folder.string() + "/";
