@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "common/notices.h"
 #include "engine/session.h"
 #include "engine/table.h"
@@ -30,48 +31,11 @@
 namespace {
 
 using namespace orvinel;
-
-struct Run {
-  double seconds = 0;
-  double cpu_seconds = 0;
-  long peak_kilobytes = 0;
-  bool ok = false;
-};
-
-double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-// Runs a program with its standard output going to `output` (or nowhere).
-Run RunChild(const std::vector<std::string>& arguments, const std::string& output = "/dev/null") {
-  const double start = Now();
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int target = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(target, STDOUT_FILENO);
-    std::vector<char*> argv;
-    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-    std::_Exit(127);
-  }
-  int status = 0;
-  struct rusage usage {};
-  ::wait4(child, &status, 0, &usage);
-  const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
-  return {Now() - start, seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_maxrss,
-          WIFEXITED(status) && WEXITSTATUS(status) == 0};
-}
-
-Run BestRun(const std::vector<std::string>& arguments, const std::string& output = "/dev/null") {
-  Run best = RunChild(arguments, output);
-  for (int round = 1; round < 3; ++round) {
-    const Run run = RunChild(arguments, output);
-    best.seconds = std::min(best.seconds, run.seconds);
-    best.cpu_seconds = std::min(best.cpu_seconds, run.cpu_seconds);
-    best.peak_kilobytes = std::max(best.peak_kilobytes, run.peak_kilobytes);
-    best.ok = best.ok && run.ok;
-  }
-  return best;
-}
+using bench::BestRun;
+using bench::Date;
+using bench::Digits;
+using bench::Run;
+using bench::RunChild;
 
 class QuietNotices final : public Notices {
  public:
@@ -109,20 +73,6 @@ int Write(const std::string& what, const std::filesystem::path& table, const std
 
 const char* const kNames[] = {"Anderson", "Baptiste", "Chen", "Dubois", "O'Hara", "Fernandez", "Gallagher", "Horvath"};
 const char* const kCities[] = {"Amsterdam", "Boston", "Cork", "Dresden", "Eindhoven", "Florence", "Graz", "Helsinki"};
-
-std::string Digits(std::uint64_t value, int decimals) {
-  std::string text = std::to_string(value);
-  while (text.size() <= static_cast<std::size_t>(decimals)) text.insert(0, "0");
-  text.insert(text.size() - static_cast<std::size_t>(decimals), ".");
-  return text;
-}
-
-std::string Date(std::uint64_t index) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d%02d%02d", 1950 + static_cast<int>(index % 70), 1 + static_cast<int>(index % 12),
-                1 + static_cast<int>(index % 28));
-  return text;
-}
 
 // About 100 bytes of record and 100 bytes of memo per row.
 void WriteTable(const std::filesystem::path& table, const std::filesystem::path& memo_file, std::uint64_t records) {

@@ -4,19 +4,15 @@
 // compares each run's CPU time with `cat` of the same files, in one run. Prints the growth from
 // the second-largest to the largest folder and each run's peak memory.
 //   build/bench/orvinel_bench_folder <orvinel binary> [table counts, default 10 100 1000 5000]
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "tests/support/dbase_writer.h"
 #include "tests/support/paradox_writer.h"
 #include "tests/support/temp_directory.h"
@@ -27,28 +23,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace orvinel::testing;
-
-constexpr int kFields = 30;
-
-std::string TableName(int number) { return "T" + std::to_string(number); }
-
-ParadoxTableFixture ParadoxTable(int number) {
-  ParadoxTableFixture table;
-  table.file_name = TableName(number) + ".DB";
-  table.fields = {{"Id", 'I'}, {"Parent", 'I'}, {"Name", 'A', 30}, {"Sold", 'D'}, {"Total", '$'}};
-  while (table.fields.size() < kFields) {
-    table.fields.push_back({"Extra" + std::to_string(table.fields.size()), 'A', 20});
-  }
-  table.key_fields = 1;
-  table.indexes = {{"", {"Name"}}, {"BySold", {"Sold", "Name"}, true}};
-  table.checks = {{"Name", true}, {"Total", false, "0", "100000", "1"}};
-  if (number > 0) table.constraints = {{"Up" + std::to_string(number), {"Parent"}, TableName(number - 1) + ".DB", {1}}};
-  return table;
-}
+namespace bench = orvinel::bench;
 
 void WriteParadoxFolder(const fs::path& directory, int tables) {
   std::vector<ParadoxTableFixture> specs;
-  for (int number = 0; number < tables; ++number) specs.push_back(ParadoxTable(number));
+  for (int number = 0; number < tables; ++number) specs.push_back(bench::FolderTable(number));
   WriteParadoxDatabase(directory, std::move(specs));
 }
 
@@ -59,13 +38,13 @@ void WriteDbaseFolder(const fs::path& directory, int tables) {
     table.language_name = "DBWINUS0";
     table.production_index = true;
     table.fields = {{"Id", 'N', 8}, {"Parent", 'N', 8}, {"Name", 'C', 30}, {"Sold", 'D', 8}, {"Total", 'N', 12, 2}};
-    while (table.fields.size() < kFields) {
+    while (table.fields.size() < bench::kFolderTableFields) {
       table.fields.push_back({"Extra" + std::to_string(table.fields.size()), 'C', 20});
     }
     table.properties = {{3, 1, ""}, {5, 2, "        0.00"}};
-    const std::string name = TableName(number);
-    if (number + 1 < tables) table.links.push_back({true, "Up" + std::to_string(number + 1), TableName(number + 1) + ".DBF", "ID", "PARENT"});
-    if (number > 0) table.links.push_back({false, "Up" + std::to_string(number), TableName(number - 1), "PARENT", "ID"});
+    const std::string name = bench::FolderTableName(number);
+    if (number + 1 < tables) table.links.push_back({true, "Up" + std::to_string(number + 1), bench::FolderTableName(number + 1) + ".DBF", "ID", "PARENT"});
+    if (number > 0) table.links.push_back({false, "Up" + std::to_string(number), bench::FolderTableName(number - 1), "PARENT", "ID"});
     WriteFileBytes(directory / (name + ".DBF"), DbfImage(table));
     WriteFileBytes(directory / (name + ".MDX"), MdxImage(name, {{"ID", "Id", true, false, true, false, 'N'},
                                                                 {"PARENT", "Parent", true, false, false, false, 'N'},
@@ -73,36 +52,9 @@ void WriteDbaseFolder(const fs::path& directory, int tables) {
   }
 }
 
-struct Cost {
-  double cpu_seconds = 0;
-  double peak_megabytes = 0;
-};
-
-// Runs a program to its end in `directory` and measures its CPU time and peak resident memory.
-Cost Run(const std::vector<std::string>& arguments, const fs::path& directory, const char* output = nullptr) {
-  std::vector<char*> argv;
-  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, output ? output : "/dev/null", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t child = 0;
-  if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-    throw std::runtime_error("cannot start " + arguments[0]);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  rusage usage{};
-  wait4(child, &status, 0, &usage);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(arguments[0] + " failed");
-  const auto seconds = [](timeval t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-  return {seconds(usage.ru_utime) + seconds(usage.ru_stime), static_cast<double>(usage.ru_maxrss) / 1024};
-}
-
 struct Measurement {
   double cat = 0;
-  std::map<std::string, Cost> runs;
+  std::map<std::string, bench::Run> runs;
 };
 
 // Each run's parameters after the source; the output file is written to the run folder.
@@ -117,12 +69,12 @@ Measurement Measure(const std::string& orvinel, const fs::path& run_directory, c
   Measurement measurement;
   std::vector<std::string> cat{"cat"};
   for (const auto& entry : fs::directory_iterator(folder)) cat.push_back(entry.path().filename().string());
-  Run(cat, folder);  // warms the page cache
-  measurement.cat = Run(cat, folder).cpu_seconds;
+  bench::RunToEnd(cat, folder);  // warms the page cache
+  measurement.cat = bench::RunToEnd(cat, folder).cpu_seconds;
   for (const auto& [name, parameters] : kRuns) {
     std::vector<std::string> arguments{orvinel, "DBPATH=" + folder.string() + "/"};
     arguments.insert(arguments.end(), parameters.begin(), parameters.end());
-    measurement.runs[name] = Run(arguments, run_directory);
+    measurement.runs[name] = bench::RunToEnd(arguments, run_directory);
   }
   return measurement;
 }
@@ -148,7 +100,7 @@ int main(int argc, char** argv) {
            {"Paradox", WriteParadoxFolder}, {"dBASE", WriteDbaseFolder}}) {
     std::map<int, Measurement> by_count;
     std::printf("%s, level 7, %d fields, 2 secondary indexes, checks and one link per table\n", family.c_str(),
-                kFields);
+                bench::kFolderTableFields);
     std::printf("%7s %9s", "tables", "cat s");
     for (const auto& run : kRuns) std::printf(" %14s %7s %7s", (run.first + " s").c_str(), "x cat", "MB");
     std::printf("\n");
@@ -159,9 +111,9 @@ int main(int argc, char** argv) {
       const Measurement measurement = Measure(orvinel, run_directory, folder);
       std::printf("%7d %9.3f", count, measurement.cat);
       for (const auto& run : kRuns) {
-        const Cost& cost = measurement.runs.at(run.first);
+        const bench::Run& cost = measurement.runs.at(run.first);
         std::printf(" %14.3f %7.1f %7.1f", cost.cpu_seconds, cost.cpu_seconds / std::max(measurement.cat, 1e-3),
-                    cost.peak_megabytes);
+                    cost.PeakMegabytes());
       }
       std::printf("\n");
       std::fflush(stdout);

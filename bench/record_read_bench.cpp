@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "engine/dbase/dbase_records.h"
 #include "engine/dbi_errors.h"
 #include "engine/paradox/paradox_records.h"
@@ -27,49 +28,10 @@
 namespace {
 
 using namespace orvinel;
-
-struct Run {
-  double seconds = 0;      // wall time
-  double cpu_seconds = 0;  // user and system time: steadier than wall time on a busy machine
-  long peak_kilobytes = 0;
-  bool ok = false;
-};
-
-double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-// Runs a program with its output thrown away; its wall time and peak resident memory.
-Run RunChild(const std::vector<std::string>& arguments) {
-  const double start = Now();
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int null_device = ::open("/dev/null", O_WRONLY);
-    ::dup2(null_device, STDOUT_FILENO);
-    std::vector<char*> argv;
-    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-    std::_Exit(127);
-  }
-  int status = 0;
-  struct rusage usage {};
-  ::wait4(child, &status, 0, &usage);
-  const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
-  return {Now() - start, seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_maxrss,
-          WIFEXITED(status) && WEXITSTATUS(status) == 0};
-}
-
-// The best of three runs: other work on the machine only ever makes a run slower.
-Run BestRun(const std::vector<std::string>& arguments) {
-  Run best = RunChild(arguments);
-  for (int round = 1; round < 3; ++round) {
-    const Run run = RunChild(arguments);
-    best.seconds = std::min(best.seconds, run.seconds);
-    best.cpu_seconds = std::min(best.cpu_seconds, run.cpu_seconds);
-    best.peak_kilobytes = std::max(best.peak_kilobytes, run.peak_kilobytes);
-    best.ok = best.ok && run.ok;
-  }
-  return best;
-}
+using bench::BestRun;
+using bench::Date;
+using bench::Digits;
+using bench::Run;
 
 void ReadWholeFile(const std::filesystem::path& path) {
   const int file = ::open(path.c_str(), O_RDONLY);
@@ -106,21 +68,6 @@ int Decode(const std::filesystem::path& table) {
 
 const char* const kNames[] = {"Anderson", "Baptiste", "Chen", "Dubois", "Eriksson", "Fernandez", "Gallagher", "Horvath"};
 const char* const kCities[] = {"Amsterdam", "Boston", "Cork", "Dresden", "Eindhoven", "Florence", "Graz", "Helsinki"};
-
-std::string Digits(std::uint64_t value, int decimals) {
-  std::string text = std::to_string(value);
-  if (decimals == 0) return text;
-  while (text.size() <= static_cast<std::size_t>(decimals)) text.insert(0, "0");
-  text.insert(text.size() - static_cast<std::size_t>(decimals), ".");
-  return text;
-}
-
-std::string Date(std::uint64_t index) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d%02d%02d", 1950 + static_cast<int>(index % 70), 1 + static_cast<int>(index % 12),
-                1 + static_cast<int>(index % 28));
-  return text;
-}
 
 // Numbers, text and dates; 100 bytes a record.
 testing::DbfTable Layout(bool with_memo) {

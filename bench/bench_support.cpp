@@ -1,0 +1,97 @@
+#include "bench/bench_support.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace orvinel::bench {
+namespace {
+
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+double Seconds(const timeval& time) { return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6; }
+
+}  // namespace
+
+Run RunChild(const std::vector<std::string>& arguments, const std::string& output,
+             const std::filesystem::path& directory) {
+  std::vector<char*> argv;
+  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const double start = Now();
+  pid_t child = 0;
+  const int started = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (started != 0) return {};
+  int status = 0;
+  rusage usage{};
+  ::wait4(child, &status, 0, &usage);
+  return {Now() - start, Seconds(usage.ru_utime) + Seconds(usage.ru_stime), usage.ru_maxrss,
+          WIFEXITED(status) && WEXITSTATUS(status) == 0};
+}
+
+Run RunToEnd(const std::vector<std::string>& arguments, const std::filesystem::path& directory,
+             const std::string& output) {
+  const Run run = RunChild(arguments, output, directory);
+  if (!run.ok) throw std::runtime_error(arguments.front() + " failed or cannot start");
+  return run;
+}
+
+Run BestRun(const std::vector<std::string>& arguments, const std::string& output) {
+  Run best = RunChild(arguments, output);
+  for (int round = 1; round < 3; ++round) {
+    const Run run = RunChild(arguments, output);
+    best.seconds = std::min(best.seconds, run.seconds);
+    best.cpu_seconds = std::min(best.cpu_seconds, run.cpu_seconds);
+    best.peak_kilobytes = std::max(best.peak_kilobytes, run.peak_kilobytes);
+    best.ok = best.ok && run.ok;
+  }
+  return best;
+}
+
+std::string Digits(std::uint64_t value, int decimals) {
+  std::string text = std::to_string(value);
+  if (decimals == 0) return text;
+  while (text.size() <= static_cast<std::size_t>(decimals)) text.insert(0, "0");
+  text.insert(text.size() - static_cast<std::size_t>(decimals), ".");
+  return text;
+}
+
+std::string Date(std::uint64_t index) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d%02d%02d", 1950 + static_cast<int>(index % 70), 1 + static_cast<int>(index % 12),
+                1 + static_cast<int>(index % 28));
+  return text;
+}
+
+std::string FolderTableName(int number) { return "T" + std::to_string(number); }
+
+testing::ParadoxTableFixture FolderTable(int number) {
+  testing::ParadoxTableFixture table;
+  table.file_name = FolderTableName(number) + ".DB";
+  table.fields = {{"Id", 'I'}, {"Parent", 'I'}, {"Name", 'A', 30}, {"Sold", 'D'}, {"Total", '$'}};
+  while (table.fields.size() < kFolderTableFields) {
+    table.fields.push_back({"Extra" + std::to_string(table.fields.size()), 'A', 20});
+  }
+  table.key_fields = 1;
+  table.indexes = {{"", {"Name"}}, {"BySold", {"Sold", "Name"}, true}};
+  table.checks = {{"Name", true}, {"Total", false, "0", "100000", "1"}};
+  if (number > 0) {
+    table.constraints = {{"Up" + std::to_string(number), {"Parent"}, FolderTableName(number - 1) + ".DB", {1}}};
+  }
+  return table;
+}
+
+}  // namespace orvinel::bench

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/paradox_writer.h"
+
+namespace orvinel::bench {
+
+// What a child program cost: wall time, CPU time (user and system: steadier than wall time on a
+// busy machine) and peak resident memory, each its own since it runs in a process of its own.
+struct Run {
+  double seconds = 0;
+  double cpu_seconds = 0;
+  long peak_kilobytes = 0;
+  bool ok = false;  // started and exited with status 0
+
+  double PeakMegabytes() const { return static_cast<double>(peak_kilobytes) / 1024; }
+};
+
+// Runs a program to its end, in `directory` when one is given, its standard output going to `output`.
+Run RunChild(const std::vector<std::string>& arguments, const std::string& output = "/dev/null",
+             const std::filesystem::path& directory = {});
+// The same, raising std::runtime_error when the program cannot start or fails.
+Run RunToEnd(const std::vector<std::string>& arguments, const std::filesystem::path& directory,
+             const std::string& output = "/dev/null");
+// The best of three runs: other work on the machine only ever makes a run slower.
+Run BestRun(const std::vector<std::string>& arguments, const std::string& output = "/dev/null");
+
+// Record values of the generated tables: a number with `decimals` digits after the point, and a
+// date (yyyymmdd) that the index spreads over seventy years.
+std::string Digits(std::uint64_t value, int decimals);
+std::string Date(std::uint64_t index);
+
+// The folder benches' Paradox table number `number`: 30 fields, a primary key, two secondary
+// indexes, checks and one link to the table before it.
+constexpr int kFolderTableFields = 30;
+std::string FolderTableName(int number);
+testing::ParadoxTableFixture FolderTable(int number);
+
+}  // namespace orvinel::bench
