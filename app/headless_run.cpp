@@ -30,12 +30,6 @@ int RunHeadless(int argc, char* argv[]) {
   std::error_code error;
   shell::Workspace workspace(session, notices, std::filesystem::current_path(error));
   try {
-    shell::ApplyParameters(workspace, shell::ProgramParameters(argc, argv));
-    if (!shell::WantsUnattendedRun(workspace)) {
-      std::cerr << "Orvinel: nothing to do without a window. Give a source (DBPATH= or ALIAS=) and an output file "
-                   "(DOCFILE=, PROCFILE= or DATAFILE=); orvinel --help tells more.\n";
-      return kUsageError;
-    }
     sqlgen::DataProgress progress;
     // Progress only for a person watching: a log or a pipe gets the errors alone.
     if (::isatty(STDERR_FILENO)) {
@@ -45,12 +39,17 @@ int RunHeadless(int argc, char* argv[]) {
         return true;
       };
     }
-    shell::RunUnattended(workspace, progress);
+    if (shell::RunStartUp(workspace, shell::ProgramParameters(argc, argv), false, progress) ==
+        shell::StartUp::window_use) {
+      std::cerr << "Orvinel: nothing to do without a window. Give a source (DBPATH= or ALIAS=) and an output file "
+                   "(DOCFILE=, PROCFILE= or DATAFILE=); orvinel --help tells more.\n";
+      return kUsageError;
+    }
   } catch (const shell::EParameterError& failure) {
-    std::cerr << failure.what() << '\n';
+    std::cerr << shell::FailureText(failure.what()) << '\n';
     return kUsageError;
   } catch (const std::exception& failure) {
-    std::cerr << failure.what() << '\n';
+    std::cerr << shell::FailureText(failure.what()) << '\n';
     return kRunFailed;
   }
   return 0;

@@ -32,7 +32,6 @@
 
 namespace orvinel::app {
 
-TMainFrm* MainFrm = nullptr;
 
 namespace {
 
@@ -199,12 +198,6 @@ void DropDownComboBox::showPopup() {
   QComboBox::showPopup();
 }
 
-QString ErrorBoxText(const std::string& message) {
-  QString text = ToQString(message);
-  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') text += '.';
-  return text;
-}
-
 void TMainFrm::DialogNotices::ShowMessage(const std::string& text) {
   const ArrowCursor arrow;
   m_window.m_dialogs.ShowMessage(&m_window, ToQString(text));
@@ -223,7 +216,6 @@ TMainFrm::TMainFrm(UserDialogs& dialogs, std::vector<std::string> parameters, QW
         std::error_code error;
         return std::filesystem::current_path(error);
       }()) {
-  MainFrm = this;
   setObjectName("MainFrm");
   setWindowTitle(ToQString(m_workspace.state.Caption));
   setFont(SansSerifFont(11));
@@ -233,9 +225,7 @@ TMainFrm::TMainFrm(UserDialogs& dialogs, std::vector<std::string> parameters, QW
   FitToScreen();
 }
 
-TMainFrm::~TMainFrm() {
-  if (MainFrm == this) MainFrm = nullptr;
-}
+TMainFrm::~TMainFrm() = default;
 
 void TMainFrm::CreateControls() {
   auto* layout = new QVBoxLayout(this);
@@ -464,7 +454,7 @@ void TMainFrm::RunHandler(const std::function<void()>& work) {
     work();
     return;
   } catch (const std::exception& error) {
-    failure = ErrorBoxText(error.what());
+    failure = ToQString(shell::FailureText(error.what()));
   } catch (...) {
     failure = "Unexpected error.";
   }
@@ -503,14 +493,7 @@ void TMainFrm::FormShow() {
       ShowTables();
       ShowTexts();
     });
-    shell::ApplyParameters(m_workspace, m_parameters);
-    if (!shell::WantsUnattendedRun(m_workspace)) {
-      // A source given on the command line opens with its tables listed, as if chosen in the window.
-      if (!m_workspace.state.SourcePath.empty()) m_workspace.ListSourceTables();
-      return;
-    }
-    shell::RunUnattended(m_workspace);
-    ran_unattended = true;
+    ran_unattended = shell::RunStartUp(m_workspace, m_parameters, true) == shell::StartUp::unattended_run;
   });
   // The window is about to appear; it closes as soon as the event loop runs, which ends the program.
   if (ran_unattended) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
@@ -548,8 +531,7 @@ bool TMainFrm::eventFilter(QObject* watched, QEvent* event) {
 void TMainFrm::Alias_cbDropDown() {
   RunHandler([this] {
     const HourglassCursor hourglass;
-    std::vector<std::string> names;
-    m_session.GetDatabaseNames(names);
+    const std::vector<std::string> names = m_workspace.AliasNames();
     const QSignalBlocker quiet(Alias_cb);
     const QString text = Alias_cb->currentText();
     Alias_cb->clear();

@@ -171,11 +171,4 @@ class TMainFrm final : public QWidget {
   DiagramView* Diagram_v = nullptr;
 };
 
-// The main window, program-wide; null while there is none.
-extern TMainFrm* MainFrm;
-
-// The text of the error box for an error's message: a final "." is added when the message ends
-// in a character that sorts after ".".
-QString ErrorBoxText(const std::string& message);
-
 }  // namespace orvinel::app

@@ -12,7 +12,6 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
-#include <sstream>
 
 namespace orvinel {
 namespace {
@@ -202,26 +201,29 @@ void WriteTextFile(const std::filesystem::path& path, const LineList& lines) {
   file.Commit();
 }
 
+bool ReadTextLine(std::streambuf& text, std::string& line) {
+  using Traits = std::char_traits<char>;
+  line.clear();
+  auto next = text.sbumpc();
+  if (next == Traits::eof()) return false;
+  for (; next != Traits::eof(); next = text.sbumpc()) {
+    const char c = Traits::to_char_type(next);
+    if (c == '\n') break;
+    if (c == '\r') {
+      if (text.sgetc() == '\n') text.sbumpc();
+      break;
+    }
+    line.push_back(c);
+  }
+  return true;
+}
+
 LineList ReadTextFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) RaiseFileError("open", path, errno ? errno : ENOENT);
-  std::ostringstream content;
-  content << in.rdbuf();
-  const std::string text = content.str();
-
   LineList lines;
   std::string line;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(line);
-      line.clear();
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
+  while (ReadTextLine(*in.rdbuf(), line)) lines.push_back(line);
   return lines;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <streambuf>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -45,7 +46,11 @@ class AtomicFileWriter {
   std::string m_buffer;
 };
 
-// Reads a text file into lines; CR LF, LF and a lone CR all end a line.
+// Reads the next line of a text without its end: CR LF, LF and a lone CR all end a line. False at
+// the end of the text, when no line is left.
+bool ReadTextLine(std::streambuf& text, std::string& line);
+
+// Reads a text file into lines, split as ReadTextLine splits them.
 LineList ReadTextFile(const std::filesystem::path& path);
 
 }  // namespace orvinel

@@ -69,7 +69,6 @@ class EDBEngineError : public std::runtime_error {
                  std::string summary = {});
 
   DBIResult ErrorCode() const { return m_code; }
-  const std::vector<ErrorContext>& Contexts() const { return m_contexts; }
   const std::string& Detail() const { return m_detail; }
   const std::string& Summary() const { return m_summary; }
   // The value of the first context with this label, empty when there is none.

@@ -120,4 +120,20 @@ void RunUnattended(Workspace& workspace, const sqlgen::DataProgress& progress) {
   if (!state.DataFileName.empty()) workspace.SaveData(state.DataFileName, progress);
 }
 
+StartUp RunStartUp(Workspace& workspace, const std::vector<std::string>& parameters, bool list_source,
+                   const sqlgen::DataProgress& progress) {
+  ApplyParameters(workspace, parameters);
+  if (!WantsUnattendedRun(workspace)) {
+    if (list_source && !workspace.state.SourcePath.empty()) workspace.ListSourceTables();
+    return StartUp::window_use;
+  }
+  RunUnattended(workspace, progress);
+  return StartUp::unattended_run;
+}
+
+std::string FailureText(const std::string& message) {
+  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + '.';
+  return message;
+}
+
 }  // namespace orvinel::shell

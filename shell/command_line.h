@@ -51,4 +51,17 @@ void CheckTarget(Workspace& workspace);
 // any step fails; a data file with the PARADOX target raises EParameterError first.
 void RunUnattended(Workspace& workspace, const sqlgen::DataProgress& progress = {});
 
+// What the program's start did with its parameters.
+enum class StartUp { unattended_run, window_use };
+
+// The program's start, for the window and the command line alike: applies the parameters and, when
+// they ask for it, runs unattended. Otherwise the parameters are left for the window to use; with
+// `list_source`, a source directory given opens with its tables listed, as if chosen in the window.
+StartUp RunStartUp(Workspace& workspace, const std::vector<std::string>& parameters, bool list_source,
+                   const sqlgen::DataProgress& progress = {});
+
+// A failure as the user sees it, in the error box and on standard error alike: the message with a
+// final "." added when it ends in a character that sorts after ".".
+std::string FailureText(const std::string& message);
+
 }  // namespace orvinel::shell

@@ -24,6 +24,12 @@ Workspace::Workspace(engine::Session& session, Notices& notices, std::filesystem
   state.StartupDirectory = std::move(startup_directory);
 }
 
+std::vector<std::string> Workspace::AliasNames() {
+  std::vector<std::string> names;
+  m_session.GetDatabaseNames(names);
+  return names;
+}
+
 void Workspace::SetAlias(const std::string& name) {
   std::string path;
   if (!name.empty()) {

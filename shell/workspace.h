@@ -62,6 +62,8 @@ class Workspace {
   engine::TTable Detail;
   engine::TTable Master;
 
+  // The aliases the alias box offers, as the engine's configuration names them.
+  std::vector<std::string> AliasNames();
   // Makes an alias the source database (empty clears the source). An unknown alias raises the
   // engine's error and changes nothing.
   void SetAlias(const std::string& name);

@@ -49,22 +49,12 @@ SqlMapSection FindSqlMapSection(const std::filesystem::path& map_path, const std
 }
 
 bool SqlMapFile::ReadLine(std::string& line) {
-  line.clear();
   std::streambuf* buffer = m_stream.rdbuf();
-  if (!m_stream.is_open() || buffer == nullptr) return false;
-  auto next = buffer->sbumpc();
-  if (next == std::char_traits<char>::eof()) return false;
-  while (next != std::char_traits<char>::eof()) {
-    const char c = std::char_traits<char>::to_char_type(next);
-    if (c == '\n') break;
-    if (c == '\r') {
-      if (buffer->sgetc() == '\n') buffer->sbumpc();
-      break;
-    }
-    line.push_back(c);
-    next = buffer->sbumpc();
+  if (!m_stream.is_open() || buffer == nullptr) {
+    line.clear();
+    return false;
   }
-  return true;
+  return ReadTextLine(*buffer, line);
 }
 
 bool SqlMapFile::AtEnd() {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <sstream>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +16,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "app/headless_run.h"
 #include "shell/map_file_places.h"
 #include "shell/sql_map_places.h"
 #include "tests/app/main_window_fixture.h"
@@ -23,7 +27,6 @@ namespace {
 TEST_F(MainWindowTest, OpensWithTheDesignedLayoutAndStartState) {
   Open();
   EXPECT_EQ(window->objectName(), "MainFrm");
-  EXPECT_EQ(app::MainFrm, window.get());
   EXPECT_EQ(Caption(), "MainFrm");
   EXPECT_EQ(window->size(), QSize(573, 455));
   EXPECT_EQ(FrontPage(), Find<QWidget>("TabTableList"));
@@ -458,21 +461,6 @@ TEST_F(MainWindowTest, ProcessListAppendsOneDocumentationReportPerRun) {
   EXPECT_TRUE(dialogs.Errors().empty());
 }
 
-TEST_F(MainWindowTest, ErrorBoxTextEndsWithAFullStopUnlessTheMessageEndsLowerThanOne) {
-  struct Case {
-    const char* message;
-    const char* shown;
-  };
-  const Case cases[] = {
-      {"Table does not exist.", "Table does not exist."},
-      {"Unknown database.\nAlias: X", "Unknown database.\nAlias: X."},
-      {"No argument for format '%d'", "No argument for format '%d'"},
-      {"Format '%d' invalid or incompatible with argument", "Format '%d' invalid or incompatible with argument."},
-      {"", ""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(app::ErrorBoxText(c.message), c.shown) << c.message;
-}
-
 // The command line, applied when the window is first shown.
 TEST_F(MainWindowTest, ParametersWithoutAnOutputFileOpenTheWindowOnTheSource) {
   WriteShopTables();
@@ -513,6 +501,48 @@ TEST_F(MainWindowTest, AnUnknownAliasParameterIsShownAndNothingRuns) {
   EXPECT_EQ(dialogs.Errors()[0], "Unknown database.\nAlias: NOPE.");
   EXPECT_EQ(Find<QLineEdit>("DbPath_eb")->text(), QString::fromStdString(m_data.PathWithSlash()));
   EXPECT_FALSE(fs::exists(m_start.Path() / "doc.txt"));
+}
+
+// A failure of the start-up run reads the same in the error box as on the command line's
+// standard error, and the command line ends with the status of its kind.
+TEST_F(MainWindowTest, AStartUpFailureReadsTheSameInTheWindowAndOnTheCommandLine) {
+  WriteShopTables();
+  const std::string data = m_data.PathWithSlash();
+  const fs::path damaged = m_config.Path() / "damaged";
+  fs::create_directory(damaged);
+  WriteFileBytes(damaged / "BROKEN.DB", {0x20, 0x00, 0x00, 0x08});
+  struct Case {
+    std::vector<std::string> parameters;
+    int status;
+  };
+  const Case cases[] = {
+      {{"DBPATH=" + data, "/data", "DOCFILE=doc.txt"}, 2},
+      {{"DBPATH=" + data, "DOCFILE=" + data + "CUSTOMER.DB"}, 2},
+      {{"ALIAS=NOPE", "DOCFILE=doc.txt"}, 1},
+      {{"DBPATH=" + data, "TARGET=NoSuchServer", "PROCFILE=s.sql"}, 1},
+      {{"DBPATH=" + damaged.string() + "/", "DOCFILE=doc.txt"}, 1},
+  };
+  for (const Case& c : cases) {
+    dialogs.boxes.clear();
+    Open(c.parameters);
+    Settle();
+    const std::vector<QString> shown = dialogs.Errors();
+    window.reset();
+
+    std::vector<std::string> words{"orvinel"};
+    words.insert(words.end(), c.parameters.begin(), c.parameters.end());
+    std::vector<char*> argv;
+    for (auto& word : words) argv.push_back(word.data());
+    std::ostringstream printed;
+    std::streambuf* const saved = std::cerr.rdbuf(printed.rdbuf());
+    const int status = app::RunHeadless(static_cast<int>(argv.size()), argv.data());
+    std::cerr.rdbuf(saved);
+
+    ASSERT_EQ(shown.size(), 1u) << words[1];
+    EXPECT_EQ(status, c.status) << shown[0].toStdString();
+    EXPECT_EQ(printed.str(), shown[0].toStdString() + "\n");
+    EXPECT_FALSE(fs::exists(m_start.Path() / "doc.txt"));
+  }
 }
 
 }  // namespace

@@ -58,6 +58,21 @@ TEST(SplitParameter, FollowsTheParameterRules) {
   EXPECT_EQ(SplitParameter("PROCNAME=" + accented).value.size(), 2 * 255u);  // characters, not bytes
 }
 
+TEST(FailureText, EndsWithAFullStopUnlessTheMessageEndsInOneOrLower) {
+  struct Case {
+    const char* message;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"Table does not exist.", "Table does not exist."},
+      {"Unknown database.\nAlias: X", "Unknown database.\nAlias: X."},
+      {"No argument for format '%d'", "No argument for format '%d'"},
+      {"Format '%d' invalid or incompatible with argument", "Format '%d' invalid or incompatible with argument."},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FailureText(c.message), c.shown) << c.message;
+}
+
 TEST(ProgramParameters, DropsTheProgramNameAndEmptyWords) {
   const char* argv[] = {"orvinel", "DBPATH=/d", "", "DOCFILE=x.txt"};
   EXPECT_EQ(ProgramParameters(4, argv), (std::vector<std::string>{"DBPATH=/d", "DOCFILE=x.txt"}));
