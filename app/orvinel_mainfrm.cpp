@@ -344,8 +344,8 @@ QWidget* TMainFrm::CreateGeneratePage() {
   CBDBTypes = Place(new QComboBox(Panel7), "CBDBTypes", {120, 8, 161, 21});
   CBDBTypes->setEditable(true);
   CBDBTypes->setInsertPolicy(QComboBox::NoInsert);
-  CBDBTypes->addItem("PARADOX");
-  CBDBTypes->setEditText("PARADOX");
+  CBDBTypes->addItem(shell::kParadoxTarget);
+  CBDBTypes->setEditText(shell::kParadoxTarget);
 
   CodeCreateType = Place(new QCheckBox("Create DLL Code", Panel7), "CodeCreateType", {8, 32, 105, 17});
   DLLName_e = Place(new QLineEdit(ToQString(m_workspace.state.DLLName), Panel7), "DLLName_e", {120, 32, 161, 21});
@@ -368,7 +368,7 @@ QWidget* TMainFrm::CreateGeneratePage() {
   SaveData_b->setEnabled(false);
   connect(SaveData_b, &QPushButton::clicked, this, &TMainFrm::SaveData_bClick);
   connect(CBDBTypes, &QComboBox::currentTextChanged, this,
-          [this](const QString& target) { SaveData_b->setEnabled(!target.isEmpty() && target != "PARADOX"); });
+          [this](const QString& target) { SaveData_b->setEnabled(!target.isEmpty() && target != shell::kParadoxTarget); });
 
   PageControl1 = new QTabWidget(TabGenerate);
   PageControl1->setObjectName("PageControl1");

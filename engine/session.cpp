@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/ascii_text.h"
+#include "common/utf8.h"
 #include "engine/access/access_table.h"
 #include "engine/dbi_errors.h"
 #include "engine/table_files.h"
@@ -54,6 +55,26 @@ bool IsTableFamilyFile(const std::filesystem::path& file, const DirectoryListing
   if (std::find(kFamilyExtensions.begin(), kFamilyExtensions.end(), extension) != kFamilyExtensions.end()) return true;
   return extension.size() == 4 && (extension[1] == 'X' || extension[1] == 'Y') &&
          (IsHexDigit(extension[2]) || extension[2] == 'G') && IsHexDigit(extension[3]);
+}
+
+// A table file whose name is not UTF-8 (a legacy code page's bytes, as a DOS disk copied without
+// conversion leaves them) cannot be named in any output. It is refused rather than left out, so
+// that no run silently misses a table; the message shows the name's stray bytes as \xNN.
+void RefuseNameNotUtf8(const std::filesystem::path& directory, const std::string& name) {
+  if (IsValidUtf8(name)) return;
+  constexpr char kHexDigits[] = "0123456789ABCDEF";
+  std::string shown;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      shown += c;
+    } else {
+      shown += {'\\', 'x', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
+    }
+  }
+  throw EDBEngineError(DBIERR_UNKNOWNFILE, {{"File", (directory / shown).string()}}, {},
+                       "The file name is not UTF-8 text. Rename the file with its name in UTF-8 (convmv does "
+                       "it: convmv -f cp850 -t utf-8 --notest, with the code page the name was written in).");
 }
 
 }  // namespace
@@ -147,6 +168,7 @@ void Session::GetTableNames(const std::string& database_name, const std::string&
   for (const auto& name : listing->Names()) {
     const std::filesystem::path file = database->directory / name;
     if (!IsTableFile(file, *listing) || !WildcardMatch(name, pattern)) continue;
+    RefuseNameNotUtf8(database->directory, name);
     list.push_back(extensions ? name : file.stem().string());
   }
   std::sort(list.begin(), list.end());

@@ -68,7 +68,7 @@ bool WantsUnattendedRun(const Workspace& workspace) {
 
 void CheckTarget(Workspace& workspace) {
   const std::string& server = workspace.state.TargetType;
-  if (server == "PARADOX") return;
+  if (server == kParadoxTarget) return;
   const std::filesystem::path map_file = workspace.MapFile();
   const std::string header = "[" + server + "]";
   switch (sqlgen::FindSqlMapSection(map_file, header)) {
@@ -91,7 +91,7 @@ void CheckTarget(Workspace& workspace) {
 }
 
 void RunUnattended(Workspace& workspace, const sqlgen::DataProgress& progress) {
-  if (!workspace.state.DataFileName.empty() && workspace.state.TargetType == "PARADOX") {
+  if (!workspace.state.DataFileName.empty() && workspace.state.TargetType == kParadoxTarget) {
     throw EParameterError("Program parameter DATAFILE=" + workspace.state.DataFileName +
                           " needs an SQL server as TARGET: the PARADOX target writes Pascal code and no data script.");
   }
@@ -108,7 +108,7 @@ void RunUnattended(Workspace& workspace, const sqlgen::DataProgress& progress) {
   workspace.ListSourceTables();
   const report::DocFormat doc_format = state.DocFormat.value_or(report::DocFormatOfFile(state.DocFileName));
   const bool text_documentation = !state.DocFileName.empty() && doc_format == report::DocFormat::Text;
-  if (state.ProcFileName.empty() && state.TargetType == "PARADOX") {
+  if (state.ProcFileName.empty() && state.TargetType == kParadoxTarget) {
     if (text_documentation) workspace.GenDocumentation();
   } else {
     workspace.GenCode();

@@ -59,7 +59,7 @@ void ChooseTableFiles(Workspace& workspace, const std::vector<std::filesystem::p
 
 CodeFileType CodeFileTypeOf(const MainState& state) {
   const std::string& target = state.CodeTargetType.empty() ? state.TargetType : state.CodeTargetType;
-  if (target == "PARADOX") return {"Include (*.pas;*.inc;*.txt)", {"*.pas", "*.inc", "*.txt"}, "pas"};
+  if (target == kParadoxTarget) return {"Include (*.pas;*.inc;*.txt)", {"*.pas", "*.inc", "*.txt"}, "pas"};
   return {"SQL script (*.sql)", {"*.sql"}, "sql"};
 }
 

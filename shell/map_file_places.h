@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace orvinel::shell {
@@ -13,5 +14,10 @@ std::vector<std::filesystem::path> MapFileDirectories(const std::filesystem::pat
 
 // <prefix>/share/orvinel for the running program; empty when its own path cannot be found.
 std::filesystem::path InstalledDataDirectory();
+
+
+// The notice for a map file found in none of the folders: "Cannot open SQL Maps.txt", then the
+// folders looked in, one a line.
+std::string MissingSqlMapNotice(const std::vector<std::filesystem::path>& folders);
 
 }  // namespace orvinel::shell

@@ -12,10 +12,8 @@
 #include "report/structure_report.h"
 #include "shell/distinct_notices.h"
 #include "shell/map_file_places.h"
-#include "shell/sql_map_places.h"
-#include "sqlgen/load_server_list.h"
-#include "sqlgen/process_sql_tables.h"
 #include "sqlgen/sql_map_file.h"
+#include "sqlgen/process_sql_tables.h"
 
 namespace orvinel::shell {
 
@@ -148,7 +146,7 @@ void Workspace::RunOperation(const std::function<void()>& body) {
 void Workspace::ProcessList() {
   state.CodeText.clear();
   state.CodeTargetType = state.TargetType;
-  if (state.TargetType != "PARADOX") {
+  if (state.TargetType != kParadoxTarget) {
     // Without phrases and types every table would come out as a row of separators.
     if (!HasMapFile()) return;
     DistinctNotices once_each(m_notices);

@@ -19,6 +19,9 @@
 
 namespace orvinel::shell {
 
+// The target whose code is a Pascal unit; every other target is an SQL server of the map file.
+inline constexpr char kParadoxTarget[] = "PARADOX";
+
 // The state the main window holds and its commands share, with its start values.
 struct MainState {
   std::string Caption = "MainFrm";
@@ -34,9 +37,9 @@ struct MainState {
   LineList LibraryProjectText;
   LineList CodeText;           // the code page
   LineList DocumentationText;  // the documentation page
-  std::string TargetType = "PARADOX";
+  std::string TargetType = kParadoxTarget;
   std::string CodeTargetType;  // the target of the run that wrote the code text; empty before the first
-  std::vector<std::string> TargetTypes{"PARADOX"};  // the items of the target box
+  std::vector<std::string> TargetTypes{kParadoxTarget};  // the items of the target box
   std::string DLLName = "CreateDataBase";
   std::string ProcName = "Create_DataBase";
   bool CodeCreateType = false;  // library mode

@@ -11,7 +11,7 @@
 #include "common/text_file.h"
 #include "common/utf8.h"
 #include "engine/code_page.h"
-#include "sqlgen/load_sql_maps.h"
+#include "sqlgen/sql_map_file.h"
 #include "sqlgen/name_limit.h"
 #include "sqlgen/phrase_format.h"
 #include "sqlgen/process_sql_tables.h"

@@ -49,7 +49,7 @@ void GenerateSqlChecks(engine::TTable& table, CheckList& check_list, const SqlMa
   engine::Check(engine::DbiGetCursorProps(table.Handle(), properties));
   if (properties.iValChecks == 0) return;
 
-  const bool inline_checks = phrases.CheckSplit == "FALSE";
+  const bool inline_checks = CheckPlacementOf(phrases) == CheckPlacement::in_table;
   engine::ForEachListRecord<engine::VCHKDesc>(list, [&](const engine::VCHKDesc& check) {
     const std::string column_text = FormatPhrase(phrases.FieldMask, {table.Fields[check.iFldNum - 1].FieldName});
     const tTypeMap* type_line = nullptr;

@@ -21,6 +21,18 @@ bool IsFile(const std::filesystem::path& path) {
   return std::filesystem::exists(path, error) && !std::filesystem::is_directory(path, error);
 }
 
+tTypeMap ParseTypeLine(std::string line) {
+  tTypeMap entry;
+  std::string null_flag;
+  NextMapField(line, entry.TypeName);
+  NextMapField(line, entry.SqlType);
+  NextMapField(line, null_flag);
+  NextMapField(line, entry.DefaultFormat);
+  NextMapField(line, entry.DataFormat);
+  entry.UsesNullPhrase = !null_flag.empty();
+  return entry;
+}
+
 }  // namespace
 
 std::filesystem::path SqlMapPath(const std::filesystem::path& directory) { return directory / "SQL Maps.txt"; }
@@ -41,7 +53,7 @@ SqlMapSection FindSqlMapSection(const std::filesystem::path& map_path, const std
   while (found == SqlMapSection::no_section && file.ReadLine(line)) {
     if (line == section_header) found = SqlMapSection::no_field_types;
   }
-  while (found == SqlMapSection::no_field_types && file.ReadLine(line) && line != "END") {
+  while (found == SqlMapSection::no_field_types && file.ReadLine(line) && line != kSectionEnd) {
     if (line.find("{FieldTypes}") != std::string::npos) found = SqlMapSection::usable;
   }
   CloseSqlMapFile(file);
@@ -55,11 +67,6 @@ bool SqlMapFile::ReadLine(std::string& line) {
     return false;
   }
   return ReadTextLine(*buffer, line);
-}
-
-bool SqlMapFile::AtEnd() {
-  std::streambuf* buffer = m_stream.rdbuf();
-  return !m_stream.is_open() || buffer == nullptr || buffer->sgetc() == std::char_traits<char>::eof();
 }
 
 bool OpenSqlMapFile(SqlMapFile& file, const std::filesystem::path& path, Notices& notices) {
@@ -82,6 +89,68 @@ void CloseSqlMapFile(SqlMapFile& file) {
   if (failed) {
     throw EFileError("Cannot read " + file.m_path.string() + ": " + std::strerror(reason));
   }
+}
+
+void NextMapField(std::string& rest, std::string& field) {
+  const auto tilde = rest.find('~');
+  if (tilde == std::string::npos) {
+    field = std::move(rest);
+    rest.clear();
+    return;
+  }
+  field = rest.substr(0, tilde);
+  rest.erase(0, tilde + 1);
+}
+
+void LoadServerList(const std::filesystem::path& map_path, Notices& notices, std::vector<std::string>& targets) {
+  SqlMapFile file;
+  if (!OpenSqlMapFile(file, map_path, notices)) {
+    notices.ShowMessage("Cannot open SQL Maps.txt");
+    return;
+  }
+  std::string line;
+  while (file.ReadLine(line) && line != kServersSection) {
+  }
+  while (file.ReadLine(line) && line != kSectionEnd) {
+    if (line.empty()) continue;
+    std::string name;
+    NextMapField(line, name);
+    const auto equals = name.find('=');
+    targets.push_back(equals == std::string::npos ? name : name.substr(equals + 1));
+  }
+  CloseSqlMapFile(file);
+}
+
+int LoadSqlMaps(const std::filesystem::path& map_path, const std::string& section_header, SqlMaps& maps,
+                Notices& notices) {
+  SqlMapFile file;
+  if (!OpenSqlMapFile(file, map_path, notices)) {
+    notices.ShowMessage("Cannot open SQL Maps.txt");
+    return 0;
+  }
+  std::string line;
+  bool found = false;
+  while (file.ReadLine(line)) {
+    if (line == section_header) {
+      found = true;
+      break;
+    }
+  }
+  std::size_t count = 0;
+  bool in_types = false;
+  while (found && file.ReadLine(line) && line != kSectionEnd) {
+    if (line.find("{FieldTypes}") != std::string::npos) in_types = true;
+    if (line.empty()) continue;
+    if (in_types) {
+      if (count >= maps.TypeMap.size()) maps.TypeMap.resize(count + 1);
+      maps.TypeMap[count] = ParseTypeLine(line);
+      ++count;
+    } else {
+      ParsePhraseLine(line, maps.SqlPhrases);
+    }
+  }
+  CloseSqlMapFile(file);
+  return static_cast<int>(count);
 }
 
 }  // namespace orvinel::sqlgen

@@ -3,11 +3,17 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/notices.h"
+#include "sqlgen/sql_maps.h"
 
 namespace orvinel::sqlgen {
+
+// The words of the map file's frame: the section that lists the servers, and the line that ends a section.
+inline constexpr std::string_view kServersSection = "[Servers]";
+inline constexpr std::string_view kSectionEnd = "END";
 
 // The map file "SQL Maps.txt" in a directory.
 std::filesystem::path SqlMapPath(const std::filesystem::path& directory);
@@ -20,13 +26,29 @@ std::filesystem::path FindSqlMapFile(const std::vector<std::filesystem::path>& d
 enum class SqlMapSection { no_file, no_section, no_field_types, usable };
 SqlMapSection FindSqlMapSection(const std::filesystem::path& map_path, const std::string& section_header);
 
-// The map file as both loaders read it: opened read-only, read line by line from the first line,
+// Takes the next "~"-separated field off the front of `rest` (the "~" is dropped) into `field`.
+// An empty `rest` gives an empty field.
+void NextMapField(std::string& rest, std::string& field);
+
+// Appends the servers of the map file's "[Servers]" section to `targets`, in file order. A line
+// names the text before its first "~", after its first "=". Without the file: the notice
+// "Cannot open SQL Maps.txt" and nothing appended.
+void LoadServerList(const std::filesystem::path& map_path, Notices& notices, std::vector<std::string>& targets);
+
+// Loads the section that follows the line `section_header` ("[PostgreSQL]") into `maps`: phrase
+// lines up to the line holding "{FieldTypes}", type lines from it on (that line itself is entry 0).
+// Returns the number of type entries filled, entry 0 included; 0 when the file cannot be opened
+// (after the notice "Cannot open SQL Maps.txt", `maps` untouched), the section is missing, or it
+// has no "{FieldTypes}" line.
+int LoadSqlMaps(const std::filesystem::path& map_path, const std::string& section_header, SqlMaps& maps,
+                Notices& notices);
+
+// The map file as the loaders read it: opened read-only, read line by line from the first line,
 // closed before the loader returns.
 class SqlMapFile {
  public:
   // Reads the next line without its end (CR LF, LF or a lone CR); false at the end of the file.
   bool ReadLine(std::string& line);
-  bool AtEnd();
 
  private:
   friend bool OpenSqlMapFile(SqlMapFile& file, const std::filesystem::path& path, Notices& notices);

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "sqlgen/next_map_field.h"
+#include "sqlgen/sql_map_file.h"
 
 namespace orvinel::sqlgen {
 namespace {
@@ -79,6 +79,12 @@ std::string CommentText(std::string_view text, const tSQLStrings& phrases) {
   BreakMark(inert, phrases.StartComment);
   BreakMark(inert, phrases.EndComment);
   return inert;
+}
+
+CheckPlacement CheckPlacementOf(const tSQLStrings& phrases) {
+  if (phrases.CheckSplit == "FALSE") return CheckPlacement::in_table;
+  if (phrases.CheckSplit == "TRUE") return CheckPlacement::separate;
+  return CheckPlacement::none;
 }
 
 void ParsePhraseLine(const std::string& line, tSQLStrings& phrases) {

@@ -59,6 +59,11 @@ struct tSQLStrings {
   std::string DataPieceEnd;         // after the row that used pieces
 };
 
+// Where a table's checks go, as "CheckSplit" says: inside its CREATE TABLE ("FALSE"), or as
+// statements of their own after it ("TRUE"). Any other value writes no checks.
+enum class CheckPlacement { none, in_table, separate };
+CheckPlacement CheckPlacementOf(const tSQLStrings& phrases);
+
 // Sets the phrase named by the line's key (the text before the first "~") to its value (the text
 // up to the next "~"). A key that names no phrase leaves the line without effect.
 void ParsePhraseLine(const std::string& line, tSQLStrings& phrases);

@@ -4,7 +4,7 @@
 
 #include "common/base_name.h"
 #include "common/format.h"
-#include "sqlgen/load_sql_maps.h"
+#include "sqlgen/sql_map_file.h"
 #include "sqlgen/name_limit.h"
 #include "sqlgen/phrase_format.h"
 #include "sqlgen/sql_foreign_keys.h"
@@ -58,7 +58,7 @@ std::string ColumnClause(const engine::TFieldDefs& field_defs, int field_index, 
 
 int WriteCheckLines(const CheckList& check_list, const std::string& body_indent, const tSQLStrings& phrases,
                     LineList& lines) {
-  const std::string ending = phrases.CheckSplit == "TRUE" ? phrases.EOL : ",";
+  const std::string ending = CheckPlacementOf(phrases) == CheckPlacement::separate ? phrases.EOL : ",";
   int written = 0;
   for (const auto& entry : check_list) {
     if (entry.IsDefault) continue;
@@ -113,7 +113,8 @@ void GenerateSqlScript(engine::TTable& table, int indent_width, LineList& lines,
   if (GenerateSqlForeignKeys(table, context.master, lines, body_indent, phrases) > 0) {
     last_item_line = lines.size() - 1;
   }
-  if (phrases.CheckSplit == "FALSE" && WriteCheckLines(check_list, body_indent, phrases, lines) > 0) {
+  const CheckPlacement checks = CheckPlacementOf(phrases);
+  if (checks == CheckPlacement::in_table && WriteCheckLines(check_list, body_indent, phrases, lines) > 0) {
     last_item_line = lines.size() - 1;
   }
   DropLastItemComma(lines, last_item_line);
@@ -130,7 +131,7 @@ void GenerateSqlScript(engine::TTable& table, int indent_width, LineList& lines,
     }
     lines.push_back("");
   }
-  if (phrases.CheckSplit == "TRUE") WriteCheckLines(check_list, body_indent, phrases, lines);
+  if (checks == CheckPlacement::separate) WriteCheckLines(check_list, body_indent, phrases, lines);
   CheckNameLengths(LineList(lines.begin() + static_cast<std::ptrdiff_t>(first_line) + 1, lines.end()), phrases,
                    section_header.substr(1, section_header.size() - 2), table.TableName);
 }

@@ -18,7 +18,6 @@
 
 #include "app/headless_run.h"
 #include "shell/map_file_places.h"
-#include "shell/sql_map_places.h"
 #include "tests/app/main_window_fixture.h"
 
 namespace orvinel::testing {

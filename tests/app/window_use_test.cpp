@@ -14,7 +14,6 @@
 #include <QToolButton>
 
 #include "shell/map_file_places.h"
-#include "shell/sql_map_places.h"
 #include "tests/app/main_window_fixture.h"
 
 namespace orvinel::testing {

@@ -3,7 +3,6 @@
 // What the targets that drive a whole run share: notices that go nowhere, a start-up folder
 // with the shipped map file, and the promise that generated text is UTF-8.
 
-#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -17,12 +16,6 @@
 #include "tests/fuzz/fuzz_input.h"
 
 namespace orvinel::testing {
-
-// Generated text and notices are UTF-8 as long as the names of the source's files are: a file
-// name is bytes, and one that is not UTF-8 reaches the outputs as it is.
-inline bool NamesAreUtf8(const std::vector<FuzzFileEntry>& files) {
-  return std::all_of(files.begin(), files.end(), [](const FuzzFileEntry& file) { return IsValidUtf8(file.name); });
-}
 
 class IgnoredFuzzNotices final : public Notices {
  public:
@@ -52,10 +45,10 @@ inline FuzzFolder& StartupFolderWithMapFile(const std::string& name) {
   return folder;
 }
 
-// Generated text is UTF-8 inside the program (see NamesAreUtf8).
-inline void CheckUtf8Lines(const LineList& lines, bool utf8_promised) {
+// Generated text is UTF-8 inside the program, whatever bytes the source's files and their names hold.
+inline void CheckUtf8Lines(const LineList& lines) {
   for (const auto& line : lines) {
-    if (utf8_promised && !IsValidUtf8(line)) std::abort();
+    if (!IsValidUtf8(line)) std::abort();
   }
 }
 

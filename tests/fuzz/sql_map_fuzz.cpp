@@ -6,8 +6,7 @@
 
 #include "common/format.h"
 #include "common/notices.h"
-#include "sqlgen/load_server_list.h"
-#include "sqlgen/load_sql_maps.h"
+#include "sqlgen/sql_map_file.h"
 #include "sqlgen/phrase_format.h"
 #include "tests/fuzz/fuzz_file.h"
 #include "tests/fuzz/fuzz_target.h"

@@ -27,20 +27,19 @@ ORVINEL_FUZZ_TARGET(table_outputs, data, size) {
   FuzzFolder& source = FuzzFolder::Named("table_outputs");
   const auto files = UnpackFuzzFiles(reinterpret_cast<const std::uint8_t*>(rest.data()), rest.size());
   source.Fill(files);
-  const bool utf8 = NamesAreUtf8(files);
   FuzzFolder& outputs = FuzzFolder::Named("table_outputs_data");
   outputs.Empty();
 
-  IgnoredFuzzNotices notices(utf8);
+  IgnoredFuzzNotices notices(true);
   engine::Session session(startup.Path() / "no-alias-file");
   shell::Workspace workspace(session, notices, startup.Path());
   try {
     workspace.SetDbPath(source.Path().string() + "/");
     workspace.ListSourceTables();
     workspace.GenCode();
-    CheckUtf8Lines(workspace.state.CodeText, utf8);
-    CheckUtf8Lines(workspace.state.DocumentationText, utf8);
-    CheckUtf8Lines(workspace.state.LibraryProjectText, utf8);
+    CheckUtf8Lines(workspace.state.CodeText);
+    CheckUtf8Lines(workspace.state.DocumentationText);
+    CheckUtf8Lines(workspace.state.LibraryProjectText);
   } catch (const engine::EDBEngineError&) {
   } catch (const EConvertError&) {
   }
@@ -50,7 +49,7 @@ ORVINEL_FUZZ_TARGET(table_outputs, data, size) {
   workspace.state.TargetType = servers[1 + server_choice % (servers.size() - 1)];
   try {
     workspace.GenCode();
-    CheckUtf8Lines(workspace.state.CodeText, utf8);
+    CheckUtf8Lines(workspace.state.CodeText);
     workspace.SaveData(outputs.Path() / "data.sql");
   } catch (const engine::EDBEngineError&) {
   } catch (const EConvertError&) {

@@ -4,7 +4,7 @@
 
 #include "shell/commands.h"
 #include "shell/distinct_notices.h"
-#include "shell/sql_map_places.h"
+#include "shell/map_file_places.h"
 #include "tests/support/temp_directory.h"
 
 namespace orvinel::testing {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "sqlgen/data_script.h"
-#include "sqlgen/load_sql_maps.h"
+#include "sqlgen/sql_map_file.h"
 #include "tests/sqlgen/data_fixtures.h"
 #include "tests/sqlgen/recording_notices.h"
 #include "tests/sqlgen/sql_fixtures.h"

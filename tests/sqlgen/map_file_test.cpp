@@ -6,9 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "sqlgen/load_server_list.h"
-#include "sqlgen/load_sql_maps.h"
-#include "sqlgen/next_map_field.h"
 #include "sqlgen/sql_map_file.h"
 #include "tests/sqlgen/recording_notices.h"
 #include "tests/support/temp_directory.h"

@@ -13,7 +13,7 @@
 #include "engine/table.h"
 #include "engine/list_cursor.h"
 #include "shell/command_line.h"
-#include "sqlgen/load_sql_maps.h"
+#include "sqlgen/sql_map_file.h"
 #include "sqlgen/sql_foreign_keys.h"
 #include "tests/sqlgen/recording_notices.h"
 #include "tests/sqlgen/sql_fixtures.h"
