@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/field_types.h"
@@ -41,6 +42,15 @@ struct FieldValue {
   std::int32_t millisecond = 0;
   std::string text;
 };
+
+// Marks a value that cannot be decoded: `reason`, ": ", then the stored bytes as printable ASCII
+// ("?" for any other byte), so that the reason is always valid text.
+inline void SetInvalidText(FieldValue& value, std::string_view reason, std::string_view stored) {
+  value.kind = FieldValue::Kind::invalid;
+  value.text.assign(reason);
+  value.text += ": ";
+  for (const char c : stored) value.text += (c >= 0x20 && c < 0x7F) ? c : '?';
+}
 
 // Reads a table's live records in file order, one block and at most one blob in memory at a
 // time. Never writes to the table's directory. Failures are EDBEngineError naming the table,

@@ -77,16 +77,19 @@ std::filesystem::path LocateTable(const DbiDatabase& database, const std::string
 
 namespace {
 
-TableStructure ReadWithDriver(const DbiDatabase& database, const std::filesystem::path& file, const std::string& table_name,
-                              TTableType type) {
+// Calls the reader of the table's family (`access` for a table of an Access database) and names
+// the table in the reader's error.
+template <class Access, class Dbase, class Ascii, class Paradox>
+auto WithDriver(const DbiDatabase& database, const std::filesystem::path& file, TTableType type, Access access,
+                Dbase dbase, Ascii ascii, Paradox paradox) {
   try {
-    if (!database.access_file.empty()) return ReadAccessTable(database.access_file, table_name);
+    if (!database.access_file.empty()) return access();
     switch (FamilyOf(file, type, database.default_driver)) {
-      case Family::dbase: return ReadDbaseTable(file, database.options);
-      case Family::ascii: return ReadAsciiTable(file, database.options);
+      case Family::dbase: return dbase();
+      case Family::ascii: return ascii();
       case Family::paradox: break;
     }
-    return ReadParadoxTable(file, database.options);
+    return paradox();
   } catch (const EDBEngineError& error) {
     throw error.WithContext("Table", file.string());
   }
@@ -101,7 +104,10 @@ std::shared_ptr<const TableStructure> ReadTableStructure(const DbiDatabase& data
   auto& recent = database.recent_structures;
   auto kept = std::find_if(recent.begin(), recent.end(), [&](const auto& entry) { return entry.first == file; });
   if (kept == recent.end()) {
-    auto structure = std::make_shared<const TableStructure>(ReadWithDriver(database, file, table_name, type));
+    auto structure = std::make_shared<const TableStructure>(WithDriver(
+        database, file, type, [&] { return ReadAccessTable(database.access_file, table_name); },
+        [&] { return ReadDbaseTable(file, database.options); }, [&] { return ReadAsciiTable(file, database.options); },
+        [&] { return ReadParadoxTable(file, database.options); }));
     if (database.warnings != nullptr) {
       for (const auto& warning : structure->warnings) database.warnings->Add(warning);
     }
@@ -116,17 +122,12 @@ std::shared_ptr<const TableStructure> ReadTableStructure(const DbiDatabase& data
 std::unique_ptr<RecordReader> OpenRecordReader(const DbiDatabase& database, const std::string& table_name,
                                                TTableType type) {
   const std::filesystem::path file = LocateTable(database, table_name, type);
-  try {
-    if (!database.access_file.empty()) return OpenAccessRecords(database.access_file, table_name);
-    switch (FamilyOf(file, type, database.default_driver)) {
-      case Family::dbase: return OpenDbaseRecords(file, database.options);
-      case Family::ascii: return OpenAsciiRecords(file, database.options);
-      case Family::paradox: break;
-    }
-    return OpenParadoxRecords(file, database.options);
-  } catch (const EDBEngineError& error) {
-    throw error.WithContext("Table", file.string());
-  }
+  using Reader = std::unique_ptr<RecordReader>;
+  return WithDriver(
+      database, file, type, [&]() -> Reader { return OpenAccessRecords(database.access_file, table_name); },
+      [&]() -> Reader { return OpenDbaseRecords(file, database.options); },
+      [&]() -> Reader { return OpenAsciiRecords(file, database.options); },
+      [&]() -> Reader { return OpenParadoxRecords(file, database.options); });
 }
 
 }  // namespace orvinel::engine

@@ -1,5 +1,7 @@
 #include "pascalgen/creation_unit.h"
 
+#include <initializer_list>
+
 #include "common/base_name.h"
 #include "pascalgen/creation_unit_state.h"
 #include "pascalgen/helper_templates.h"
@@ -13,6 +15,11 @@ namespace {
 
 constexpr const char* kDriverType = "PARADOX";
 constexpr const char* kIndent = "   ";
+
+// Appends each text as a line of its own, indented once.
+void AppendIndented(LineList& lines, std::initializer_list<const char*> texts) {
+  for (const char* text : texts) lines.push_back(std::string(kIndent) + text);
+}
 
 // "procedure Rint_x(Master, Detail : ttable);" becomes "   Rint_x(Master, Detail );": the word
 // "procedure" goes, the text is cut before its ":" and closed.
@@ -35,7 +42,6 @@ void WriteHeader(const std::string& library_name, const std::string& unit_name, 
 }
 
 void WriteFrame(const std::string& unit_name, const CreationUnitState& state, bool library_mode, LineList& lines) {
-  const std::string indent = kIndent;
   lines.push_back("unit " + unit_name + ";");
   lines.push_back("");
   lines.push_back("interface");
@@ -49,38 +55,34 @@ void WriteFrame(const std::string& unit_name, const CreationUnitState& state, bo
   lines.insert(lines.end(), state.ProcedureNameList.begin(), state.ProcedureNameList.end());
   lines.push_back("");
   lines.push_back("var");
-  lines.push_back(indent + "DataBase1 : TDatabase;");
-  lines.push_back(indent + "Detail : tTable;");
-  lines.push_back(indent + "Master : tTable;");
+  AppendIndented(lines, {"DataBase1 : TDatabase;", "Detail : tTable;", "Master : tTable;"});
   lines.push_back("");
   lines.push_back("implementation");
   lines.push_back("");
   lines.push_back("procedure CreateTableStructs(const DstAliasOrDir : PChar);");
   lines.push_back("begin");
-  lines.push_back(indent + "Detail := tTable.create(nil);");
-  lines.push_back(indent + "Master := tTable.create(nil);");
-  lines.push_back(indent + "DataBase1 := TDatabase.create(nil);");
-  lines.push_back(indent + "DataBase1.Name := 'DB1';");
-  lines.push_back(indent + "DataBase1.DataBaseName := 'DataBase';");
-  lines.push_back(indent + "DataBase1.DriverName := 'STANDARD';");
-  lines.push_back(indent + "DataBase1.Connected := TRUE;");
-  lines.push_back(indent + "DataBase1.Directory := DstAliasOrDir;");
-  lines.push_back(indent + "Detail.DatabaseName := DataBase1.DataBaseName;");
-  lines.push_back(indent + "Master.DatabaseName := DataBase1.DataBaseName;");
+  AppendIndented(lines, {"Detail := tTable.create(nil);",
+                         "Master := tTable.create(nil);",
+                         "DataBase1 := TDatabase.create(nil);",
+                         "DataBase1.Name := 'DB1';",
+                         "DataBase1.DataBaseName := 'DataBase';",
+                         "DataBase1.DriverName := 'STANDARD';",
+                         "DataBase1.Connected := TRUE;",
+                         "DataBase1.Directory := DstAliasOrDir;",
+                         "Detail.DatabaseName := DataBase1.DataBaseName;",
+                         "Master.DatabaseName := DataBase1.DataBaseName;"});
   lines.push_back("");
-  lines.push_back(indent + "BuildTables(DstAliasOrDir);");
+  AppendIndented(lines, {"BuildTables(DstAliasOrDir);"});
   if (state.NeedAddRI || state.NeedAddVC) {
     // The first entry is BuildTables, called above.
     for (std::size_t entry = 1; entry < state.ProcedureNameList.size(); ++entry) {
       lines.push_back(CallLine(state.ProcedureNameList[entry]));
     }
     lines.push_back("");
-    lines.push_back(indent + "// end create procedures");
+    AppendIndented(lines, {"// end create procedures"});
   }
   lines.push_back("");
-  lines.push_back(indent + "DataBase1.free;");
-  lines.push_back(indent + "Detail.free;");
-  lines.push_back(indent + "Master.Free;");
+  AppendIndented(lines, {"DataBase1.free;", "Detail.free;", "Master.Free;"});
   lines.push_back("end;");
   lines.push_back("");
 }

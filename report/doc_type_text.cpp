@@ -16,6 +16,19 @@ constexpr std::array<const char*, 5> kDocOptionNames = {"Primary", "Unique", "De
 constexpr std::array<const char*, 6> kDocOptionWords = {"Primary",          "Unique",     "Descending",
                                                         "Case-insensitive", "Expression", "Not maintained"};
 
+// The names of the options the index has, in option order, joined by `separator`.
+template <std::size_t N>
+std::string JoinOptions(const engine::TIndexOptions& options, const std::array<const char*, N>& names,
+                        const char* separator) {
+  std::string list;
+  for (std::size_t option = 0; option < N; ++option) {
+    if (!options.Contains(static_cast<engine::TIndexOption>(option))) continue;
+    if (!list.empty()) list += separator;
+    list += names[option];
+  }
+  return list;
+}
+
 }  // namespace
 
 std::string DocTypeText(const engine::TFieldDef& field) {
@@ -25,23 +38,9 @@ std::string DocTypeText(const engine::TFieldDef& field) {
 }
 
 std::string DocOptionList(const engine::TIndexOptions& options) {
-  std::string list;
-  for (std::size_t option = 0; option < kDocOptionNames.size(); ++option) {
-    if (!options.Contains(static_cast<engine::TIndexOption>(option))) continue;
-    if (!list.empty()) list += ",";
-    list += kDocOptionNames[option];
-  }
-  return "[" + list + "]";
+  return "[" + JoinOptions(options, kDocOptionNames, ",") + "]";
 }
 
-std::string DocOptionWords(const engine::TIndexOptions& options) {
-  std::string list;
-  for (std::size_t option = 0; option < kDocOptionWords.size(); ++option) {
-    if (!options.Contains(static_cast<engine::TIndexOption>(option))) continue;
-    if (!list.empty()) list += ", ";
-    list += kDocOptionWords[option];
-  }
-  return list;
-}
+std::string DocOptionWords(const engine::TIndexOptions& options) { return JoinOptions(options, kDocOptionWords, ", "); }
 
 }  // namespace orvinel::report

@@ -1,7 +1,7 @@
 #include "engine/access/access_rows.h"
 
 #include <algorithm>
-#include <cstring>
+#include <bit>
 
 #include "engine/access/access_guard.h"
 #include "engine/access/access_layout.h"
@@ -248,27 +248,19 @@ void AccessRows::Decode(const AccessColumn& column, int type, std::span<const st
       value.kind = FieldValue::Kind::decimal;
       value.text = CurrencyText(static_cast<std::int64_t>(Read64(bytes, 0)));
       return;
-    case MDB_FLOAT: {
+    case MDB_FLOAT:
       if (!need(4)) return;
-      const std::uint32_t bits = Read32(bytes, 0);
-      float number = 0;
-      std::memcpy(&number, &bits, sizeof number);
       value.kind = FieldValue::Kind::number;
-      value.number = number;
+      value.number = std::bit_cast<float>(Read32(bytes, 0));
       return;
-    }
-    case MDB_DOUBLE: {
+    case MDB_DOUBLE:
       if (!need(8)) return;
-      const std::uint64_t bits = Read64(bytes, 0);
-      std::memcpy(&value.number, &bits, sizeof value.number);
       value.kind = FieldValue::Kind::number;
+      value.number = std::bit_cast<double>(Read64(bytes, 0));
       return;
-    }
     case MDB_DATETIME: {
       if (!need(8)) return;
-      const std::uint64_t bits = Read64(bytes, 0);
-      double days = 0;
-      std::memcpy(&days, &bits, sizeof days);
+      const double days = std::bit_cast<double>(Read64(bytes, 0));
       if (!DateTimeFromDays(days, value.date, value.millisecond)) {
         Invalid(value, "the date value " + std::to_string(days) + " lies outside the years 1 to 9999");
         return;

@@ -20,7 +20,6 @@ namespace {
 // Lines are read this many bytes at a time; a record line may not be longer than the limit.
 constexpr std::size_t kReadSize = 256 * 1024;
 constexpr std::size_t kMaxLineLength = 1 << 20;
-constexpr std::size_t kMaxSchemaSize = 1 << 20;
 constexpr char kDosEndOfFile = 0x1A;
 constexpr std::int32_t kMillisecondsPerDay = 86'400'000;
 
@@ -43,13 +42,6 @@ std::string_view TrimBlanks(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   return text;
-}
-
-void SetInvalid(FieldValue& value, std::string_view reason, std::string_view stored) {
-  value.kind = FieldValue::Kind::invalid;
-  value.text.assign(reason);
-  value.text += ": ";
-  for (const char c : stored) value.text += (c >= 0x20 && c < 0x7F) ? c : '?';
 }
 
 bool ParseInteger(std::string_view text, std::int64_t low, std::int64_t high, std::int64_t& result) {
@@ -167,20 +159,9 @@ class AsciiRecordReader final : public RecordReader {
   std::vector<bool> m_quoted;
 };
 
-Schema ReadSchema(const std::filesystem::path& txt_file) {
-  const std::string schema_name = txt_file.stem().string() + ".SCH";
-  const auto schema_file = FindFileIgnoringCase(txt_file.parent_path(), schema_name);
-  if (!schema_file) {
-    throw EDBEngineError(DBIERR_NOSUCHFILE, {{"File", (txt_file.parent_path() / schema_name).string()}},
-                         "a text table is described by the schema file of the same name, and there is none");
-  }
-  const auto bytes = ReadFileHead(*schema_file, kMaxSchemaSize + 1);
-  return ParseSchema(std::string(bytes.begin(), bytes.end()), txt_file.stem().string(), schema_file->string());
-}
-
 AsciiRecordReader::AsciiRecordReader(const std::filesystem::path& txt_file, const DriverOptions& options)
     : m_path(txt_file),
-      m_schema(ReadSchema(txt_file)),
+      m_schema(ReadSchemaOf(txt_file)),
       m_fields(ReadAsciiTable(txt_file, options).fields),
       m_file(txt_file),
       m_text(CodePageOfCharset(m_schema.charset)) {
@@ -337,7 +318,7 @@ void AsciiRecordReader::ReadValue(int index, FieldValue& value) {
     std::string_view digits = text.front() == '+' ? text.substr(1) : text;
     const auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), number);
     if (digits.empty() || parsed.ec != std::errc() || parsed.ptr != digits.data() + digits.size()) {
-      return SetInvalid(value, "not a number", text);
+      return SetInvalidText(value, "not a number", text);
     }
     value.kind = FieldValue::Kind::number;
     value.number = number;
@@ -349,7 +330,7 @@ void AsciiRecordReader::ReadValue(int index, FieldValue& value) {
     if (!ParseInteger(text, short_integer ? std::numeric_limits<std::int16_t>::min() : std::numeric_limits<std::int32_t>::min(),
                       short_integer ? std::numeric_limits<std::int16_t>::max() : std::numeric_limits<std::int32_t>::max(),
                       number)) {
-      return SetInvalid(value, short_integer ? "not a 16-bit integer" : "not a 32-bit integer", text);
+      return SetInvalidText(value, short_integer ? "not a 16-bit integer" : "not a 32-bit integer", text);
     }
     value.kind = FieldValue::Kind::integer;
     value.integer = number;
@@ -364,29 +345,31 @@ void AsciiRecordReader::ReadValue(int index, FieldValue& value) {
       value.kind = FieldValue::Kind::boolean;
       value.integer = 0;
     } else {
-      SetInvalid(value, "not a logical", text);
+      SetInvalidText(value, "not a logical", text);
     }
     return;
   }
   std::string_view rest = text;
   if (field.type == "DATE") {
-    if (!TakeDate(rest, value.date) || !rest.empty()) return SetInvalid(value, "not a date", text);
+    if (!TakeDate(rest, value.date) || !rest.empty()) return SetInvalidText(value, "not a date", text);
     value.kind = FieldValue::Kind::date;
     return;
   }
   if (field.type == "TIME") {
     if (!TakeTime(rest, value.millisecond) || !TrimBlanks(rest).empty() || value.millisecond >= kMillisecondsPerDay) {
-      return SetInvalid(value, "not a time", text);
+      return SetInvalidText(value, "not a time", text);
     }
     value.kind = FieldValue::Kind::time;
     return;
   }
   // TIMESTAMP: a date, a blank or "T", a time.
   if (!TakeDate(rest, value.date) || rest.empty() || (rest.front() != ' ' && rest.front() != 'T')) {
-    return SetInvalid(value, "not a timestamp", text);
+    return SetInvalidText(value, "not a timestamp", text);
   }
   rest = TrimBlanks(rest.substr(1));
-  if (!TakeTime(rest, value.millisecond) || !TrimBlanks(rest).empty()) return SetInvalid(value, "not a timestamp", text);
+  if (!TakeTime(rest, value.millisecond) || !TrimBlanks(rest).empty()) {
+    return SetInvalidText(value, "not a timestamp", text);
+  }
   value.kind = FieldValue::Kind::timestamp;
 }
 

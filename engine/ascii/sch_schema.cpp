@@ -142,4 +142,21 @@ Schema ParseSchema(std::string_view text, const std::string& table_base, const s
   return schema;
 }
 
+Schema ReadSchemaOf(const std::filesystem::path& txt_file) {
+  // A schema is a few lines; anything larger is not one.
+  constexpr std::size_t kMaxSchemaSize = 1 << 20;
+  const std::string schema_name = txt_file.stem().string() + ".SCH";
+  const auto schema_file = FindFileIgnoringCase(txt_file.parent_path(), schema_name);
+  if (!schema_file) {
+    throw EDBEngineError(DBIERR_NOSUCHFILE, {{"File", (txt_file.parent_path() / schema_name).string()}},
+                         "a text table is described by the schema file of the same name, and there is none");
+  }
+  const auto bytes = ReadFileHead(*schema_file, kMaxSchemaSize + 1);
+  if (bytes.size() > kMaxSchemaSize) {
+    throw EDBEngineError(DBIERR_HEADERCORRUPT, {{"File", schema_file->string()}},
+                         "the schema is larger than " + std::to_string(kMaxSchemaSize) + " bytes");
+  }
+  return ParseSchema(std::string(bytes.begin(), bytes.end()), txt_file.stem().string(), schema_file->string());
+}
+
 }  // namespace orvinel::engine

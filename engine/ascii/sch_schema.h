@@ -30,4 +30,8 @@ struct Schema {
 // without fields raises EDBEngineError naming `file_name` and the line.
 Schema ParseSchema(std::string_view text, const std::string& table_base, const std::string& file_name);
 
+// The schema of a text table: the .SCH file of the same base name beside it (letter case ignored),
+// parsed. A missing schema file or one too large to be a schema raises EDBEngineError naming it.
+Schema ReadSchemaOf(const std::filesystem::path& txt_file);
+
 }  // namespace orvinel::engine

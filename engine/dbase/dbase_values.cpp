@@ -27,14 +27,6 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
-void SetInvalid(FieldValue& value, std::string_view reason, std::string_view stored) {
-  value.kind = FieldValue::Kind::invalid;
-  value.text.assign(reason);
-  value.text += ": ";
-  // The stored bytes as printable ASCII, so that the reason is always valid text.
-  for (const char c : stored) value.text += (c >= 0x20 && c < 0x7F) ? c : '?';
-}
-
 }  // namespace
 
 namespace {
@@ -90,7 +82,7 @@ void DecodeNumericText(std::string_view stored, FieldValue& value) {
     return;
   }
   if (DecodePlainDecimal(text, value)) return;
-  if (text.find_first_not_of('*') == std::string_view::npos) return SetInvalid(value, "numeric overflow", text);
+  if (text.find_first_not_of('*') == std::string_view::npos) return SetInvalidText(value, "numeric overflow", text);
 
   std::size_t at = 0;
   bool negative = false;
@@ -104,7 +96,7 @@ void DecodeNumericText(std::string_view stored, FieldValue& value) {
     while (at < text.size() && IsDigit(text[at])) ++at;
     fraction_digits = text.substr(fraction_start, at - fraction_start);
   }
-  if (integer_digits.empty() && fraction_digits.empty()) return SetInvalid(value, "not a number", text);
+  if (integer_digits.empty() && fraction_digits.empty()) return SetInvalidText(value, "not a number", text);
   long exponent = 0;
   if (at < text.size() && (text[at] == 'E' || text[at] == 'e')) {
     ++at;
@@ -113,13 +105,13 @@ void DecodeNumericText(std::string_view stored, FieldValue& value) {
     const std::size_t exponent_start = at;
     while (at < text.size() && IsDigit(text[at])) {
       exponent = exponent * 10 + (text[at] - '0');
-      if (exponent > kMaxExponent) return SetInvalid(value, "number out of range", text);
+      if (exponent > kMaxExponent) return SetInvalidText(value, "number out of range", text);
       ++at;
     }
-    if (at == exponent_start) return SetInvalid(value, "not a number", text);
+    if (at == exponent_start) return SetInvalidText(value, "not a number", text);
     if (negative_exponent) exponent = -exponent;
   }
-  if (at != text.size()) return SetInvalid(value, "not a number", text);
+  if (at != text.size()) return SetInvalidText(value, "not a number", text);
 
   // The significant digits and where the point falls among them.
   std::string& out = value.text;
@@ -175,17 +167,17 @@ void DecodeDateText(std::string_view stored, FieldValue& value) {
     value.kind = FieldValue::Kind::null;
     return;
   }
-  if (stored.size() != 8) return SetInvalid(value, "not a date", stored);
+  if (stored.size() != 8) return SetInvalidText(value, "not a date", stored);
   int parts[3] = {0, 0, 0};
   constexpr int kDigits[3] = {4, 2, 2};
   std::size_t at = 0;
   for (int part = 0; part < 3; ++part) {
     for (int i = 0; i < kDigits[part]; ++i, ++at) {
-      if (!IsDigit(stored[at])) return SetInvalid(value, "not a date", stored);
+      if (!IsDigit(stored[at])) return SetInvalidText(value, "not a date", stored);
       parts[part] = parts[part] * 10 + (stored[at] - '0');
     }
   }
-  if (!IsCalendarDay(parts[0], parts[1], parts[2])) return SetInvalid(value, "not a date", stored);
+  if (!IsCalendarDay(parts[0], parts[1], parts[2])) return SetInvalidText(value, "not a date", stored);
   value.kind = FieldValue::Kind::date;
   value.date = {parts[0], static_cast<std::uint8_t>(parts[1]), static_cast<std::uint8_t>(parts[2])};
 }
@@ -204,7 +196,7 @@ void DecodeLogical(char stored, FieldValue& value) {
       value.kind = FieldValue::Kind::null;
       return;
     default:
-      SetInvalid(value, "not a logical", std::string_view(&stored, 1));
+      SetInvalidText(value, "not a logical", std::string_view(&stored, 1));
   }
 }
 
