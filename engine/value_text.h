@@ -7,6 +7,8 @@ namespace orvinel::engine {
 
 struct CivilDate;
 
+inline constexpr std::int64_t kMillisecondsPerDay = 86'400'000;
+
 // Check values as a person types them; the drivers hand them out in this form.
 
 // Plain decimal notation with ".", the shortest that reads back as the same value.

@@ -15,6 +15,7 @@ namespace {
 
 // Keys and expressions are padded with blanks or zero bytes.
 constexpr std::string_view kKeyPadding{" \0", 2};
+constexpr int kBitsPerByte = 8;
 
 namespace layout = dbase_layout;
 
@@ -37,6 +38,7 @@ class DirectoryWalker {
                       node_offset);
     cursor.Seek(layout::kCdxNodeAttributesOffset, "node attributes");
     const std::uint16_t attributes = cursor.U16LE("node attributes");
+    cursor.Seek(layout::kCdxNodeKeyCountOffset, "node key count");
     const std::uint16_t key_count = cursor.U16LE("node key count");
     if ((attributes & layout::kCdxNodeLeaf) != 0) {
       ReadLeaf(cursor, node_offset, key_count);
@@ -49,7 +51,7 @@ class DirectoryWalker {
 
  private:
   void WalkInterior(ByteCursor& cursor, std::uint64_t node_offset, std::size_t key_count, std::size_t depth) {
-    const std::size_t entry_size = m_key_length + 8;
+    const std::size_t entry_size = m_key_length + layout::kCdxInteriorRecordSize + layout::kCdxInteriorChildSize;
     if (key_count * entry_size > layout::kCdxPageSize - layout::kCdxInteriorEntriesOffset) {
       m_file.Fail(node_offset + layout::kCdxNodeKeyCountOffset,
                   CountOf(key_count, "key", "keys") + " of " + std::to_string(entry_size) +
@@ -57,7 +59,8 @@ class DirectoryWalker {
     }
     std::vector<std::uint64_t> children;
     for (std::size_t i = 0; i < key_count; ++i) {
-      cursor.Seek(layout::kCdxInteriorEntriesOffset + i * entry_size + m_key_length + 4, "child node");
+      cursor.Seek(layout::kCdxInteriorEntriesOffset + i * entry_size + m_key_length + layout::kCdxInteriorRecordSize,
+                  "child node");
       children.push_back(cursor.U32BE("child node"));
     }
     for (const auto child : children) Walk(child, depth + 1);
@@ -66,11 +69,16 @@ class DirectoryWalker {
   void ReadLeaf(ByteCursor& cursor, std::uint64_t node_offset, std::size_t key_count) {
     cursor.Seek(layout::kCdxLeafRecordBitsOffset, "leaf bit counts");
     const std::uint8_t record_bits = cursor.U8("record number bits");
+    cursor.Seek(layout::kCdxLeafDuplicateBitsOffset, "duplicate count bits");
     const std::uint8_t duplicate_bits = cursor.U8("duplicate count bits");
+    cursor.Seek(layout::kCdxLeafTrailingBitsOffset, "trailing count bits");
     const std::uint8_t trailing_bits = cursor.U8("trailing count bits");
+    cursor.Seek(layout::kCdxLeafEntryBytesOffset, "leaf entry size");
     const std::uint8_t entry_bytes = cursor.U8("leaf entry size");
-    if (entry_bytes == 0 || entry_bytes > 8 || record_bits + duplicate_bits + trailing_bits > entry_bytes * 8 ||
-        record_bits > 32 || duplicate_bits > 16 || trailing_bits > 16) {
+    if (entry_bytes == 0 || entry_bytes > layout::kCdxLeafMaxEntryBytes ||
+        record_bits + duplicate_bits + trailing_bits > entry_bytes * kBitsPerByte ||
+        record_bits > layout::kCdxLeafMaxRecordBits || duplicate_bits > layout::kCdxLeafMaxCountBits ||
+        trailing_bits > layout::kCdxLeafMaxCountBits) {
       m_file.Fail(node_offset + layout::kCdxLeafRecordBitsOffset,
                   "leaf entry layout (" + std::to_string(record_bits) + "+" + std::to_string(duplicate_bits) + "+" +
                       std::to_string(trailing_bits) + " bits in " + std::to_string(entry_bytes) +
@@ -90,7 +98,7 @@ class DirectoryWalker {
       cursor.Seek(layout::kCdxLeafEntriesOffset + i * entry_bytes, "leaf entry");
       const auto packed = cursor.Bytes(entry_bytes, "leaf entry");
       std::uint64_t value = 0;
-      for (std::size_t b = packed.size(); b > 0; --b) value = (value << 8) | packed[b - 1];
+      for (std::size_t b = packed.size(); b > 0; --b) value = (value << kBitsPerByte) | packed[b - 1];
       const std::uint64_t header_offset = value & Mask(record_bits);
       const std::size_t duplicate = (value >> record_bits) & Mask(duplicate_bits);
       const std::size_t trailing = (value >> (record_bits + duplicate_bits)) & Mask(trailing_bits);
@@ -135,6 +143,7 @@ IndexTag ReadTagHeader(const IndexFile& file, const DirectoryEntry& entry, int c
   tag.descending = header.U16LE("tag order") != 0;
   header.Seek(layout::kCdxKeyExpressionPositionOffset, "key expression position");
   const std::uint16_t position = header.U16LE("key expression position");
+  header.Seek(layout::kCdxKeyExpressionLengthOffset, "key expression length");
   const std::uint16_t length = header.U16LE("key expression length");
   if (position > layout::kCdxExpressionPoolSize || length > layout::kCdxExpressionPoolSize - position) {
     file.Fail(entry.header_offset + layout::kCdxKeyExpressionPositionOffset,

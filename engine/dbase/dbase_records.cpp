@@ -101,7 +101,7 @@ DecoderChoice ChooseDecoder(const DbfHeader& header, const DbfFieldDescriptor& d
 MemoLayout MemoLayoutOf(const DbfHeader& header, bool fpt_file) {
   if (fpt_file) return MemoLayout::foxpro;
   // Only dBASE III marks its memo file with 0x83; every later version writes the length-headed blocks.
-  return header.version == 0x83 ? MemoLayout::dbase3 : MemoLayout::dbase4;
+  return header.version == layout::kVersionDbase3Memo ? MemoLayout::dbase3 : MemoLayout::dbase4;
 }
 
 class DbaseRecordReader final : public RecordReader {

@@ -111,12 +111,12 @@ std::optional<ProductionIndex> ReadProductionIndex(const std::filesystem::path& 
   const bool dbase = header.family == DbfFamily::dbase;
   if (dbase) {
     if (const auto mdx = FindFileIgnoringCase(directory, base + ".MDX")) {
-      return ProductionIndex{ReadMdxTags(*mdx, opened.code_page), false};
+      return ProductionIndex{ReadMdxTags(*mdx, opened.code_page), false, std::nullopt};
     }
   }
   if (!header.level7) {
     if (const auto cdx = FindFileIgnoringCase(directory, base + ".CDX")) {
-      return ProductionIndex{ReadCdxTags(*cdx, opened.code_page), true};
+      return ProductionIndex{ReadCdxTags(*cdx, opened.code_page), true, std::nullopt};
     }
   }
   // Production indexes get lost when tables are copied; the table is still read, and the caller

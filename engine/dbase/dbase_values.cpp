@@ -233,7 +233,7 @@ void DecodeVfpDateTime(std::span<const std::uint8_t, 8> stored, FieldValue& valu
   }
   const std::int64_t day_number = std::int64_t{julian_day} - layout::kJulianDayOf0001;
   if (day_number < 1 || day_number > kLastDayNumber || millisecond < 0 ||
-      millisecond >= layout::kMillisecondsPerDay) {
+      millisecond >= kMillisecondsPerDay) {
     value.kind = FieldValue::Kind::invalid;
     value.text = "not a date and time: day " + std::to_string(julian_day) + ", millisecond " +
                  std::to_string(millisecond);
@@ -251,8 +251,8 @@ void DecodeLevel7Timestamp(std::span<const std::uint8_t, 8> stored, FieldValue& 
     return;
   }
   const double milliseconds = std::bit_cast<double>(bits);
-  constexpr double kFirst = layout::kMillisecondsPerDay;
-  constexpr double kEnd = static_cast<double>(kLastDayNumber + 1) * layout::kMillisecondsPerDay;
+  constexpr double kFirst = kMillisecondsPerDay;
+  constexpr double kEnd = static_cast<double>(kLastDayNumber + 1) * kMillisecondsPerDay;
   if (!(milliseconds >= kFirst && milliseconds < kEnd)) {
     value.kind = FieldValue::Kind::invalid;
     value.text = "not a timestamp: " + std::to_string(milliseconds);
@@ -260,8 +260,8 @@ void DecodeLevel7Timestamp(std::span<const std::uint8_t, 8> stored, FieldValue& 
   }
   const auto total = static_cast<std::int64_t>(std::llround(milliseconds));
   value.kind = FieldValue::Kind::timestamp;
-  value.date = CivilDateOfDayNumber(total / layout::kMillisecondsPerDay);
-  value.millisecond = static_cast<std::int32_t>(total % layout::kMillisecondsPerDay);
+  value.date = CivilDateOfDayNumber(total / kMillisecondsPerDay);
+  value.millisecond = static_cast<std::int32_t>(total % kMillisecondsPerDay);
 }
 
 void DecodeLevel7Double(std::span<const std::uint8_t, 8> stored, FieldValue& value) {

@@ -18,9 +18,25 @@ std::string HexByte(std::uint8_t value) {
 
 bool IsKnownVersion(std::uint8_t version) {
   switch (version) {
-    case 0x03: case 0x04: case 0x05: case 0x07: case 0x30: case 0x31: case 0x32: case 0x43: case 0x63:
-    case 0x7B: case 0x83: case 0x87: case 0x8B: case 0x8C: case 0x8E: case 0xCB: case 0xE5: case 0xF5:
-    case 0xFB:
+    case layout::kVersionPlain:
+    case layout::kVersionLevel7Plain:
+    case layout::kVersionDbase5Plain:
+    case layout::kVersionVisualObjects:
+    case layout::kVersionVisualFoxPro:
+    case layout::kVersionVisualFoxProAutoInc:
+    case layout::kVersionVisualFoxProVarchar:
+    case layout::kVersionDbase4SqlTable:
+    case layout::kVersionDbase4SqlSystem:
+    case layout::kVersionDbase4MemoVariant:
+    case layout::kVersionDbase3Memo:
+    case layout::kVersionVisualObjectsMemo:
+    case layout::kVersionDbase4Memo:
+    case layout::kVersionLevel7Memo:
+    case layout::kVersionDbase4SqlMemo:
+    case layout::kVersionDbase4SqlSystemMemo:
+    case layout::kVersionHiPerSixMemo:
+    case layout::kVersionFoxPro2Memo:
+    case layout::kVersionFoxBase:
       return true;
     default:
       return false;
@@ -46,7 +62,7 @@ DbfHeader ReadDbase2Header(ByteCursor& cursor, DbfHeader header) {
   const std::uint16_t record_length = cursor.U16LE("record length");
   header.record_length = record_length;
   cursor.Seek(layout::kDbase2DescriptorsOffset, "field descriptors");
-  std::size_t widths = 1;
+  std::size_t widths = layout::kDeletionFlagSize;
   while (header.fields.size() < layout::kDbase2MaxFields) {
     const std::size_t start = cursor.Offset();
     if (cursor.U8("field descriptor") == layout::kDescriptorEnd) break;
@@ -112,6 +128,7 @@ DbfFieldDescriptor ReadDescriptor(ByteCursor field, bool level7, DbfFamily famil
 DbfHeader ReadDbfHeader(std::span<const std::uint8_t> bytes, const std::string& file_name) {
   ByteCursor cursor(bytes, file_name, BytesEnd::file_end);
   DbfHeader header;
+  cursor.Seek(layout::kVersionOffset, "version byte");
   header.version = cursor.U8("version byte");
   if (header.version == layout::kVersionDbase2) return ReadDbase2Header(cursor, header);
   if (!IsKnownVersion(header.version)) {
@@ -119,16 +136,19 @@ DbfHeader ReadDbfHeader(std::span<const std::uint8_t> bytes, const std::string& 
                                             " is not one of a dBASE or FoxPro table");
   }
   header.family = FamilyOf(header.version);
-  header.level7 = (header.version & layout::kVersionLevel7Mask) == layout::kVersionLevel7;
+  header.level7 = (header.version & layout::kVersionLevelMask) == layout::kVersionLevel7;
 
   cursor.Seek(layout::kRecordCountOffset, "record count");
   header.record_count = cursor.U32LE("record count");
+  cursor.Seek(layout::kHeaderLengthOffset, "header length");
   header.header_length = cursor.U16LE("header length");
   header.first_record = header.header_length;
+  cursor.Seek(layout::kRecordLengthOffset, "record length");
   const std::uint16_t record_length = cursor.U16LE("record length");
   header.record_length = record_length;
   cursor.Seek(layout::kTableFlagsOffset, "table flags");
   header.production_index = (cursor.U8("table flags") & layout::kProductionIndexFlag) != 0;
+  cursor.Seek(layout::kLanguageDriverOffset, "language driver");
   header.language_driver = cursor.U8("language driver");
 
   const std::size_t descriptors_offset =
@@ -151,7 +171,7 @@ DbfHeader ReadDbfHeader(std::span<const std::uint8_t> bytes, const std::string& 
     header.language_name = within.FixedText(layout::kLevel7LanguageNameSize, "language driver name");
   }
   within.Seek(descriptors_offset, "field descriptors");
-  std::size_t widths = 1;  // the deletion flag
+  std::size_t widths = layout::kDeletionFlagSize;
   for (;;) {
     const std::size_t start = within.Offset();
     if (within.U8("field descriptor or descriptor end") == layout::kDescriptorEnd) break;

@@ -14,13 +14,12 @@ namespace orvinel::engine {
 namespace layout = paradox_layout;
 namespace {
 
-constexpr std::int64_t kMillisecondsPerDay = 86'400'000;
 // Timestamps beyond this many milliseconds (year ~30000) are not dates a person types.
 constexpr double kMaxTimestampMilliseconds = 1e15;
 
 std::string BcdText(std::span<const std::uint8_t> bytes, std::uint8_t decimals, const ByteCursor& cursor,
                     std::size_t offset) {
-  const bool negative = (bytes[0] & 0x80) == 0;
+  const bool negative = (bytes[0] & layout::kBcdPositive) == 0;
   std::string digits;
   for (std::size_t i = 1; i < bytes.size(); ++i) {
     const std::uint8_t byte = negative ? static_cast<std::uint8_t>(~bytes[i]) : bytes[i];
@@ -58,7 +57,7 @@ std::string ParadoxCheckValueText(std::span<const std::uint8_t> bytes, std::uint
     case layout::kTypeAutoIncrement: return std::to_string(SortableInteger(bytes));
     case layout::kTypeMoney:
     case layout::kTypeNumber: return PlainDecimal(SortableDouble(BigEndian(bytes)));
-    case layout::kTypeLogical: return bytes[0] == 0x80 ? "FALSE" : "TRUE";
+    case layout::kTypeLogical: return bytes[0] == layout::kLogicalFalse ? "FALSE" : "TRUE";
     case layout::kTypeDate: return DateText(SortableInteger(bytes));
     case layout::kTypeTime: return TimeText(SortableInteger(bytes));
     case layout::kTypeTimestamp: {

@@ -43,9 +43,11 @@ void ReadFixedPart(ByteCursor& cursor, ParadoxFileKind kind, ParadoxHeader& head
                                       ExpectedFileTypes(kind));
   }
   header.block_size_kib = cursor.U8("block size");
+  cursor.Seek(layout::kRecordCount, "record count");
   header.record_count = cursor.U32LE("record count");
   cursor.Seek(layout::kBlocksInFile, "blocks in file");
   header.blocks_in_file = cursor.U16LE("blocks in file");
+  cursor.Seek(layout::kFirstDataBlock, "first data block");
   header.first_data_block = cursor.U16LE("first data block");
   cursor.Seek(layout::kFirstIndexedField, "first indexed field");
   header.first_indexed_field = cursor.U8("first indexed field");

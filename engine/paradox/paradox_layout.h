@@ -33,8 +33,7 @@ constexpr std::size_t kExtendedHeaderEnd = 0x78; // the field array starts here
 constexpr std::uint32_t kEncryptionMoved = 0xFF00FF00;
 
 // ---- Data blocks of a .DB file: block k (from 1) starts at header size + (k - 1) * block size ----
-constexpr std::size_t kBlockNext = 0x00;         // word: next block of the chain, 0 = last
-constexpr std::size_t kBlockPrevious = 0x02;     // word
+constexpr std::size_t kBlockNext = 0x00;         // word: next block of the chain, 0 = last (the previous one at 0x02)
 constexpr std::size_t kBlockLastRecord = 0x04;   // signed word: offset of the last record; negative = empty
 constexpr std::size_t kBlockHeaderSize = 6;      // records follow, packed
 constexpr std::uint8_t kBlockSizesKiB[] = {1, 2, 3, 4, 8, 16, 32};
@@ -46,7 +45,6 @@ constexpr std::uint8_t kBlobOwnBlock = 0xFF;     // index of a blob that has its
 
 // ---- .MB file: 4 KiB blocks, block 0 the header ----
 constexpr std::size_t kMbBlockSize = 4096;
-constexpr std::uint8_t kMbHeaderBlock = 0;
 constexpr std::uint8_t kMbSingleBlob = 2;
 constexpr std::uint8_t kMbSubAllocated = 3;
 constexpr std::size_t kMbBlockType = 0x00;       // byte
@@ -63,7 +61,6 @@ constexpr std::size_t kMbSubUnit = 16;           // type 3: offsets and lengths 
 constexpr std::size_t kCryptChunkSize = 256;
 
 // Sizes inside the variable part.
-constexpr std::size_t kFieldDescriptorSize = 2;   // type code, size byte
 constexpr std::size_t kPointerSize = 4;           // in-memory pointers left in the file
 constexpr std::size_t kTableNameSize = 79;        // stored table name, version ids below kVersion7
 constexpr std::size_t kTableNameSize7 = 261;      // stored table name, version id kVersion7
@@ -71,23 +68,19 @@ constexpr std::size_t kFieldNumberSize = 2;       // word per field
 constexpr std::size_t kPrimaryIndexRecordExtra = 6;  // a .PX record: the key fields and 6 bytes of block links
 constexpr std::uint16_t kDescendingFieldBit = 0x8000;  // in an .X file's field-number list
 
-// File types (byte kFileType).
+// File types (byte kFileType); 4 and 7 are no table or index this engine opens.
 constexpr std::uint8_t kKeyedTable = 0;
 constexpr std::uint8_t kPrimaryIndex = 1;
 constexpr std::uint8_t kUnkeyedTable = 2;
 constexpr std::uint8_t kSingleIndexNonMaintained = 3;
-constexpr std::uint8_t kSingleIndexTree = 4;
 constexpr std::uint8_t kSingleIndexMaintained = 5;
 constexpr std::uint8_t kCompositeIndexNonMaintained = 6;
-constexpr std::uint8_t kCompositeIndexTree = 7;
 constexpr std::uint8_t kCompositeIndexMaintained = 8;
 
-// Version ids (byte kVersionId).
+// Version ids (byte kVersionId); levels 4 and 5 write 0x09 and 0x0B.
 constexpr std::uint8_t kVersion30 = 0x03;
 constexpr std::uint8_t kVersion35 = 0x04;
 constexpr std::uint8_t kVersion4First = 0x05;  // first id with the level-4 extension
-constexpr std::uint8_t kVersion4 = 0x09;
-constexpr std::uint8_t kVersion5 = 0x0B;
 constexpr std::uint8_t kVersion7 = 0x0C;
 
 // Index flags (byte kIndexFlags).
@@ -123,9 +116,13 @@ constexpr std::size_t kBlobReferenceSize = 10;  // blob fields: leader bytes + t
 constexpr std::size_t kBcdRecordSize = 17;      // sign/decimals byte + 32 digits
 constexpr std::size_t kBcdDigits = 32;
 constexpr std::size_t kMaxBcdDecimals = 32;
+constexpr std::uint8_t kBcdPositive = 0x80;     // first byte: set for values that are not negative
+constexpr std::uint8_t kBcdDecimalsMask = 0x3F; // first byte: the count of decimals
+constexpr std::uint8_t kLogicalFalse = 0x80;
+constexpr std::uint8_t kLogicalTrue = 0x81;
 
 // ---- .VAL file ----
-constexpr std::size_t kValChangeCount = 0x00;    // byte: copy of the .DB's kChangeCount
+// Byte 0x00 is a copy of the .DB's kChangeCount; the footer is the direct test of fit (below).
 constexpr std::size_t kValVersion = 0x01;        // byte
 constexpr std::size_t kValCheckCount = 0x02;     // byte
 constexpr std::size_t kValFooterOffset = 0x09;   // int, level 4+
@@ -149,11 +146,15 @@ constexpr std::size_t kCheckHeadSize = 0x1C;
 constexpr std::size_t kCheckLookupSize = 0x50;   // lookup table name, zero-terminated, then left-over text
 constexpr std::uint8_t kLookupFlagsMask = 0x03;  // bit 0: all corresponding fields, bit 1: help and fill
 
-// Footer (level 4+): field count, unknown word, byte count of the rest after the type list,
-// field numbers, type/size pairs, stored table name and field names.
-constexpr std::size_t kFooterHeadSize = 6;
+// Footer (level 4+): field count, a word of unknown meaning, byte count of the rest after the
+// type list; then field numbers, type/size pairs, stored table name and field names.
+constexpr std::size_t kFooterFieldCount = 0x00;  // word
+constexpr std::size_t kFooterNameBytes = 0x04;   // word
+constexpr std::size_t kFooterHeadSize = 0x06;    // the field numbers start here
 
-// Referential-integrity area: dependent records, then the master section.
+// Referential-integrity area: a count of dependent records, the records, then the master section.
+constexpr std::size_t kRintDependentCount = 0x00;   // word
+constexpr std::size_t kRintDependentsStart = 0x02;
 constexpr std::size_t kRintDependentSize = 0x1E0;
 constexpr std::size_t kRintName = 0x000;
 constexpr std::size_t kRintNameSize = 0x40;
@@ -165,6 +166,9 @@ constexpr std::size_t kRintThisFields = 0x1A0;   // 16 words
 constexpr std::size_t kRintOtherFields = 0x1C0;  // 16 words
 constexpr std::size_t kRintMaxFields = 16;
 
+constexpr std::size_t kMasterMarker = 0x000;     // word: 0 no master section, 1 one follows
+constexpr std::uint16_t kMasterAbsent = 0;
+constexpr std::uint16_t kMasterPresent = 1;
 constexpr std::size_t kMasterKeyCount = 0x096;   // word, from the section's first word
 constexpr std::size_t kMasterKeyFields = 0x098;  // 16 words
 constexpr std::size_t kMasterDependentCount = 0x0B8;  // word

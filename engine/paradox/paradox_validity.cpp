@@ -33,6 +33,7 @@ class ValidityReader {
   ParadoxValidity Read() {
     m_cursor.Seek(layout::kValVersion, "version");  // byte 0, the change count, is not compared: see ReadFooter
     const std::uint8_t version = m_cursor.U8("version");
+    m_cursor.Seek(layout::kValCheckCount, "check count");
     const std::uint8_t check_count = m_cursor.U8("check count");
     if (version != layout::kValVersion3 && version < layout::kValVersion4First) {
       m_cursor.Fail(layout::kValVersion, "version " + std::to_string(version) + " is neither 1 (level 3) nor 9 or above");
@@ -44,6 +45,7 @@ class ValidityReader {
     if (level4) {
       m_cursor.Seek(layout::kValFooterOffset, "footer offset");
       footer_offset = m_cursor.U32LE("footer offset");
+      m_cursor.Seek(layout::kValRintOffset, "referential-integrity offset");
       rint_offset = m_cursor.U32LE("referential-integrity offset");
       ReadFooter(footer_offset);
     }
@@ -77,14 +79,16 @@ class ValidityReader {
   // rename, which leaves the checks valid). The change-count byte is not compared: the field list
   // is the direct test, and the byte's other uses are not known.
   void ReadFooter(std::size_t footer_offset) {
-    m_cursor.Seek(footer_offset, "footer");
+    m_cursor.Seek(footer_offset + layout::kFooterFieldCount, "footer");
     const std::uint16_t count = m_cursor.U16LE("footer field count");
     if (count != FieldCount()) {
       m_cursor.Fail(footer_offset, "the checks were written for " + std::to_string(count) +
                                        " fields; the table has " + std::to_string(FieldCount()));
     }
-    m_cursor.Skip(2, "footer word");
+    m_cursor.U16LE("footer word");
+    m_cursor.Seek(footer_offset + layout::kFooterNameBytes, "footer name bytes");
     const std::uint16_t names_bytes = m_cursor.U16LE("footer name bytes");
+    m_cursor.Seek(footer_offset + layout::kFooterHeadSize, "footer field numbers");
     m_cursor.Skip(layout::kFieldNumberSize * count, "footer field numbers");
     for (std::size_t i = 0; i < count; ++i) {
       const std::size_t offset = m_cursor.Offset();
@@ -108,20 +112,29 @@ class ValidityReader {
 
   VCHKDesc ReadCheck() {
     const std::size_t start = m_cursor.Offset();
+    m_cursor.Seek(start + layout::kCheckFieldIndex, "check field");
     const std::uint8_t field_index = m_cursor.U8("check field");
     if (field_index >= FieldCount()) {
       m_cursor.Fail(start, "check for field " + std::to_string(field_index + 1) + " of a table with " +
                                std::to_string(FieldCount()) + " fields");
     }
+    m_cursor.Seek(start + layout::kCheckPictureLength, "picture length");
     const std::uint8_t picture_length = m_cursor.U8("picture length");
+    m_cursor.Seek(start + layout::kCheckRequired, "required flag");
     const std::uint8_t required = m_cursor.U8("required flag");
+    m_cursor.Seek(start + layout::kCheckLookupFlags, "lookup flags");
     const std::uint8_t lookup_flags = m_cursor.U8("lookup flags");
+    m_cursor.Seek(start + layout::kCheckHasLookup, "lookup marker");
     const bool has_lookup = m_cursor.U32LE("lookup marker") != 0;
     m_cursor.Seek(start + layout::kCheckHasMin, "minimum marker");  // past a run-time pointer
     const bool has_min = m_cursor.U32LE("minimum marker") != 0;
+    m_cursor.Seek(start + layout::kCheckHasMax, "maximum marker");
     const bool has_max = m_cursor.U32LE("maximum marker") != 0;
+    m_cursor.Seek(start + layout::kCheckHasDefault, "default marker");
     const bool has_default = m_cursor.U32LE("default marker") != 0;
+    m_cursor.Seek(start + layout::kCheckHasPicture, "picture marker");
     const bool has_picture = m_cursor.U32LE("picture marker") != 0;
+    m_cursor.Seek(start + layout::kCheckHeadSize, "check parts");  // lookup, values and picture follow
 
     VCHKDesc check;
     const ParadoxFieldDescriptor& field = m_table.fields[field_index];
@@ -181,7 +194,8 @@ class ValidityReader {
     m_cursor.Seek(offset, "link field count");
     const std::uint16_t count = m_cursor.U16LE("link field count");
     if (count < 1 || count > layout::kRintMaxFields) {
-      m_cursor.Fail(offset, "link field count " + std::to_string(count) + " is outside 1 to 16");
+      m_cursor.Fail(offset, "link field count " + std::to_string(count) + " is outside 1 to " +
+                                std::to_string(layout::kRintMaxFields));
     }
     return count;
   }
@@ -201,10 +215,11 @@ class ValidityReader {
   }
 
   void ReadConstraints(std::size_t rint_offset, std::vector<RINTDesc>& constraints) {
-    m_cursor.Seek(rint_offset, "referential-integrity area");
+    m_cursor.Seek(rint_offset + layout::kRintDependentCount, "referential-integrity area");
     const std::uint16_t dependent_count = m_cursor.U16LE("dependent constraint count");
+    const std::size_t dependents = rint_offset + layout::kRintDependentsStart;
     for (std::size_t i = 0; i < dependent_count; ++i) {
-      const std::size_t start = rint_offset + 2 + i * layout::kRintDependentSize;
+      const std::size_t start = dependents + i * layout::kRintDependentSize;
       m_cursor.Seek(start, "dependent constraint");
       m_cursor.Skip(layout::kRintDependentSize, "dependent constraint");  // the whole record is there
       RINTDesc constraint;
@@ -220,11 +235,11 @@ class ValidityReader {
       constraints.push_back(constraint);
     }
 
-    const std::size_t master = rint_offset + 2 + dependent_count * layout::kRintDependentSize;
-    m_cursor.Seek(master, "master section");
+    const std::size_t master = dependents + dependent_count * layout::kRintDependentSize;
+    m_cursor.Seek(master + layout::kMasterMarker, "master section");
     const std::uint16_t is_master = m_cursor.U16LE("master section marker");
-    if (is_master == 0) return;
-    if (is_master != 1) m_cursor.Fail(master, "master section marker " + std::to_string(is_master) + "; expected 0 or 1");
+    if (is_master == layout::kMasterAbsent) return;
+    if (is_master != layout::kMasterPresent) m_cursor.Fail(master, "master section marker " + std::to_string(is_master) + "; expected 0 or 1");
     RINTDesc master_side;
     master_side.eType = rintMASTER;
     master_side.eDelOp = rintRESTRICT;

@@ -13,11 +13,6 @@ namespace orvinel::engine {
 namespace layout = paradox_layout;
 namespace {
 
-constexpr std::int64_t kMillisecondsPerDay = 86'400'000;
-constexpr std::uint8_t kBcdPositive = 0x80;
-constexpr std::uint8_t kBcdDecimalsMask = 0x3F;
-constexpr std::uint8_t kLogicalFalse = 0x80;
-constexpr std::uint8_t kLogicalTrue = 0x81;
 constexpr char kHexDigits[] = "0123456789abcdef";
 
 bool AllZero(std::span<const std::uint8_t> bytes) {
@@ -30,8 +25,8 @@ bool AllZero(std::span<const std::uint8_t> bytes) {
 // 32 digits as nibbles after the sign/decimals byte, complemented for negatives. The text is
 // exact: no exponent, no leading zeros, no trailing zeros in the fraction.
 void DecodeBcd(std::span<const std::uint8_t> bytes, FieldValue& value) {
-  const bool negative = (bytes[0] & kBcdPositive) == 0;
-  const std::size_t decimals = bytes[0] & kBcdDecimalsMask;
+  const bool negative = (bytes[0] & layout::kBcdPositive) == 0;
+  const std::size_t decimals = bytes[0] & layout::kBcdDecimalsMask;
   if (decimals > layout::kMaxBcdDecimals) return SetInvalid("bcd", bytes, value);
   std::uint8_t packed[layout::kBcdDigits / 2];
   std::memcpy(packed, bytes.data() + 1, sizeof packed);
@@ -159,9 +154,9 @@ void DecodeParadoxValue(std::uint8_t type, std::span<const std::uint8_t> bytes, 
     }
     case layout::kTypeLogical:
       if (bytes[0] == 0) break;
-      if (bytes[0] != kLogicalFalse && bytes[0] != kLogicalTrue) return SetInvalid("logical", bytes, value);
+      if (bytes[0] != layout::kLogicalFalse && bytes[0] != layout::kLogicalTrue) return SetInvalid("logical", bytes, value);
       value.kind = Kind::boolean;
-      value.integer = bytes[0] == kLogicalTrue ? 1 : 0;
+      value.integer = bytes[0] == layout::kLogicalTrue ? 1 : 0;
       return;
     case layout::kTypeBcd: return DecodeBcd(bytes, value);
     case layout::kTypeBytes:
