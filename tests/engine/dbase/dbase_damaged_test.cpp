@@ -2,8 +2,10 @@
 // file and saying where, never a crash and never a quietly shorter structure.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 
+#include "engine/dbase/cdx_reader.h"
 #include "engine/dbase/dbase_table.h"
 #include "engine/dbi_errors.h"
 #include "tests/support/dbase_writer.h"
@@ -36,8 +38,16 @@ struct Case {
   const char* name;
   const char* damaged_file;  // T.DBF, T.MDX or T.CDX
   std::function<void(Bytes&)> damage;
-  std::string detail;  // a part of the error's detail
+  std::uint64_t offset;  // where in the damaged file the detail says the fault is
+  std::string detail;    // a part of the error's detail
 };
+
+// How a detail names a file offset.
+std::string OffsetText(std::uint64_t offset) {
+  char text[32];
+  std::snprintf(text, sizeof text, "offset 0x%04llX: ", static_cast<unsigned long long>(offset));
+  return text;
+}
 
 // A level-7 table with properties and a production index, or a FoxPro table with a structural
 // index when the case damages the .CDX.
@@ -60,49 +70,60 @@ void WriteFixture(const std::filesystem::path& directory, const Case& c) {
 }
 
 TEST(DbaseDamaged, EachFaultIsAnEngineErrorSayingWhere) {
+  // Level-7 header: descriptors of 48 bytes from 68, the end mark, then the properties block with
+  // its 16-byte header, two 15-byte properties and one 22-byte rule.
+  constexpr std::size_t kBlock = 68 + 3 * 48 + 1;
+  constexpr std::size_t kFirstProperty = kBlock + 16;
+  constexpr std::size_t kFirstRule = kFirstProperty + 2 * 15;
   constexpr std::size_t kMdxTagTable = 512 + 32;
   constexpr std::size_t kCdxLeaf = 1024;
   constexpr std::size_t kCdxFirstTag = 1536;
   const std::vector<Case> cases = {
-      {"header length past the end of the file", "T.DBF", [](Bytes& b) { PutU16(b, 8, 4000); },
-       "offset 0x0008: header length 4000 runs past the end"},
-      {"header length shorter than the fixed part", "T.DBF", [](Bytes& b) { PutU16(b, 8, 40); },
-       "offset 0x0008: header length 40 is shorter"},
-      {"record length that is not the sum of the widths", "T.DBF", [](Bytes& b) { PutU16(b, 10, 99); },
-       "offset 0x000A: record length 99 differs"},
-      {"version byte of no table", "T.DBF", [](Bytes& b) { b[0] = 0x99; }, "offset 0x0000: version byte 0x99"},
-      {"unknown field type", "T.DBF", [](Bytes& b) { b[68 + 48 + 32] = 'Z'; },
-       "offset 0x0074: field BORN has the unknown type letter 90"},
-      {"descriptor end missing", "T.DBF", [](Bytes& b) { b[68 + 3 * 48] = 'X'; }, "runs past the header length"},
-      {"properties block larger than the header", "T.DBF",
-       [](Bytes& b) { PutU16(b, 68 + 3 * 48 + 1 + 14, 2000); }, "properties block size 2000 runs past the header"},
-      {"property of a field the table does not have", "T.DBF",
-       [](Bytes& b) { PutU16(b, 68 + 3 * 48 + 1 + 16 + 2, 9); }, "property for field 9, the table has 3 fields"},
-      {"property array past the block", "T.DBF", [](Bytes& b) { PutU16(b, 68 + 3 * 48 + 1, 300); },
+      {"header length past the end of the file", "T.DBF", [](Bytes& b) { PutU16(b, 8, 4000); }, 8,
+       "header length 4000 runs past the end"},
+      {"header length shorter than the fixed part", "T.DBF", [](Bytes& b) { PutU16(b, 8, 40); }, 8,
+       "header length 40 is shorter"},
+      {"record length that is not the sum of the widths", "T.DBF", [](Bytes& b) { PutU16(b, 10, 99); }, 10,
+       "record length 99 differs"},
+      {"version byte of no table", "T.DBF", [](Bytes& b) { b[0] = 0x99; }, 0, "version byte 0x99"},
+      {"unknown field type", "T.DBF", [](Bytes& b) { b[68 + 48 + 32] = 'Z'; }, 68 + 48,
+       "field BORN has the unknown type letter 90"},
+      // The end mark's byte and the properties block are read as descriptors 4 and 5; the block
+      // holds no sixth.
+      {"descriptor end missing", "T.DBF", [](Bytes& b) { b[68 + 3 * 48] = 'X'; }, 68 + 5 * 48,
+       "field descriptor 6 runs past the header length"},
+      {"properties block larger than the header", "T.DBF", [](Bytes& b) { PutU16(b, kBlock + 14, 2000); },
+       kBlock + 14, "properties block size 2000 runs past the header"},
+      {"property of a field the table does not have", "T.DBF", [](Bytes& b) { PutU16(b, kFirstProperty + 2, 9); },
+       kFirstProperty, "property for field 9, the table has 3 fields"},
+      {"property array past the block", "T.DBF", [](Bytes& b) { PutU16(b, kBlock, 300); }, kBlock,
        "300 standard properties of 15 bytes"},
       {"default date that is not a date", "T.DBF", [](Bytes& b) { b[Find(b, "20240101") + 4] = 'X'; },
-       "default of field BORN \"2024X101\" is not a date"},
-      {"rule linking no fields", "T.DBF", [](Bytes& b) { PutU16(b, 68 + 3 * 48 + 1 + 16 + 30 + 12, 0); },
+       kFirstProperty, "default of field BORN \"2024X101\" is not a date"},
+      {"rule linking no fields", "T.DBF", [](Bytes& b) { PutU16(b, kFirstRule + 12, 0); }, kFirstRule + 12,
        "links 0 fields; 1 to 16"},
-      {"rule of an unknown role", "T.DBF", [](Bytes& b) { b[68 + 3 * 48 + 1 + 16 + 30] = 0x09; },
+      {"rule of an unknown role", "T.DBF", [](Bytes& b) { b[kFirstRule] = 0x09; }, kFirstRule,
        "referential-integrity role 9"},
-      {"more tags in use than slots", "T.MDX", [](Bytes& b) { PutU16(b, 28, 60); },
-       "offset 0x001C: 60 tags in use, but the tag table has 48 slots"},
-      {"tag-table entry length of no known layout", "T.MDX", [](Bytes& b) { b[26] = 20; },
-       "offset 0x001A: tag-table entry length 20"},
+      {"more tags in use than slots", "T.MDX", [](Bytes& b) { PutU16(b, 28, 60); }, 28,
+       "60 tags in use, but the tag table has 48 slots"},
+      {"tag-table entry length of no known layout", "T.MDX", [](Bytes& b) { b[26] = 20; }, 26,
+       "tag-table entry length 20"},
       {"tag header past the end of the file", "T.MDX", [](Bytes& b) { PutU32(b, kMdxTagTable, 9999); },
-       "header of tag NAME needs 244 bytes"},
+       9999 * 512, "header of tag NAME needs 244 bytes"},
       {"tag header on the file header's page", "T.MDX", [](Bytes& b) { PutU32(b, kMdxTagTable + 32, 0); },
-       "tag BYQTY has its header on page 0"},
+       kMdxTagTable + 32, "tag BYQTY has its header on page 0"},
+      // BYQTY's header, the second tag's, is on page 8 (tag headers take two pages from page 6);
+      // its expression starts at 24.
       {"key expression that is not text", "T.MDX", [](Bytes& b) { b[Find(b, "STR(QTY") + 3] = 0x01; },
-       "key expression of tag BYQTY is not text"},
-      {"tag name that is not text", "T.MDX", [](Bytes& b) { b[kMdxTagTable + 4] = 0x07; }, "tag name is not text"},
+       8 * 512 + 24, "key expression of tag BYQTY is not text"},
+      {"tag name that is not text", "T.MDX", [](Bytes& b) { b[kMdxTagTable + 4] = 0x07; }, kMdxTagTable + 4,
+       "tag name is not text"},
       {"key expression outside its pool", "T.CDX", [](Bytes& b) { PutU16(b, kCdxFirstTag + 508, 700); },
-       "lies outside the 512-byte expression pool"},
+       kCdxFirstTag + 508, "lies outside the 512-byte expression pool"},
       {"more leaf entries than fit in a node", "T.CDX", [](Bytes& b) { PutU16(b, kCdxLeaf + 2, 200); },
-       "200 leaf entries of 4 bytes do not fit"},
+       kCdxLeaf + 2, "200 leaf entries of 4 bytes do not fit"},
       {"leaf entry sharing more than the key before", "T.CDX", [](Bytes& b) { b[kCdxLeaf + 24 + 2] = 5; },
-       "leaf entry shares 5"},
+       kCdxLeaf + 24, "leaf entry shares 5"},
       {"directory node that points at itself", "T.CDX",
        [](Bytes& b) {
          PutU16(b, kCdxLeaf, 0);
@@ -110,14 +131,14 @@ TEST(DbaseDamaged, EachFaultIsAnEngineErrorSayingWhere) {
          const std::size_t child = kCdxLeaf + 12 + 10 + 4;
          b[child] = 0, b[child + 1] = 0, b[child + 2] = 0x04, b[child + 3] = 0x00;  // 1024, big-endian
        },
-       "tag directory node is reached twice"},
-      {"tag header offset past the end", "T.CDX", [](Bytes& b) { b[kCdxLeaf + 24 + 1] = 0x7F; },
+       kCdxLeaf, "tag directory node is reached twice"},
+      {"tag header offset past the end", "T.CDX", [](Bytes& b) { b[kCdxLeaf + 24 + 1] = 0x7F; }, 0x7F00,
        "needs 1024 bytes"},
   };
   for (const char* file : {"T.DBF", "T.CDX"}) {
     SCOPED_TRACE(std::string("undamaged fixture for ") + file);
     TempDirectory directory;
-    WriteFixture(directory.Path(), {"undamaged", file, [](Bytes&) {}, ""});
+    WriteFixture(directory.Path(), {"undamaged", file, [](Bytes&) {}, 0, ""});
     const TableStructure structure = ReadDbaseTable(directory.Path() / "T.DBF", {});
     EXPECT_EQ(structure.indexes.size(), 2u);
   }
@@ -131,7 +152,67 @@ TEST(DbaseDamaged, EachFaultIsAnEngineErrorSayingWhere) {
     } catch (const EDBEngineError& error) {
       EXPECT_EQ(error.ErrorCode(), DBIERR_HEADERCORRUPT) << error.what();
       EXPECT_EQ(error.Context("File"), (directory.Path() / c.damaged_file).string());
+      EXPECT_EQ(error.Detail().rfind(OffsetText(c.offset), 0), 0u) << error.Detail();
       EXPECT_NE(error.Detail().find(c.detail), std::string::npos) << error.Detail();
+    }
+  }
+}
+
+// A .CDX whose tag directory hangs below a chain of `levels` interior nodes, each with one key,
+// appended after the tag headers. The last node points at `last_child` (1024 is the real root
+// leaf; a node of the chain makes a loop).
+Bytes ChainedDirectory(std::size_t levels, std::function<std::uint32_t(std::uint32_t first)> last_child) {
+  constexpr std::size_t kNode = 512;
+  constexpr std::size_t kKeyLength = 10;
+  Bytes image = CdxImage({{"NAME", "NAME"}, {"BYQTY", "STR(QTY,5)+NAME", false}});
+  const auto first = static_cast<std::uint32_t>(image.size());
+  image.resize(image.size() + levels * kNode);
+  for (std::size_t level = 0; level < levels; ++level) {
+    const std::size_t node = first + level * kNode;
+    PutU16(image, node, 0);  // interior
+    PutU16(image, node + 2, 1);
+    const auto child = level + 1 < levels ? static_cast<std::uint32_t>(node + kNode) : last_child(first);
+    const std::size_t entry = node + 12 + kKeyLength + 4;  // after the key and the record number
+    for (int i = 0; i < 4; ++i) image[entry + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(child >> (24 - 8 * i));
+  }
+  PutU32(image, 0, first);  // the root
+  return image;
+}
+
+// Each node is read once, at most 16 levels below the root: a loop or a deeper chain is damage,
+// reported where it is found, never a hang or a stack overflow.
+TEST(DbaseDamaged, CdxDirectoryDepthIsCapped) {
+  const auto to_root_leaf = [](std::uint32_t) { return std::uint32_t{1024}; };
+  const auto to_first = [](std::uint32_t first) { return first; };
+  const Bytes at_cap = ChainedDirectory(16, to_root_leaf);
+  TempDirectory directory;
+  WriteFileBytes(directory.Path() / "T.CDX", at_cap);
+  EXPECT_EQ(ReadCdxTags(directory.Path() / "T.CDX", 0).size(), 2u);
+
+  struct DepthCase {
+    const char* name;
+    Bytes image;
+    std::uint64_t offset;
+    const char* detail;
+  };
+  const std::size_t first = CdxImage({{"NAME", "NAME"}, {"BYQTY", "STR(QTY,5)+NAME", false}}).size();
+  const std::vector<DepthCase> cases = {
+      {"one level past the cap", ChainedDirectory(17, to_root_leaf), 1024, "tag directory is deeper than any real file"},
+      {"a chain of a thousand nodes", ChainedDirectory(1000, to_root_leaf), first + 17 * 512,
+       "tag directory is deeper than any real file"},
+      {"two nodes pointing at each other", ChainedDirectory(2, to_first), first, "tag directory node is reached twice"},
+      {"a node pointing at itself", ChainedDirectory(1, to_first), first, "tag directory node is reached twice"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(directory.Path() / "T.CDX", c.image);
+    try {
+      const auto tags = ReadCdxTags(directory.Path() / "T.CDX", 0);
+      ADD_FAILURE() << "read " << tags.size() << " tags without error";
+    } catch (const EDBEngineError& error) {
+      EXPECT_EQ(error.ErrorCode(), DBIERR_HEADERCORRUPT);
+      EXPECT_EQ(error.Context("File"), (directory.Path() / "T.CDX").string());
+      EXPECT_EQ(error.Detail(), OffsetText(c.offset) + c.detail);
     }
   }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/dbi_errors.h"
 #include "engine/paradox/paradox_table.h"
@@ -122,6 +123,13 @@ TEST(ParadoxDamage, FixtureFamiliesCutAtEveryByte) {
   }
 }
 
+// How a detail names a file offset.
+std::string OffsetText(std::uint64_t offset) {
+  char text[32];
+  std::snprintf(text, sizeof text, "offset 0x%04llX: ", static_cast<unsigned long long>(offset));
+  return text;
+}
+
 struct Patch {
   std::size_t offset;
   std::vector<std::uint8_t> bytes;
@@ -131,29 +139,36 @@ struct DamageCase {
   const char* name;
   std::string file;
   std::vector<Patch> patches;
+  std::size_t offset;  // where in the damaged file the detail says the fault is
   std::string detail;
 };
 
 // Sizes and counts raised past what the file holds: each is caught where it is read.
 TEST(ParadoxDamage, CountsAndOffsetsPastTheFile) {
   const std::vector<DamageCase> cases = {
-      {"field count of 65535", "T.DB", {{0x21, {0xFF, 0xFF}}}, "field count 65535 is outside 1 to 255"},
-      {"no fields", "T.DB", {{0x21, {0, 0}}}, "field count 0"},
-      {"more key fields than fields", "T.DB", {{0x23, {9, 0}}}, "key field count 9 exceeds the field count 3"},
-      {"header larger than the file", "T.DB", {{0x02, {0xFF, 0xFF}}}, "header size 65535"},
-      {"header smaller than its fixed part", "T.DB", {{0x02, {0x10, 0}}}, "header size 16"},
-      {"unknown level", "T.DB", {{0x39, {0x0D}}}, "version id 13"},
-      {"not a table", "T.DB", {{0x04, {1}}}, "file type 1 is not a Paradox table"},
-      {"record size off", "T.DB", {{0x00, {0x7F, 0}}}, "record size 127 differs"},
-      {"logical field of two bytes", "T.DB", {{0x78 + 5, {2}}}, "has size byte 2; expected 1"},
-            // Level 7, three fields: the names start at 0x193 and the XG0's index name at 0x1B2.
-      {"no end to the names", "T.DB", {{0x02, {0x95, 0x01}}}, "field name has no terminating zero"},
-      {"index name past the header", "T.XG0", {{0x02, {0xB6, 0x01}}}, "index name has no terminating zero"},
-      {"check count past the file", "T.VAL", {{0x02, {0xFF}}}, "check"},
-      {"footer past the file", "T.VAL", {{0x09, {0xFF, 0xFF, 0xFF, 0x7F}}}, "footer"},
-      {"constraint area past the file", "T.VAL", {{0x0D, {0xFF, 0xFF, 0xFF, 0xFF}}}, "referential-integrity area"},
-      {"65535 dependent records", "T.VAL", {{0x35 + 0x1C, {0xFF, 0xFF}}}, "dependent constraint needs 480 bytes"},
-      {"unknown .VAL version", "T.VAL", {{0x01, {0x05}}}, "version 5 is neither 1"},
+      {"field count of 65535", "T.DB", {{0x21, {0xFF, 0xFF}}}, 0x21, "field count 65535 is outside 1 to 255"},
+      {"no fields", "T.DB", {{0x21, {0, 0}}}, 0x21, "field count 0"},
+      {"more key fields than fields", "T.DB", {{0x23, {9, 0}}}, 0x23, "key field count 9 exceeds the field count 3"},
+      {"header larger than the file", "T.DB", {{0x02, {0xFF, 0xFF}}}, 0x02, "header size 65535"},
+      {"header smaller than its fixed part", "T.DB", {{0x02, {0x10, 0}}}, 0x02, "header size 16"},
+      {"unknown level", "T.DB", {{0x39, {0x0D}}}, 0x39, "version id 13"},
+      {"not a table", "T.DB", {{0x04, {1}}}, 0x04, "file type 1 is not a Paradox table"},
+      {"record size off", "T.DB", {{0x00, {0x7F, 0}}}, 0x00, "record size 127 differs"},
+      {"logical field of two bytes", "T.DB", {{0x78 + 5, {2}}}, 0x78 + 4, "has size byte 2; expected 1"},
+      // Level 7, three fields: the names start at 0x193 and the XG0's index name at 0x1B2.
+      {"no end to the names", "T.DB", {{0x02, {0x95, 0x01}}}, 0x193, "field name has no terminating zero"},
+      {"index name past the header", "T.XG0", {{0x02, {0xB6, 0x01}}}, 0x1B2, "index name has no terminating zero"},
+      // The one real check (0x35 to 0x51) is followed by the constraint area, read as checks until
+      // one names a field the table does not have.
+      {"check count past the file", "T.VAL", {{0x02, {0xFF}}}, 0x241, "check for field 5"},
+      // A move past the end is reported where the cursor stands: after the two offsets at 0x09.
+      {"footer past the file", "T.VAL", {{0x09, {0xFF, 0xFF, 0xFF, 0x7F}}}, 0x11, "footer"},
+      {"constraint area past the file", "T.VAL", {{0x0D, {0xFF, 0xFF, 0xFF, 0xFF}}}, 0x35 + 0x1C,
+       "referential-integrity area"},
+      // The count at 0x51, the one real record from 0x53, the second cut short.
+      {"65535 dependent records", "T.VAL", {{0x35 + 0x1C, {0xFF, 0xFF}}}, 0x53 + 0x1E0,
+       "dependent constraint needs 480 bytes"},
+      {"unknown .VAL version", "T.VAL", {{0x01, {0x05}}}, 0x01, "version 5 is neither 1"},
   };
   ParadoxTableFixture table;
   table.file_name = "T.DB";
@@ -179,7 +194,7 @@ TEST(ParadoxDamage, CountsAndOffsetsPastTheFile) {
       EXPECT_EQ(error.ErrorCode(), DBIERR_HEADERCORRUPT);
       EXPECT_EQ(std::filesystem::path(error.Context("File")).filename(), c.file);
       EXPECT_NE(error.Detail().find(c.detail), std::string::npos) << error.Detail();
-      EXPECT_EQ(error.Detail().rfind("offset 0x", 0), 0u) << error.Detail();
+      EXPECT_EQ(error.Detail().rfind(OffsetText(c.offset), 0), 0u) << error.Detail();
     }
   }
 }
