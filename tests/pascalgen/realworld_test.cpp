@@ -1,23 +1,26 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "common/text_file.h"
 #include "shell/command_line.h"
 #include "tests/pascalgen/pascal_compiler.h"
-#include "tests/support/silent_notices.h"
+#include "tests/sqlgen/recording_notices.h"
 #include "tests/support/temp_directory.h"
 
 namespace orvinel::testing {
 namespace {
 
-// The unattended run over a folder of real tables: the unit file as written.
-LineList RunOver(const std::filesystem::path& folder, const std::filesystem::path& unit_file) {
+// The unattended run over a folder of real tables: the unit file as written, and the notices.
+LineList RunOver(const std::filesystem::path& folder, const std::filesystem::path& unit_file,
+                 std::vector<std::string>* shown = nullptr) {
   engine::Session session(unit_file.parent_path() / "no-aliases.conf");
-  SilentNotices notices;
+  RecordingNotices notices;
   shell::Workspace workspace(session, notices, unit_file.parent_path());
   shell::ApplyParameters(workspace, {"DBPATH=" + folder.string() + "/", "PROCFILE=" + unit_file.string()});
   shell::RunUnattended(workspace);
+  if (shown != nullptr) *shown = notices.shown;
   return ReadTextFile(unit_file);
 }
 
@@ -26,12 +29,23 @@ bool HoldsBlock(const LineList& lines, const LineList& block) {
   return std::search(lines.begin(), lines.end(), block.begin(), block.end()) != lines.end();
 }
 
-TEST(RealWorldParadox, EveryFolderGivesAUnitThatCompiles) {
-  const auto root = RealWorldDirectory("paradox");
-  if (root.empty()) GTEST_SKIP() << "no real-world Paradox samples under ORVINEL_SHARED_DIR";
+struct RealWorldFamily {
+  const char* folder;  // under the shared real-world samples
+  // Parts of the one notice a folder's run gives, by folder name; other folders give none.
+  std::map<std::string, std::vector<std::string>> notices;
+};
+
+class RealWorldUnit : public ::testing::TestWithParam<RealWorldFamily> {};
+
+// Every folder of real tables, at any depth, gives a unit that compiles, with one CreateTable
+// call per table written.
+TEST_P(RealWorldUnit, EveryFolderGivesAUnitThatCompiles) {
+  const RealWorldFamily& family = GetParam();
+  const auto root = RealWorldDirectory(family.folder);
+  if (root.empty()) GTEST_SKIP() << "no real-world " << family.folder << " samples under ORVINEL_SHARED_DIR";
   if (!FreePascalAvailable()) GTEST_SKIP() << "fpc (Debian fp-compiler) is not installed";
   std::vector<std::filesystem::path> folders;
-  for (const auto& entry : std::filesystem::directory_iterator(root)) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
     if (entry.is_directory()) folders.push_back(entry.path());
   }
   std::sort(folders.begin(), folders.end());
@@ -39,7 +53,17 @@ TEST(RealWorldParadox, EveryFolderGivesAUnitThatCompiles) {
   for (const auto& folder : folders) {
     SCOPED_TRACE(folder.string());
     TempDirectory output;
-    const LineList unit = RunOver(folder, output.Path() / "unit.pas");
+    std::vector<std::string> shown;
+    const LineList unit = RunOver(folder, output.Path() / "unit.pas", &shown);
+    const auto expected = family.notices.find(folder.filename().string());
+    if (expected == family.notices.end()) {
+      EXPECT_TRUE(shown.empty()) << shown.front();
+    } else {
+      ASSERT_EQ(shown.size(), 1u);
+      for (const auto& part : expected->second) {
+        EXPECT_NE(shown[0].find(part), std::string::npos) << part << " in " << shown[0];
+      }
+    }
     ASSERT_FALSE(unit.empty());
     EXPECT_EQ(std::count(unit.begin(), unit.end(), "    CreateTable;"),
               std::count_if(unit.begin(), unit.end(),
@@ -48,6 +72,17 @@ TEST(RealWorldParadox, EveryFolderGivesAUnitThatCompiles) {
     EXPECT_TRUE(result.ok) << result.output;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, RealWorldUnit,
+    ::testing::Values(RealWorldFamily{"paradox", {}},
+                      // Three of ruby-dbf's tables flag a production index that the samples do not
+                      // include: they are still written, and the run's one notice names each missing file.
+                      RealWorldFamily{"dbase",
+                                      {{"ruby-dbf",
+                                        {"/cp1251.CDX is missing", "/dbase_30.CDX is missing",
+                                         "/dbase_8c.MDX is missing"}}}}),
+    [](const ::testing::TestParamInfo<RealWorldFamily>& param) { return std::string(param.param.folder); });
 
 // The constraint lines of one dependent constraint.
 LineList ConstraintBlock(const std::string& master, int number, const std::string& name, bool cascade,
