@@ -31,7 +31,6 @@ constexpr std::uint32_t kJet3PageSize = 2048;
 constexpr std::uint32_t kJet4PageSize = 4096;
 // The system catalog's table definition sits on page 2: a file must hold pages 0 to 2.
 constexpr std::uint32_t kCatalogPage = 2;
-constexpr std::uint8_t kTableDefinitionPageType = 0x02;
 
 // A long value (memo, OLE) in a row: a 32-bit length with flags, then a page-and-row pointer.
 constexpr std::size_t kLongValueHeaderSize = 12;
@@ -55,7 +54,6 @@ constexpr std::size_t kCalculatedDataOffset = 20;
 // Sizes of fixed values.
 constexpr std::size_t kGuidSize = 16;
 constexpr std::size_t kDecimalSize = 17;
-constexpr std::size_t kExtendedDateSize = 42;
 
 // Column types as the file stores them (those beyond the C library's list included).
 constexpr int kTypeExtendedDateTime = 0x14;
@@ -65,8 +63,8 @@ constexpr int kUnicodeBytesPerCharacter = 2;
 // A calculated text column's declared length also holds the 23 bytes around the value.
 constexpr int kCalculatedExtraBytes = 23;
 
-// Relationship flags of the system relationships table (the engine's relation attributes).
-constexpr std::uint32_t kRelationUnique = 0x00000001;
+// Relationship flags of the system relationships table (the engine's relation attributes; 0x01,
+// one-to-one, is not read).
 constexpr std::uint32_t kRelationDontEnforce = 0x00000002;
 constexpr std::uint32_t kRelationUpdateCascade = 0x00000100;
 constexpr std::uint32_t kRelationDeleteCascade = 0x00001000;
