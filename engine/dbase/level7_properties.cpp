@@ -67,7 +67,7 @@ class Level7PropertiesReader {
   void SeekInBlock(std::size_t relative, std::string_view what) { m_cursor.Seek(m_block_offset + relative, what); }
   std::size_t FileOffset(std::size_t relative) const { return m_block_offset + relative; }
 
-  std::uint16_t HeaderWord(std::size_t relative, std::string_view what) {
+  std::uint16_t Word(std::size_t relative, std::string_view what) {
     SeekInBlock(relative, what);
     return m_cursor.U16LE(what);
   }
@@ -84,11 +84,11 @@ class Level7PropertiesReader {
 
   BlockArrays ReadBlockHeader() {
     BlockArrays arrays;
-    arrays.standard_count = HeaderWord(layout::kPropertiesStandardCountOffset, "standard property count");
-    arrays.standard_offset = HeaderWord(layout::kPropertiesStandardArrayOffset, "standard property offset");
-    arrays.link_count = HeaderWord(layout::kPropertiesRiCountOffset, "referential-integrity count");
-    arrays.link_offset = HeaderWord(layout::kPropertiesRiArrayOffset, "referential-integrity offset");
-    m_block_size = HeaderWord(layout::kPropertiesBlockSizeOffset, "properties block size");
+    arrays.standard_count = Word(layout::kPropertiesStandardCountOffset, "standard property count");
+    arrays.standard_offset = Word(layout::kPropertiesStandardArrayOffset, "standard property offset");
+    arrays.link_count = Word(layout::kPropertiesRiCountOffset, "referential-integrity count");
+    arrays.link_offset = Word(layout::kPropertiesRiArrayOffset, "referential-integrity offset");
+    m_block_size = Word(layout::kPropertiesBlockSizeOffset, "properties block size");
     if (m_block_size == 0) return arrays;
     if (m_block_size > m_table.properties_size) {
       m_cursor.Fail(FileOffset(layout::kPropertiesBlockSizeOffset),
@@ -117,8 +117,8 @@ class Level7PropertiesReader {
     std::map<std::uint16_t, FieldProperties> by_field;
     for (std::size_t i = 0; i < arrays.standard_count; ++i) {
       const std::size_t entry = arrays.standard_offset + i * layout::kStandardPropertySize;
-      const std::uint16_t generation = HeaderWord(entry + layout::kPropertyGenerationOffset, "property generation");
-      const std::uint16_t field_number = HeaderWord(entry + layout::kPropertyFieldOffset, "property field");
+      const std::uint16_t generation = Word(entry + layout::kPropertyGenerationOffset, "property generation");
+      const std::uint16_t field_number = Word(entry + layout::kPropertyFieldOffset, "property field");
       SeekInBlock(entry + layout::kPropertyKindOffset, "property kind");
       const std::uint8_t kind = m_cursor.U8("property kind");
       SeekInBlock(entry + layout::kPropertyValueOffsetOffset, "property value offset");
@@ -175,12 +175,12 @@ class Level7PropertiesReader {
     const std::size_t entry_file_offset = FileOffset(entry);
     SeekInBlock(entry + layout::kRiRoleOffset, "referential-integrity entry");
     const std::uint8_t role = m_cursor.U8("referential-integrity role");
-    const std::uint16_t sequence = HeaderWord(entry + layout::kRiSequenceOffset, "referential-integrity sequence");
+    const std::uint16_t sequence = Word(entry + layout::kRiSequenceOffset, "referential-integrity sequence");
     const ValueRef name_ref = ReadValueRef(entry + layout::kRiNameOffset, entry, "rule name");
     const ValueRef table_ref = ReadValueRef(entry + layout::kRiOtherTableOffset, entry, "other table name");
     SeekInBlock(entry + layout::kRiBehaviourOffset, "referential-integrity behaviour");
     const std::uint8_t behaviour = m_cursor.U8("referential-integrity behaviour");
-    const std::uint16_t field_count = HeaderWord(entry + layout::kRiFieldCountOffset, "referential-integrity field count");
+    const std::uint16_t field_count = Word(entry + layout::kRiFieldCountOffset, "referential-integrity field count");
     const ValueRef this_tag_ref = ReadValueRef(entry + layout::kRiThisTagOffset, entry, "this table's tag");
     const ValueRef other_tag_ref = ReadValueRef(entry + layout::kRiOtherTagOffset, entry, "other table's tag");
     if (sequence == 0) return std::nullopt;
