@@ -59,14 +59,16 @@ bool AsksForUnattendedRun(const std::vector<std::string>& parameters) {
   std::string source;
   std::string code_file;
   std::string documentation_file;
+  std::string data_file;
   for (const auto& word : parameters) {
     const Parameter parameter = SplitParameter(word);
     const std::string& name = parameter.name;
     if (name == "DBPATH" || name == "DATABASEPATH" || name == "ALIAS" || name == "ALIASNAME") source = parameter.value;
     if (name == "PROCFILE" || name == "PROCEDUREFILE") code_file = parameter.value;
     if (name == "DOCFILE" || name == "DOCUMENTATIONFILE") documentation_file = parameter.value;
+    if (name == "DATAFILE" || name == "DATA") data_file = parameter.value;
   }
-  return !source.empty() && !(code_file.empty() && documentation_file.empty());
+  return !source.empty() && !(code_file.empty() && documentation_file.empty() && data_file.empty());
 }
 
 }  // namespace orvinel::shell

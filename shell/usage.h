@@ -17,7 +17,7 @@ std::string UsageText(const std::string& startup_directory);
 std::string VersionText();
 
 // True when the words ask for a run without the window: a source (the last DBPATH or ALIAS is not
-// empty) and an output file (PROCFILE or DOCFILE). Such a run never shows a window or waits.
+// empty) and an output file (PROCFILE, DOCFILE or DATAFILE). Such a run never shows a window or waits.
 bool AsksForUnattendedRun(const std::vector<std::string>& parameters);
 
 }  // namespace orvinel::shell

@@ -169,6 +169,8 @@ TEST(ProgramWords, OptionsAndUnattendedRuns) {
   const Case cases[] = {
       {{"DBPATH=/d/", "DOCFILE=x"}, true},
       {{"aliasname=SHOP", "procedurefile=x,"}, true},
+      {{"DBPATH=/d/", "DATA=x"}, true},
+      {{"DBPATH=/d/", "datafile=x", "TARGET=SQLite"}, true},
       {{"DBPATH=/d/"}, false},
       {{"DOCFILE=x"}, false},
       {{"DBPATH=/d/", "DOCFILE=x", "DBPATH="}, false},  // the last source parameter counts
