@@ -82,7 +82,7 @@ TableStructure ReadWithDriver(const DbiDatabase& database, const std::filesystem
   try {
     if (!database.access_file.empty()) return ReadAccessTable(database.access_file, table_name);
     switch (FamilyOf(file, type, database.default_driver)) {
-      case Family::dbase: return ReadDbaseTable(file, database.options);
+      case Family::dbase: return ReadDbaseTable(file, database.options, &database.dbase_parts);
       case Family::ascii: return ReadAsciiTable(file, database.options);
       case Family::paradox: break;
     }
