@@ -1,6 +1,7 @@
 #include "bench/bench_support.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <stdexcept>
 
 extern char** environ;
@@ -23,6 +25,10 @@ double Seconds(const timeval& time) { return static_cast<double>(time.tv_sec) + 
 
 Run RunChild(const std::vector<std::string>& arguments, const std::string& output,
              const std::filesystem::path& directory) {
+  // The child starts in this process's memory and takes its peak along through exec: give back
+  // what the folder writers freed and reset the peak, else a child's figure is at least ours.
+  ::malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
   std::vector<char*> argv;
   for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);

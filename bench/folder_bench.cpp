@@ -4,6 +4,7 @@
 // compares each run's CPU time with `cat` of the same files, in one run. Prints the growth from
 // the second-largest to the largest folder and each run's peak memory.
 //   build/bench/orvinel_bench_folder <orvinel binary> [table counts, default 10 100 1000 5000]
+//   build/bench/orvinel_bench_folder --write <Paradox|dBASE> <tables> <folder>   (one folder, kept, for profiling)
 
 #include <cstdio>
 #include <cstdlib>
@@ -85,6 +86,13 @@ int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s <orvinel binary> [table counts]\n", argv[0]);
     return 2;
+  }
+  if (std::string(argv[1]) == "--write") {
+    if (argc != 5) return 2;
+    const std::string family = argv[2];
+    fs::create_directories(argv[4]);
+    (family == "dBASE" ? WriteDbaseFolder : WriteParadoxFolder)(argv[4], std::atoi(argv[3]));
+    return 0;
   }
   const std::string orvinel = fs::absolute(argv[1]).string();
   std::vector<int> counts;

@@ -26,6 +26,7 @@ void WriteFolder(const std::filesystem::path& directory, int tables) {
   wide.file_name = "WIDE.DB";
   for (int field = 1; field <= 255; ++field) wide.fields.push_back({"Field" + std::to_string(field), 'A', 10});
   wide.key_fields = 1;
+  wide.block_size_kib = 4;  // a 2,550-byte record does not fit the default block
   testing::WriteParadoxTable(directory, wide);
   for (int number = 1; number < tables; ++number) {
     ParadoxTableFixture table;

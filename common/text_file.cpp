@@ -189,15 +189,8 @@ void AtomicFileWriter::Commit() {
 }
 
 void WriteTextFile(const std::filesystem::path& path, const LineList& lines) {
-  std::string text;
-  for (const auto& line : lines) {
-    text += line;
-    text += "\r\n";
-  }
-  // The new text goes to a file beside the target, which takes the target's name only once it is
-  // complete: a failure on the way leaves the old file as it was and removes the new one.
-  AtomicFileWriter file(path);
-  file.Write(text);
+  TextFileSink file(path);
+  file.Add(lines);
   file.Commit();
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/line_list.h"
+#include "common/line_sink.h"
 
 namespace orvinel {
 
@@ -44,6 +45,22 @@ class AtomicFileWriter {
   int m_temp_slot = -1;  // where a signal handler finds the temporary file
   int m_fd = -1;
   std::string m_buffer;
+};
+
+// A text file written line by line as 8-bit text, each line ended by CR LF, no byte-order mark;
+// it replaces the target at Commit only (see AtomicFileWriter).
+class TextFileSink final : public LineSink {
+ public:
+  explicit TextFileSink(const std::filesystem::path& path) : m_file(path) {}
+  using LineSink::Add;
+  void Add(std::string_view line) override {
+    m_file.Write(line);
+    m_file.Write("\r\n");
+  }
+  void Commit() { m_file.Commit(); }
+
+ private:
+  AtomicFileWriter m_file;
 };
 
 // Reads the next line of a text without its end: CR LF, LF and a lone CR all end a line. False at

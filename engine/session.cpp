@@ -1,5 +1,7 @@
 #include "engine/session.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -190,11 +192,15 @@ bool Session::IsDatabaseFile(const std::string& database_name, const std::filesy
   if (error) return false;
   const std::shared_ptr<const DirectoryListing> listing = DirectoryListing::Of(directory);
   if (target.parent_path() == directory && IsTableFamilyFile(target.filename(), *listing)) return true;
-  // The same file under another name: a hard link, or a link of the directory leading to it.
-  if (!std::filesystem::exists(target, error)) return false;
+  // The same file under another name: a hard link. (A link of the directory leading to it is
+  // resolved above.) A file with one name has no other, which spares a look at every file of a
+  // large folder.
+  struct stat target_status {};
+  if (::stat(target.c_str(), &target_status) != 0 || target_status.st_nlink < 2) return false;
   return std::any_of(listing->Names().begin(), listing->Names().end(), [&](const std::string& name) {
-    std::error_code ignored;
-    return IsTableFamilyFile(name, *listing) && std::filesystem::equivalent(directory / name, target, ignored);
+    struct stat status {};
+    return IsTableFamilyFile(name, *listing) && ::stat((directory / name).c_str(), &status) == 0 &&
+           status.st_dev == target_status.st_dev && status.st_ino == target_status.st_ino;
   });
 }
 

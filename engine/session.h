@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/alias_file.h"
+#include "engine/dbase/dbase_table.h"
 #include "engine/engine_warnings.h"
 #include "engine/table_structure.h"
 
@@ -23,6 +24,7 @@ struct DbiDatabase {
   // masters, many times in a row: it reads each once, and what it keeps does not grow with the
   // number of tables.
   mutable std::vector<std::pair<std::filesystem::path, std::shared_ptr<const TableStructure>>> recent_structures;
+  mutable DbaseTableParts dbase_parts;  // what dBASE reads share with the reads of linked tables
   EngineWarnings* warnings = nullptr;  // the session's, where reads leave what they left out
   std::filesystem::path access_file;  // set for a Microsoft Access database: its tables live in this file
 };

@@ -61,6 +61,16 @@ bool operator==(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_
   throw EDBEngineError(DBIERR_DIRNOACCESS, {{"Directory", directory.string()}});
 }
 
+// The part of a name before its last "."; the whole name when it has none.
+std::string_view StemOf(std::string_view name) { return name.substr(0, name.rfind('.')); }
+
+// Orders texts as their upper-cased forms would be ordered.
+bool LessIgnoringCase(std::string_view a, std::string_view b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return static_cast<unsigned char>(UpperChar(x)) < static_cast<unsigned char>(UpperChar(y));
+  });
+}
+
 bool IsRegularFile(int directory_fd, const dirent& entry) {
   if (entry.d_type == DT_REG) return true;
   if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
@@ -96,13 +106,16 @@ std::shared_ptr<const DirectoryListing> DirectoryListing::Of(const std::filesyst
   }
   ::closedir(stream);
   std::sort(listing->m_names.begin(), listing->m_names.end());
-  for (std::size_t i = 0; i < listing->m_names.size(); ++i) {
-    const std::string& name = listing->m_names[i];
-    listing->m_by_name.emplace(UpperAscii(name), i);
-    if (const auto dot = name.rfind('.'); dot != std::string::npos) {
-      listing->m_by_stem.emplace(UpperAscii(name.substr(0, dot)), i);
-    }
+  const std::vector<std::string>& names = listing->m_names;
+  for (std::uint32_t i = 0; i < names.size(); ++i) {
+    listing->m_by_name.push_back(i);
+    if (names[i].find('.') != std::string::npos) listing->m_by_stem.push_back(i);
   }
+  std::stable_sort(listing->m_by_name.begin(), listing->m_by_name.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return LessIgnoringCase(names[a], names[b]); });
+  std::stable_sort(listing->m_by_stem.begin(), listing->m_by_stem.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return LessIgnoringCase(StemOf(names[a]), StemOf(names[b]));
+  });
 
   if (before.st_mtim < started) {
     if (kept.size() >= kKeptListings) kept.erase(kept.begin());
@@ -111,18 +124,28 @@ std::shared_ptr<const DirectoryListing> DirectoryListing::Of(const std::filesyst
   return listing;
 }
 
-std::vector<std::string> DirectoryListing::Lookup(const NameIndex& index, const std::string& key) const {
+std::vector<std::string> DirectoryListing::Lookup(const NameIndex& index, bool stems, const std::string& key) const {
+  const auto text = [&](std::uint32_t position) {
+    return stems ? StemOf(m_names[position]) : std::string_view(m_names[position]);
+  };
+  const auto first = std::lower_bound(index.begin(), index.end(), key, [&](std::uint32_t position, const std::string& k) {
+    return LessIgnoringCase(text(position), k);
+  });
+  const auto last = std::upper_bound(first, index.end(), key, [&](const std::string& k, std::uint32_t position) {
+    return LessIgnoringCase(k, text(position));
+  });
   std::vector<std::string> names;
-  const auto [first, last] = index.equal_range(UpperAscii(key));
-  for (auto it = first; it != last; ++it) names.push_back(m_names[it->second]);
+  for (auto it = first; it != last; ++it) names.push_back(m_names[*it]);
   std::sort(names.begin(), names.end());
   return names;
 }
 
-std::vector<std::string> DirectoryListing::WithStem(const std::string& stem) const { return Lookup(m_by_stem, stem); }
+std::vector<std::string> DirectoryListing::WithStem(const std::string& stem) const {
+  return Lookup(m_by_stem, true, stem);
+}
 
 std::vector<std::string> DirectoryListing::Matches(const std::string& name) const {
-  auto matches = Lookup(m_by_name, name);  // sorted: a stable choice when several cases exist
+  auto matches = Lookup(m_by_name, false, name);  // sorted: a stable choice when several cases exist
   const auto exact = std::find(matches.begin(), matches.end(), name);
   if (exact != matches.end()) std::rotate(matches.begin(), exact, exact + 1);
   return matches;

@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace orvinel::engine {
@@ -27,13 +26,14 @@ class DirectoryListing {
   std::vector<std::string> WithStem(const std::string& stem) const;
 
  private:
-  // Upper-cased name or stem -> index into m_names.
-  using NameIndex = std::unordered_multimap<std::string, std::size_t>;
-  std::vector<std::string> Lookup(const NameIndex& index, const std::string& key) const;
+  // Positions in m_names, ordered by name (or stem) with letter case ignored: a folder of
+  // thousands of tables is looked up by binary search, and the index costs four bytes a file.
+  using NameIndex = std::vector<std::uint32_t>;
+  std::vector<std::string> Lookup(const NameIndex& index, bool stems, const std::string& key) const;
 
   std::vector<std::string> m_names;
   NameIndex m_by_name;
-  NameIndex m_by_stem;
+  NameIndex m_by_stem;  // names with a "." only
 };
 
 // The file of that name in the directory, matched without regard to letter case (tables copied

@@ -106,7 +106,8 @@ std::shared_ptr<const TableStructure> ReadTableStructure(const DbiDatabase& data
   if (kept == recent.end()) {
     auto structure = std::make_shared<const TableStructure>(WithDriver(
         database, file, type, [&] { return ReadAccessTable(database.access_file, table_name); },
-        [&] { return ReadDbaseTable(file, database.options); }, [&] { return ReadAsciiTable(file, database.options); },
+        [&] { return ReadDbaseTable(file, database.options, &database.dbase_parts); },
+        [&] { return ReadAsciiTable(file, database.options); },
         [&] { return ReadParadoxTable(file, database.options); }));
     if (database.warnings != nullptr) {
       for (const auto& warning : structure->warnings) database.warnings->Add(warning);

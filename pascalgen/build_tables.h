@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/line_list.h"
+#include "common/line_sink.h"
 #include "common/tables_list.h"
 #include "engine/session.h"
 #include "engine/table.h"
@@ -14,11 +15,13 @@ namespace orvinel::pascalgen {
 // object of its own reads the structure. Engine errors pass to the caller; what was appended
 // before stays.
 void GenerateBuildTables(engine::Session& session, const std::string& source_database, const TablesList& tables,
+                         LineSink& build_tables_text, const std::string& date_stamp);
+void GenerateBuildTables(engine::Session& session, const std::string& source_database, const TablesList& tables,
                          LineList& build_tables_text, const std::string& date_stamp);
 
 // Appends the creation block of the table the object names: its field and index definitions
 // read afresh from the engine, each line indented by `indent` blanks (field and index lines by
 // two more).
-void GenerateTableCode(engine::TTable& table, int indent, LineList& lines);
+void GenerateTableCode(engine::TTable& table, int indent, LineSink& lines);
 
 }  // namespace orvinel::pascalgen

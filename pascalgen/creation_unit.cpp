@@ -17,8 +17,8 @@ constexpr const char* kDriverType = "PARADOX";
 constexpr const char* kIndent = "   ";
 
 // Appends each text as a line of its own, indented once.
-void AppendIndented(LineList& lines, std::initializer_list<const char*> texts) {
-  for (const char* text : texts) lines.push_back(std::string(kIndent) + text);
+void AppendIndented(LineSink& lines, std::initializer_list<const char*> texts) {
+  for (const char* text : texts) lines.Add(std::string(kIndent) + text);
 }
 
 // "procedure Rint_x(Master, Detail : ttable);" becomes "   Rint_x(Master, Detail );": the word
@@ -30,37 +30,35 @@ std::string CallLine(const std::string& declaration) {
 }
 
 void WriteHeader(const std::string& library_name, const std::string& unit_name, const CreationUnitSettings& settings,
-                 LineList& code_text) {
-  LineList header;
-  header.push_back("{" + std::string(65, '#'));
-  if (settings.library_mode) header.push_back("  DLL Name:       " + library_name);
-  header.push_back("  Unit Name:      " + unit_name);
-  header.push_back("  Code generated: " + settings.date_stamp);
-  header.push_back(" " + std::string(65, '#') + "}");
-  header.push_back("");
-  code_text.insert(code_text.begin(), header.begin(), header.end());
+                 LineSink& code_text) {
+  code_text.Add("{" + std::string(65, '#'));
+  if (settings.library_mode) code_text.Add("  DLL Name:       " + library_name);
+  code_text.Add("  Unit Name:      " + unit_name);
+  code_text.Add("  Code generated: " + settings.date_stamp);
+  code_text.Add(" " + std::string(65, '#') + "}");
+  code_text.Add("");
 }
 
-void WriteFrame(const std::string& unit_name, const CreationUnitState& state, bool library_mode, LineList& lines) {
-  lines.push_back("unit " + unit_name + ";");
-  lines.push_back("");
-  lines.push_back("interface");
-  lines.push_back("");
-  lines.push_back("uses sysUtils, BDE, DB, DBTables;");
-  lines.push_back("");
-  if (state.NeedAddRI) lines.push_back("procedure AddRI(Master, Detail: TTable; vRINT: pRINTDesc);");
-  if (state.NeedAddVC) lines.push_back("procedure AddVC(Detail: TTable; vChk: pVChkDesc; NumVChks : word);");
-  lines.push_back(library_mode ? "procedure CreateTableStructs(const DstAliasOrDir : PChar); StdCall;"
+void WriteFrame(const std::string& unit_name, const CreationUnitState& state, bool library_mode, LineSink& lines) {
+  lines.Add("unit " + unit_name + ";");
+  lines.Add("");
+  lines.Add("interface");
+  lines.Add("");
+  lines.Add("uses sysUtils, BDE, DB, DBTables;");
+  lines.Add("");
+  if (state.NeedAddRI) lines.Add("procedure AddRI(Master, Detail: TTable; vRINT: pRINTDesc);");
+  if (state.NeedAddVC) lines.Add("procedure AddVC(Detail: TTable; vChk: pVChkDesc; NumVChks : word);");
+  lines.Add(library_mode ? "procedure CreateTableStructs(const DstAliasOrDir : PChar); StdCall;"
                                : "procedure CreateTableStructs(const DstAliasOrDir : PChar);");
-  lines.insert(lines.end(), state.ProcedureNameList.begin(), state.ProcedureNameList.end());
-  lines.push_back("");
-  lines.push_back("var");
+  lines.Add(state.ProcedureNameList);
+  lines.Add("");
+  lines.Add("var");
   AppendIndented(lines, {"DataBase1 : TDatabase;", "Detail : tTable;", "Master : tTable;"});
-  lines.push_back("");
-  lines.push_back("implementation");
-  lines.push_back("");
-  lines.push_back("procedure CreateTableStructs(const DstAliasOrDir : PChar);");
-  lines.push_back("begin");
+  lines.Add("");
+  lines.Add("implementation");
+  lines.Add("");
+  lines.Add("procedure CreateTableStructs(const DstAliasOrDir : PChar);");
+  lines.Add("begin");
   AppendIndented(lines, {"Detail := tTable.create(nil);",
                          "Master := tTable.create(nil);",
                          "DataBase1 := TDatabase.create(nil);",
@@ -71,26 +69,26 @@ void WriteFrame(const std::string& unit_name, const CreationUnitState& state, bo
                          "DataBase1.Directory := DstAliasOrDir;",
                          "Detail.DatabaseName := DataBase1.DataBaseName;",
                          "Master.DatabaseName := DataBase1.DataBaseName;"});
-  lines.push_back("");
+  lines.Add("");
   AppendIndented(lines, {"BuildTables(DstAliasOrDir);"});
   if (state.NeedAddRI || state.NeedAddVC) {
     // The first entry is BuildTables, called above.
     for (std::size_t entry = 1; entry < state.ProcedureNameList.size(); ++entry) {
-      lines.push_back(CallLine(state.ProcedureNameList[entry]));
+      lines.Add(CallLine(state.ProcedureNameList[entry]));
     }
-    lines.push_back("");
+    lines.Add("");
     AppendIndented(lines, {"// end create procedures"});
   }
-  lines.push_back("");
+  lines.Add("");
   AppendIndented(lines, {"DataBase1.free;", "Detail.free;", "Master.Free;"});
-  lines.push_back("end;");
-  lines.push_back("");
+  lines.Add("end;");
+  lines.Add("");
 }
 
 }  // namespace
 
-void GenerateCreationUnit(const std::string& source_database, const TablesList& tables, LineList& code_text,
-                          const LineList& build_tables_text, engine::TTable& detail,
+void GenerateCreationUnit(const std::string& source_database, const TablesList& tables, LineSink& code_text,
+                          const LineSource& build_tables_text, LineStore& procedure_text, engine::TTable& detail,
                           const CreationUnitSettings& settings, LineList& library_project_text) {
   const std::string library_name = ExtractBaseName(settings.dll_name);
   const std::string unit_name = ExtractBaseName(settings.proc_name);
@@ -104,21 +102,35 @@ void GenerateCreationUnit(const std::string& source_database, const TablesList& 
     const engine::OpenedTable open(detail);
     GenerateRiProcedure(detail, state);
     GenerateVcProcedure(detail, state, kDriverType);
+    // The procedures wait in the store: the frame in front of them needs every table's names.
+    procedure_text.Add(state.ProcedureTextList);
+    state.ProcedureTextList.clear();
   }
 
   if (settings.library_mode) GenerateLibraryProject(library_name, unit_name, library_project_text);
-  WriteFrame(unit_name, state, settings.library_mode, code_text);
-  code_text.push_back("");
-  code_text.insert(code_text.end(), build_tables_text.begin(), build_tables_text.end());
-  code_text.push_back("");
-  code_text.insert(code_text.end(), state.ProcedureTextList.begin(), state.ProcedureTextList.end());
-  code_text.push_back("");
-  if (state.NeedAddRI) WriteAddRiTemplate(code_text);
-  if (state.NeedAddVC) WriteAddVcTemplate(code_text);
-  code_text.push_back("");
-  code_text.push_back("end.");
-  code_text.push_back("");
   WriteHeader(library_name, unit_name, settings, code_text);
+  WriteFrame(unit_name, state, settings.library_mode, code_text);
+  code_text.Add("");
+  build_tables_text.CopyTo(code_text);
+  code_text.Add("");
+  procedure_text.CopyTo(code_text);
+  code_text.Add("");
+  LineList templates;
+  if (state.NeedAddRI) WriteAddRiTemplate(templates);
+  if (state.NeedAddVC) WriteAddVcTemplate(templates);
+  code_text.Add(templates);
+  code_text.Add("");
+  code_text.Add("end.");
+  code_text.Add("");
+}
+
+void GenerateCreationUnit(const std::string& source_database, const TablesList& tables, LineList& code_text,
+                          const LineList& build_tables_text, engine::TTable& detail,
+                          const CreationUnitSettings& settings, LineList& library_project_text) {
+  LineListSink code(code_text);
+  LineListStore procedures;
+  GenerateCreationUnit(source_database, tables, code, LineListSource(build_tables_text), procedures, detail, settings,
+                       library_project_text);
 }
 
 }  // namespace orvinel::pascalgen

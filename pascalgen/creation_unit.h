@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/line_list.h"
+#include "common/line_sink.h"
 #include "common/tables_list.h"
 #include "engine/table.h"
 
@@ -17,12 +18,18 @@ struct CreationUnitSettings {
   std::string date_stamp;
 };
 
-// Fills the code text with the whole creation unit for the selected tables of the source
-// database (an alias or a directory): frame, BuildTables text, per-table constraint and check
-// procedures, the AddRI/AddVC helpers they need, and the header block in front. `detail` is
+// Appends to the code text the whole creation unit for the selected tables of the source
+// database (an alias or a directory): the header block, frame, BuildTables text, per-table
+// constraint and check procedures, and the AddRI/AddVC helpers they need. `detail` is
 // pointed at the source and opened on each table in turn; it is left closed. In library mode the
 // library project text is replaced too. Engine errors pass to the caller before any line of the
 // code text or the project text is written.
+//
+// The unit goes to `code_text` line by line once every table is read; each table's procedures
+// wait in `procedure_text` until then.
+void GenerateCreationUnit(const std::string& source_database, const TablesList& tables, LineSink& code_text,
+                          const LineSource& build_tables_text, LineStore& procedure_text, engine::TTable& detail,
+                          const CreationUnitSettings& settings, LineList& library_project_text);
 void GenerateCreationUnit(const std::string& source_database, const TablesList& tables, LineList& code_text,
                           const LineList& build_tables_text, engine::TTable& detail,
                           const CreationUnitSettings& settings, LineList& library_project_text);

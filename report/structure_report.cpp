@@ -37,20 +37,30 @@ void ListTableStructure(engine::TTable& table, LineList& lines) {
 }
 
 void GenerateDocumentation(const std::string& source_name, const std::string& source_path,
-                           const TablesList& tables, engine::TTable& table, LineList& documentation,
+                           const TablesList& tables, engine::TTable& table, LineSink& documentation,
                            const std::string& date_stamp) {
-  documentation.push_back("DATABASE STRUCTURE -- " + source_name + " (" + source_path + ") " + date_stamp);
+  documentation.Add("DATABASE STRUCTURE -- " + source_name + " (" + source_path + ") " + date_stamp);
   const std::vector<std::string> linked = table.LinkedTables();
   if (!linked.empty()) {
-    documentation.push_back("");
-    documentation.push_back("Linked tables (not read; their data lives elsewhere):");
-    for (const auto& text : linked) documentation.push_back("  " + text);
+    documentation.Add("");
+    documentation.Add("Linked tables (not read; their data lives elsewhere):");
+    for (const auto& text : linked) documentation.Add("  " + text);
   }
+  LineList listing;
   for (const auto& name : tables.SelectedTables()) {
     table.TableName = name;
-    documentation.push_back("");
-    ListTableStructure(table, documentation);
+    documentation.Add("");
+    listing.clear();
+    ListTableStructure(table, listing);
+    documentation.Add(listing);
   }
+}
+
+void GenerateDocumentation(const std::string& source_name, const std::string& source_path,
+                           const TablesList& tables, engine::TTable& table, LineList& documentation,
+                           const std::string& date_stamp) {
+  LineListSink sink(documentation);
+  GenerateDocumentation(source_name, source_path, tables, table, sink, date_stamp);
 }
 
 }  // namespace orvinel::report

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/line_list.h"
+#include "common/line_sink.h"
 #include "common/tables_list.h"
 #include "engine/table.h"
 
@@ -16,6 +17,10 @@ void ListTableStructure(engine::TTable& table, LineList& lines);
 // Appends the documentation report of the selected tables: the header line with the source and
 // the date stamp, the database's linked tables when it has any, then an empty line and the
 // listing for each table.
+// Each table's listing goes to `documentation` once it is read whole.
+void GenerateDocumentation(const std::string& source_name, const std::string& source_path,
+                           const TablesList& tables, engine::TTable& table, LineSink& documentation,
+                           const std::string& date_stamp);
 void GenerateDocumentation(const std::string& source_name, const std::string& source_path,
                            const TablesList& tables, engine::TTable& table, LineList& documentation,
                            const std::string& date_stamp);

@@ -1,5 +1,7 @@
 #include "shell/command_line.h"
 
+#include <optional>
+
 #include "common/ascii_text.h"
 #include "common/text_file.h"
 #include "common/utf8.h"
@@ -108,15 +110,22 @@ void RunUnattended(Workspace& workspace, const sqlgen::DataProgress& progress) {
   workspace.ListSourceTables();
   const report::DocFormat doc_format = state.DocFormat.value_or(report::DocFormatOfFile(state.DocFileName));
   const bool text_documentation = !state.DocFileName.empty() && doc_format == report::DocFormat::Text;
+  // Each file is written as its text is made and takes its name only once everything is read: a
+  // failure on the way leaves every target as it was.
+  std::optional<TextFileSink> code_file;
+  std::optional<TextFileSink> documentation_file;
+  if (!state.ProcFileName.empty()) code_file.emplace(state.ProcFileName);
+  if (!state.DocFileName.empty()) documentation_file.emplace(state.DocFileName);
   if (state.ProcFileName.empty() && state.TargetType == kParadoxTarget) {
-    if (text_documentation) workspace.GenDocumentation();
+    if (text_documentation) workspace.GenDocumentation(*documentation_file);
   } else {
-    workspace.GenCode();
+    DiscardedLines no_code;
+    workspace.GenCode(code_file ? static_cast<LineSink&>(*code_file) : no_code,
+                      text_documentation ? &*documentation_file : nullptr);
   }
-  // Everything is read before the first file is written.
-  const LineList documentation = state.DocFileName.empty() ? LineList{} : workspace.DocumentationIn(doc_format);
-  if (!state.ProcFileName.empty()) WriteTextFile(state.ProcFileName, state.CodeText);
-  if (!state.DocFileName.empty()) WriteTextFile(state.DocFileName, documentation);
+  if (documentation_file && !text_documentation) documentation_file->Add(workspace.DocumentationIn(doc_format));
+  if (code_file) code_file->Commit();
+  if (documentation_file) documentation_file->Commit();
   if (!state.DataFileName.empty()) workspace.SaveData(state.DataFileName, progress);
 }
 

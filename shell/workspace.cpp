@@ -1,6 +1,7 @@
 #include "shell/workspace.h"
 
 #include "common/date_stamp.h"
+#include "common/spooled_lines.h"
 #include "common/text_file.h"
 #include "engine/dbi.h"
 #include "engine/dbi_errors.h"
@@ -124,11 +125,23 @@ void Workspace::ListTableStructure(const std::string& table_name, LineList& line
 }
 
 void Workspace::GenCode() {
-  RunOperation([this] { ProcessList(); });
+  state.CodeText.clear();
+  LineListSink code(state.CodeText);
+  LineListSink documentation(state.DocumentationText);
+  RunOperation([&] { ProcessList(code, &documentation, false); });
 }
 
 void Workspace::GenDocumentation() {
-  RunOperation([this] { AppendDocumentation(DateTimeStamp()); });
+  LineListSink documentation(state.DocumentationText);
+  GenDocumentation(documentation);
+}
+
+void Workspace::GenCode(LineSink& code, LineSink* documentation) {
+  RunOperation([&] { ProcessList(code, documentation, true); });
+}
+
+void Workspace::GenDocumentation(LineSink& documentation) {
+  RunOperation([&] { AppendDocumentation(DateTimeStamp(), documentation); });
 }
 
 void Workspace::RunOperation(const std::function<void()>& body) {
@@ -143,34 +156,41 @@ void Workspace::RunOperation(const std::function<void()>& body) {
   ReportEngineWarnings();
 }
 
-void Workspace::ProcessList() {
-  state.CodeText.clear();
+void Workspace::ProcessList(LineSink& code, LineSink* documentation, bool spool) {
   state.CodeTargetType = state.TargetType;
   if (state.TargetType != kParadoxTarget) {
     // Without phrases and types every table would come out as a row of separators.
     if (!HasMapFile()) return;
     DistinctNotices once_each(m_notices);
     sqlgen::SqlContext context{MapFile(), once_each, m_sql_maps, Master};
-    sqlgen::ProcessSqlTables(m_session, SourceDatabase(), state.Tables, state.TargetType, state.CodeText, context);
+    sqlgen::ProcessSqlTables(m_session, SourceDatabase(), state.Tables, state.TargetType, code, context);
     return;
   }
   const std::string stamp = DateTimeStamp();
-  state.BuildTablesText.clear();
-  pascalgen::GenerateBuildTables(m_session, SourceDatabase(), state.Tables, state.BuildTablesText, stamp);
-  pascalgen::GenerateCreationUnit(SourceDatabase(), state.Tables, state.CodeText, state.BuildTablesText, Detail,
-                                  {state.DLLName, state.ProcName, state.CodeCreateType, stamp},
-                                  state.LibraryProjectText);
-  AppendDocumentation(stamp);
+  const pascalgen::CreationUnitSettings settings{state.DLLName, state.ProcName, state.CodeCreateType, stamp};
+  if (spool) {
+    SpooledLines build_tables;
+    SpooledLines procedures;
+    pascalgen::GenerateBuildTables(m_session, SourceDatabase(), state.Tables, build_tables, stamp);
+    pascalgen::GenerateCreationUnit(SourceDatabase(), state.Tables, code, build_tables, procedures, Detail, settings,
+                                    state.LibraryProjectText);
+  } else {
+    state.BuildTablesText.clear();
+    pascalgen::GenerateBuildTables(m_session, SourceDatabase(), state.Tables, state.BuildTablesText, stamp);
+    LineListStore procedures;
+    pascalgen::GenerateCreationUnit(SourceDatabase(), state.Tables, code, LineListSource(state.BuildTablesText),
+                                    procedures, Detail, settings, state.LibraryProjectText);
+  }
+  if (documentation != nullptr) AppendDocumentation(stamp, *documentation);
 }
 
-void Workspace::AppendDocumentation(const std::string& stamp) {
+void Workspace::AppendDocumentation(const std::string& stamp, LineSink& documentation) {
   if (state.SourceName.empty()) {
     std::error_code error;
     state.SourceName = std::filesystem::current_path(error).string();
   }
   Detail.DatabaseName = SourceDatabase();
-  report::GenerateDocumentation(state.SourceName, state.SourcePath, state.Tables, Detail, state.DocumentationText,
-                                stamp);
+  report::GenerateDocumentation(state.SourceName, state.SourcePath, state.Tables, Detail, documentation, stamp);
 }
 
 report::DocumentedDatabase Workspace::ReadDocumentedDatabase() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/line_list.h"
+#include "common/line_sink.h"
 #include "common/notices.h"
 #include "common/tables_list.h"
 #include "engine/session.h"
@@ -92,6 +93,11 @@ class Workspace {
   void GenCode();
   // The documentation alone, as Process List for PARADOX writes it.
   void GenDocumentation();
+  // The same two, writing their texts to `code` and `documentation` (none: not made) as they
+  // grow instead of to the window's texts; the parts that must wait for the last table wait in
+  // temporary files, so that memory does not grow with the number of tables.
+  void GenCode(LineSink& code, LineSink* documentation);
+  void GenDocumentation(LineSink& documentation);
   // The selected tables (all when none is selected) with their checks and links, stamped now, as
   // the Markdown and HTML documentation and the Diagram page show them.
   report::DocumentedDatabase ReadDocumentedDatabase();
@@ -130,8 +136,9 @@ class Workspace {
  private:
   // Runs a command that reads the source's tables afresh, then tells what the reads left out.
   void RunOperation(const std::function<void()>& body);
-  void ProcessList();
-  void AppendDocumentation(const std::string& stamp);
+  // `spool`: the parts of the unit that wait for the last table wait in temporary files.
+  void ProcessList(LineSink& code, LineSink* documentation, bool spool);
+  void AppendDocumentation(const std::string& stamp, LineSink& documentation);
 
   engine::Session& m_session;
   Notices& m_notices;

@@ -35,14 +35,28 @@ std::vector<std::string> TablesInScriptOrder(engine::Session& session, const std
 }
 
 void ProcessSqlTables(engine::Session& session, const std::string& database_name, const TablesList& tables,
-                      const std::string& target, LineList& lines, SqlContext& context) {
+                      const std::string& target, LineSink& lines, SqlContext& context) {
   engine::TTable table(session);
   table.DatabaseName = database_name;
   const std::string section_header = "[" + target + "]";
+  LineList script;
   for (const auto& name : TablesInScriptOrder(session, database_name, tables)) {
     table.TableName = name;
-    GenerateSqlScript(table, kIndentWidth, lines, section_header, context);
+    script.clear();
+    try {
+      GenerateSqlScript(table, kIndentWidth, script, section_header, context);
+    } catch (...) {
+      lines.Add(script);
+      throw;
+    }
+    lines.Add(script);
   }
+}
+
+void ProcessSqlTables(engine::Session& session, const std::string& database_name, const TablesList& tables,
+                      const std::string& target, LineList& lines, SqlContext& context) {
+  LineListSink sink(lines);
+  ProcessSqlTables(session, database_name, tables, target, sink, context);
 }
 
 }  // namespace orvinel::sqlgen

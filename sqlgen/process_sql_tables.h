@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/line_list.h"
+#include "common/line_sink.h"
 #include "common/tables_list.h"
 #include "engine/session.h"
 #include "sqlgen/sql_script.h"
@@ -16,6 +17,9 @@ namespace orvinel::sqlgen {
 std::vector<std::string> TablesInScriptOrder(engine::Session& session, const std::string& database_name,
                                              const TablesList& tables);
 
+// Each table's script goes to `lines` once it is written whole, or up to the error that stops it.
+void ProcessSqlTables(engine::Session& session, const std::string& database_name, const TablesList& tables,
+                      const std::string& target, LineSink& lines, SqlContext& context);
 void ProcessSqlTables(engine::Session& session, const std::string& database_name, const TablesList& tables,
                       const std::string& target, LineList& lines, SqlContext& context);
 

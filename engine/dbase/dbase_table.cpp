@@ -1,5 +1,6 @@
 #include "engine/dbase/dbase_table.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -95,11 +96,7 @@ std::vector<TFieldDef> ReadFields(const std::filesystem::path& dbf_file, const O
   return DbfFieldDefinitions(dbf_file, opened.header, opened.code_page, options);
 }
 
-struct ProductionIndex {
-  std::vector<IndexTag> tags;
-  bool compound = false;  // a FoxPro .CDX
-  std::optional<std::filesystem::path> missing;  // flagged in the header, but not beside the table
-};
+using ProductionIndex = DbaseProductionIndex;
 
 // The tags of the index the header flags: an .MDX for dBASE, the structural .CDX for FoxPro.
 // Plain tables (0x03) are written by both families, so either file may be theirs.
@@ -188,9 +185,27 @@ void FillKeyFields(std::uint16_t (&target)[DBIMAXFLDSINKEY], const std::vector<s
   for (std::size_t i = 0; i < numbers.size(); ++i) target[i] = numbers[i];
 }
 
+// The fields and production index of a table: kept ones when `parts` holds them, else read from
+// its header (already in `opened` when given) and kept.
+std::shared_ptr<const DbaseTableParts::Parts> PartsOf(const std::filesystem::path& dbf_file,
+                                                      const DriverOptions& options, DbaseTableParts* parts,
+                                                      const OpenedHeader* opened = nullptr) {
+  if (parts != nullptr) {
+    if (auto kept = parts->Find(dbf_file)) return kept;
+  }
+  std::optional<OpenedHeader> read;
+  if (opened == nullptr) opened = &read.emplace(OpenHeader(dbf_file));
+  auto found = std::make_shared<DbaseTableParts::Parts>();
+  found->fields = ReadFields(dbf_file, *opened, options);
+  found->index = ReadProductionIndex(dbf_file, *opened);
+  if (parts != nullptr) parts->Keep(dbf_file, found);
+  return found;
+}
+
 std::vector<RINTDesc> Constraints(const std::filesystem::path& dbf_file, const std::vector<Level7Link>& links,
                                   const ProductionIndex& index, const std::vector<TFieldDef>& fields,
-                                  const DriverOptions& options, std::vector<std::string>& warnings) {
+                                  const DriverOptions& options, DbaseTableParts* parts,
+                                  std::vector<std::string>& warnings) {
   const std::vector<IndexTag>& tags = index.tags;
   std::vector<RINTDesc> constraints;
   for (const auto& link : links) {
@@ -206,8 +221,8 @@ std::vector<RINTDesc> Constraints(const std::filesystem::path& dbf_file, const s
     const auto found = FindFileIgnoringCase(dbf_file.parent_path(), std::filesystem::path(other_name).filename().string());
     const std::filesystem::path other_file = found ? *found : dbf_file.parent_path() / other_name;
     if (!found) throw EDBEngineError(DBIERR_NOSUCHTABLE, {{"Table", other_file.string()}});
-    const OpenedHeader other = OpenHeader(other_file);
-    const auto other_index = ReadProductionIndex(other_file, other);
+    const std::shared_ptr<const DbaseTableParts::Parts> other = PartsOf(other_file, options, parts);
+    const auto& other_index = other->index;
     if (other_index && other_index->missing) {
       warnings.push_back("Referential-integrity rule " + link.name + " of table " + dbf_file.string() +
                          " is left out: its tag " + link.other_tag + " was in the missing " +
@@ -226,7 +241,7 @@ std::vector<RINTDesc> Constraints(const std::filesystem::path& dbf_file, const s
     constraint.iFldCount = link.field_count;
     FillKeyFields(constraint.aiThisTabFld, KeyFieldNumbers(dbf_file, tags, fields, link.this_tag), dbf_file, link);
     FillKeyFields(constraint.aiOthTabFld,
-                  KeyFieldNumbers(other_file, other_tags, ReadFields(other_file, other, options), link.other_tag),
+                  KeyFieldNumbers(other_file, other_tags, other->fields, link.other_tag),
                   other_file, link);
     constraints.push_back(constraint);
   }
@@ -261,12 +276,14 @@ std::vector<TFieldDef> DbfFieldDefinitions(const std::filesystem::path& dbf_file
   return fields;
 }
 
-TableStructure ReadDbaseTable(const std::filesystem::path& dbf_file, const DriverOptions& options) {
+TableStructure ReadDbaseTable(const std::filesystem::path& dbf_file, const DriverOptions& options,
+                              DbaseTableParts* parts) {
   const OpenedHeader opened = OpenHeader(dbf_file);
   const DbfHeader& header = opened.header;
   TableStructure structure;
   structure.table_type = header.family == DbfFamily::dbase ? "DBASE" : "FOXPRO";
-  structure.fields = ReadFields(dbf_file, opened, options);
+  const std::shared_ptr<const DbaseTableParts::Parts> own = PartsOf(dbf_file, options, parts, &opened);
+  structure.fields = own->fields;
   const bool foxpro = header.family != DbfFamily::dbase;
   if (auto warning = MissingMemoFileWarning(dbf_file, structure.fields,
                                             foxpro ? std::initializer_list<const char*>{".FPT", ".DBT", ".SMT"}
@@ -274,7 +291,7 @@ TableStructure ReadDbaseTable(const std::filesystem::path& dbf_file, const Drive
     structure.warnings.push_back(std::move(*warning));
   }
 
-  const ProductionIndex index = ReadProductionIndex(dbf_file, opened).value_or(ProductionIndex{});
+  const ProductionIndex index = own->index.value_or(ProductionIndex{});
   if (index.missing) structure.warnings.push_back(MissingIndexWarning(dbf_file, *index.missing));
   const std::vector<IndexTag>& tags = index.tags;
   // A structural .CDX beside a plain table means the FoxPro driver is the one that reads it.
@@ -287,9 +304,21 @@ TableStructure ReadDbaseTable(const std::filesystem::path& dbf_file, const Drive
     structure.validity_checks = properties.checks;
     structure.ApplyRequiredChecks();
     structure.constraints =
-        Constraints(dbf_file, properties.links, index, structure.fields, options, structure.warnings);
+        Constraints(dbf_file, properties.links, index, structure.fields, options, parts, structure.warnings);
   }
   return structure;
+}
+
+std::shared_ptr<const DbaseTableParts::Parts> DbaseTableParts::Find(const std::filesystem::path& dbf_file) {
+  const auto kept = std::find_if(m_recent.begin(), m_recent.end(), [&](const auto& entry) { return entry.first == dbf_file; });
+  if (kept == m_recent.end()) return nullptr;
+  std::rotate(kept, std::next(kept), m_recent.end());
+  return m_recent.back().second;
+}
+
+void DbaseTableParts::Keep(const std::filesystem::path& dbf_file, std::shared_ptr<const Parts> parts) {
+  if (m_recent.size() == kKeptTables) m_recent.erase(m_recent.begin());
+  m_recent.emplace_back(dbf_file, std::move(parts));
 }
 
 }  // namespace orvinel::engine

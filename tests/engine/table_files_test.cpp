@@ -1,6 +1,7 @@
 // Finding a table's files in its directory, and how long what was read is kept.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <thread>
 
@@ -48,6 +49,43 @@ TEST(TableFiles, NamesAreFoundIgnoringCaseWithTheExactNameFirst) {
   EXPECT_EQ(FindFamilyFiles(directory.Path(), "ORDERS", "y??").size(), 1u);  // a link to a file counts
   EXPECT_TRUE(FindFamilyFiles(directory.Path() / "absent", "orders", "X??").empty());
   EXPECT_FALSE(FindFileIgnoringCase(directory.Path() / "absent", "orders.db"));
+}
+
+// A folder of many tables is searched by its names' order with letter case ignored: names that
+// sort differently by raw bytes ("_" lies between "Z" and "a"), prefixes of one another, several
+// dots and bytes above 127 must all still be found, and only the names that match.
+TEST(TableFiles, EveryNameOfALargeFolderIsFoundByItsOrderIgnoringCase) {
+  TempDirectory directory;
+  std::vector<std::string> names;
+  for (int number = 0; number < 120; ++number) {
+    const std::string stem = (number % 2 ? "t" : "T") + std::to_string(number);
+    names.push_back(stem + (number % 3 ? ".db" : ".DB"));
+    names.push_back(stem + ".X02");
+  }
+  for (const char* name : {"a_b.db", "AZ.db", "Az_.DB", "a.b.c.DB", "a.b.VAL", "\xc3\x84rger.db", "\xc3\xa4rger.db", "_.db"}) {
+    names.push_back(name);
+  }
+  for (const auto& name : names) Touch(directory.Path() / name);
+
+  for (const auto& name : names) {
+    std::string other_case = name;
+    for (char& c : other_case) c = std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c) : std::toupper(c);
+    const auto found = FindFileIgnoringCase(directory.Path(), other_case);
+    EXPECT_EQ(found ? found->filename().string() : "(none)", name) << other_case;
+  }
+  for (const auto& [stem, expected] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+           {"t1", {"t1.X02"}}, {"T10", {"T10.X02"}}, {"a.b", {}}, {"AZ", {}}}) {
+    std::vector<std::string> family;
+    for (const auto& path : FindFamilyFiles(directory.Path(), stem, "X??")) family.push_back(path.filename().string());
+    EXPECT_EQ(family, expected) << stem;
+  }
+  std::vector<std::string> stems;
+  for (const auto& path : FindFamilyFiles(directory.Path(), "A.B", "???")) stems.push_back(path.filename().string());
+  EXPECT_EQ(stems, (std::vector<std::string>{"a.b.VAL"}));
+  EXPECT_EQ(FindFamilyFiles(directory.Path(), "a.B", "c.DB").size(), 0u) << "the stem ends at the last dot";
+  EXPECT_EQ(FindFamilyFiles(directory.Path(), "a.b.c", "DB").size(), 1u);
+  EXPECT_FALSE(FindFileIgnoringCase(directory.Path(), "rger.db"));
+  EXPECT_FALSE(FindFileIgnoringCase(directory.Path(), "t1"));
 }
 
 TEST(TableFiles, AKeptListingSeesFilesAddedRemovedAndRenamedSince) {

@@ -136,6 +136,12 @@ TEST(TableOrder, MastersComeBeforeDependentsStably) {
       {"a cycle falls back to list order",
        {{"X.DB", {"Y"}}, {"Y.DB", {"X"}}, {"Z.DB", {"X"}}},
        {"X.DB", "Y.DB", "Z.DB"}},
+      {"a table freed by its master goes before later ready ones",
+       {{"B.DB", {"C"}}, {"C.DB", {}}, {"D.DB", {}}},
+       {"C.DB", "B.DB", "D.DB"}},
+      {"a ready table goes before a cycle is broken",
+       {{"X.DB", {"Y"}}, {"Y.DB", {"X"}}, {"W.DB", {"Y"}}, {"V.DB", {}}},
+       {"V.DB", "X.DB", "Y.DB", "W.DB"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

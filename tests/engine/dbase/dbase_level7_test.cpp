@@ -151,5 +151,54 @@ TEST(DbaseLevel7, ReferentialIntegrityFromTheTagsOfBothTables) {
   EXPECT_EQ(dependent[1].aiOthTabFld[1], 3);
 }
 
+// A run reads each table's linked neighbours again and again; kept parts must give exactly what a
+// fresh read gives, whichever table was met first and in which role. The tables' keys sit at
+// different field numbers, so parts taken for the wrong table show.
+TEST(DbaseLevel7, ReadsSharingKeptPartsGiveWhatFreshReadsGive) {
+  TempDirectory directory;
+  const std::vector<std::string> names = {"T0", "T1", "T2"};
+  for (std::size_t number = 0; number < names.size(); ++number) {
+    DbfTable table;
+    table.version = 0x04;
+    table.production_index = true;
+    for (std::size_t extra = 0; extra < number; ++extra) table.fields.push_back({"Pad" + std::to_string(extra), 'C', 4});
+    table.fields.push_back({"Id", 'N', 8});
+    table.fields.push_back({"Parent", 'N', 8});
+    if (number + 1 < names.size()) table.links.push_back({true, "Up" + std::to_string(number + 1), names[number + 1] + ".DBF", "ID", "PARENT"});
+    if (number > 0) table.links.push_back({false, "Up" + std::to_string(number), names[number - 1], "PARENT", "ID"});
+    WriteFileBytes(directory.Path() / (names[number] + ".DBF"), DbfImage(table));
+    WriteFileBytes(directory.Path() / (names[number] + ".MDX"),
+                   MdxImage(names[number], {{"ID", "Id", true, false, true, false, 'N'},
+                                            {"PARENT", "Parent", true, false, false, false, 'N'}}));
+  }
+
+  DbaseTableParts parts;
+  for (const char* name : {"T1", "T0", "T2", "T1", "T0"}) {
+    SCOPED_TRACE(name);
+    const std::filesystem::path file = directory.Path() / (std::string(name) + ".DBF");
+    const TableStructure shared = ReadDbaseTable(file, {}, &parts);
+    const TableStructure fresh = ReadDbaseTable(file, {});
+    ASSERT_EQ(shared.fields.size(), fresh.fields.size());
+    for (std::size_t field = 0; field < fresh.fields.size(); ++field) {
+      EXPECT_EQ(shared.fields[field].Name, fresh.fields[field].Name);
+      EXPECT_EQ(shared.fields[field].FieldNo, fresh.fields[field].FieldNo);
+    }
+    ASSERT_EQ(shared.indexes.size(), fresh.indexes.size());
+    for (std::size_t index = 0; index < fresh.indexes.size(); ++index) {
+      EXPECT_EQ(shared.indexes[index].Name, fresh.indexes[index].Name);
+      EXPECT_EQ(shared.indexes[index].Fields, fresh.indexes[index].Fields);
+    }
+    ASSERT_EQ(shared.constraints.size(), fresh.constraints.size());
+    for (std::size_t link = 0; link < fresh.constraints.size(); ++link) {
+      const RINTDesc& a = shared.constraints[link];
+      const RINTDesc& b = fresh.constraints[link];
+      EXPECT_STREQ(a.szTblName, b.szTblName);
+      EXPECT_EQ(a.eType, b.eType);
+      EXPECT_EQ(a.aiThisTabFld[0], b.aiThisTabFld[0]);
+      EXPECT_EQ(a.aiOthTabFld[0], b.aiOthTabFld[0]);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orvinel::testing

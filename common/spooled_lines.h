@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+
+#include "common/line_sink.h"
+
+namespace orvinel {
+
+// Lines kept in an unnamed temporary file until they are copied out: a text that must wait for
+// the rest of its output (a part written after a heading that needs every table) takes no memory
+// that grows with it. The file goes when the object does. Errors raise EFileError.
+class SpooledLines final : public LineStore {
+ public:
+  SpooledLines();
+  ~SpooledLines() override;
+  SpooledLines(const SpooledLines&) = delete;
+  SpooledLines& operator=(const SpooledLines&) = delete;
+
+  using LineSink::Add;
+  void Add(std::string_view line) override;
+  void CopyTo(LineSink& sink) const override;
+
+ private:
+  std::FILE* m_file = nullptr;
+  std::uint64_t m_bytes = 0;
+};
+
+}  // namespace orvinel
