@@ -67,6 +67,24 @@ Run BestRun(const std::vector<std::string>& arguments, const std::string& output
   return best;
 }
 
+std::vector<Run> BestRuns(const std::vector<std::vector<std::string>>& programs, int rounds) {
+  std::vector<Run> best(programs.size());
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+      const Run run = RunChild(programs[i]);
+      if (round == 0) {
+        best[i] = run;
+        continue;
+      }
+      best[i].seconds = std::min(best[i].seconds, run.seconds);
+      best[i].cpu_seconds = std::min(best[i].cpu_seconds, run.cpu_seconds);
+      best[i].peak_kilobytes = std::max(best[i].peak_kilobytes, run.peak_kilobytes);
+      best[i].ok = best[i].ok && run.ok;
+    }
+  }
+  return best;
+}
+
 std::string Digits(std::uint64_t value, int decimals) {
   std::string text = std::to_string(value);
   if (decimals == 0) return text;

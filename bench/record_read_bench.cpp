@@ -1,9 +1,10 @@
 // Decoding every field of every record, against the time the DBF-to-PostgreSQL converter pgdbf
-// takes to convert the same file. Writes a table of numbers, text and dates (and a FoxPro variant
-// with a memo per record) with the fixture writer, warms the page cache, then times both in
-// child processes so that each one's peak resident memory is its own; the best of three runs.
-//   build/bench/orvinel_bench_records [megabytes]      (or ORVINEL_BENCH_MB; default 100)
-//   ORVINEL_BENCH_DIR=<folder> puts the tables there instead of the temporary folder.
+// takes to convert the same file. Writes a table of numbers, text and dates, the same rows as a
+// Paradox table, and a FoxPro variant with a memo per record, with the fixture writers; warms the
+// page cache, then times each program in a child process so that its peak resident memory is its
+// own, taking turns, the best of three runs.
+//   build/bench/orvinel_bench_records [megabytes]      (or ORVINEL_BENCH_MB; default 10, 1000 for 1 GB)
+//   ORVINEL_BENCH_DIR=<folder> puts the tables there (and keeps them) instead of a temporary folder.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,12 +24,13 @@
 #include "engine/dbi_errors.h"
 #include "engine/paradox/paradox_records.h"
 #include "tests/support/dbase_writer.h"
+#include "tests/support/paradox_writer.h"
 #include "tests/support/temp_directory.h"
 
 namespace {
 
 using namespace orvinel;
-using bench::BestRun;
+using bench::BestRuns;
 using bench::Date;
 using bench::Digits;
 using bench::Run;
@@ -95,9 +97,33 @@ void Fill(std::uint64_t index, testing::DbfRecord& record, testing::MemoWriter* 
   }
 }
 
-// The Paradox table of the same rows, for the Paradox/DBF ratio. The Paradox fixture writer writes
-// blank records only so far; once it writes values, write the rows of Fill here and return the path.
-std::optional<std::filesystem::path> WriteParadoxTwin(const std::filesystem::path&, std::uint64_t) { return std::nullopt; }
+std::string IsoDate(const std::string& compact) {
+  return compact.substr(0, 4) + "-" + compact.substr(4, 2) + "-" + compact.substr(6, 2);
+}
+
+// The Paradox table of the same rows, each field in the Paradox type of the same kind (the
+// exact decimal as BCD, the binary one as a number), for the Paradox/DBF ratio.
+std::filesystem::path WriteParadoxTwin(const std::filesystem::path& directory, std::uint64_t records) {
+  testing::ParadoxTableFixture table;
+  table.file_name = "PLAIN.DB";
+  table.fields = {{"ID", 'I'},        {"NAME", 'A', 30}, {"CITY", 'A', 20}, {"AMOUNT", '#', 2},
+                  {"RATE", 'N'},      {"BORN", 'D'},     {"SINCE", 'D'},    {"ACTIVE", 'L'}};
+  constexpr std::size_t kRecordSize = 4 + 30 + 20 + 17 + 8 + 4 + 4 + 1;
+  constexpr std::uint64_t kMaxBlocks = 0xFFFF;  // block numbers are words: large tables need large blocks
+  for (const int kib : {4, 8, 16, 32}) {
+    table.block_size_kib = kib;
+    const std::uint64_t per_block = (static_cast<std::uint64_t>(kib) * 1024 - 6) / kRecordSize;
+    if ((records + per_block - 1) / per_block <= kMaxBlocks) break;
+  }
+  return testing::WriteLargeParadoxTable(directory, table, records, [](std::uint64_t index, std::vector<std::string>& row) {
+    testing::DbfRecord record;
+    Fill(index, record, nullptr);
+    const auto trimmed = [](const std::string& text) { return text.substr(text.find_first_not_of(' ')); };
+    row = {trimmed(record.values[0]), record.values[1], record.values[2], trimmed(record.values[3]),
+           trimmed(record.values[4]), IsoDate(record.values[5]), IsoDate(record.values[6]),
+           record.values[7] == "T" ? "TRUE" : "FALSE"};
+  });
+}
 
 void Report(const char* label, const Run& ours, const Run& pgdbf, std::uint64_t bytes) {
   std::printf("%s: %.1f MB\n", label, static_cast<double>(bytes) / 1e6);
@@ -119,7 +145,7 @@ void Report(const char* label, const Run& ours, const Run& pgdbf, std::uint64_t 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "decode") == 0) return Decode(argv[2]);
   const char* size_text = argc > 1 ? argv[1] : std::getenv("ORVINEL_BENCH_MB");
-  const double megabytes = size_text ? std::strtod(size_text, nullptr) : 100;
+  const double megabytes = size_text ? std::strtod(size_text, nullptr) : 10;
   const auto records = static_cast<std::uint64_t>(megabytes * 1e6 / 100);
 
   std::optional<testing::TempDirectory> temporary;
@@ -133,13 +159,28 @@ int main(int argc, char** argv) {
   const std::string self = std::filesystem::canonical("/proc/self/exe").string();
   std::printf("%llu records of 100 bytes\n", static_cast<unsigned long long>(records));
 
+  // Each table is removed once measured, so that a large run needs the disk space of one at a time.
+  const auto done_with = [&](const std::filesystem::path& file) {
+    if (temporary) std::filesystem::remove(file);
+  };
   const auto plain = directory / "PLAIN.DBF";
   testing::WriteDbfFile(plain, Layout(false), records,
                         [](std::uint64_t index, testing::DbfRecord& record) { Fill(index, record, nullptr); });
+  const auto paradox = WriteParadoxTwin(directory, records);
   ReadWholeFile(plain);
-  const Run ours = BestRun({self, "decode", plain.string()});
-  const Run pgdbf = BestRun({"pgdbf", plain.string()});
-  Report("numbers, text and dates", ours, pgdbf, std::filesystem::file_size(plain));
+  ReadWholeFile(paradox);
+  const std::vector<Run> runs =
+      BestRuns({{self, "decode", plain.string()}, {"pgdbf", plain.string()}, {self, "decode", paradox.string()}});
+  const Run& ours = runs[0];
+  Report("numbers, text and dates", ours, runs[1], std::filesystem::file_size(plain));
+  const Run& ours_paradox = runs[2];
+  std::printf("the same rows as a Paradox table: %.1f MB\n", static_cast<double>(std::filesystem::file_size(paradox)) / 1e6);
+  std::printf("  record reader: %.3f s wall, %.3f s CPU, peak RSS %.1f MB%s\n", ours_paradox.seconds,
+              ours_paradox.cpu_seconds, ours_paradox.PeakMegabytes(), ours_paradox.ok ? "" : "  FAILED");
+  std::printf("  ratio Paradox/DBF: %.2f wall, %.2f CPU (goal <= 1.5)\n", ours_paradox.seconds / ours.seconds,
+              ours_paradox.cpu_seconds / ours.cpu_seconds);
+  done_with(plain);
+  done_with(paradox);
 
   const auto with_memo = directory / "MEMO.DBF";
   const auto memo_file = directory / "MEMO.FPT";
@@ -150,19 +191,11 @@ int main(int argc, char** argv) {
   }
   ReadWholeFile(with_memo);
   ReadWholeFile(memo_file);
-  const Run ours_memo = BestRun({self, "decode", with_memo.string()});
-  const Run pgdbf_memo = BestRun({"pgdbf", "-m", memo_file.string(), with_memo.string()});
-  Report("the same with a memo per record (FoxPro .FPT)", ours_memo, pgdbf_memo,
+  const std::vector<Run> memo_runs =
+      BestRuns({{self, "decode", with_memo.string()}, {"pgdbf", "-m", memo_file.string(), with_memo.string()}});
+  Report("the same with a memo per record (FoxPro .FPT)", memo_runs[0], memo_runs[1],
          std::filesystem::file_size(with_memo) + std::filesystem::file_size(memo_file));
-
-  if (const auto paradox = WriteParadoxTwin(directory, records)) {
-    ReadWholeFile(*paradox);
-    const Run ours_paradox = BestRun({self, "decode", paradox->string()});
-    std::printf("Paradox table of the same rows: %.3f s wall, %.3f s CPU, peak RSS %.1f MB; Paradox/DBF %.2f CPU (goal <= 1.5)\n",
-                ours_paradox.seconds, ours_paradox.cpu_seconds, static_cast<double>(ours_paradox.peak_kilobytes) / 1024,
-                ours_paradox.cpu_seconds / ours.cpu_seconds);
-  } else {
-    std::printf("Paradox table of the same rows: not measured (the Paradox fixture writer writes no values yet)\n");
-  }
+  done_with(with_memo);
+  done_with(memo_file);
   return 0;
 }

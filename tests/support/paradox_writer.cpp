@@ -594,12 +594,11 @@ std::vector<std::filesystem::path> WriteParadoxTable(const std::filesystem::path
   return written;
 }
 
-std::filesystem::path WriteLargeParadoxTable(const std::filesystem::path& directory, const ParadoxTableFixture& table,
-                                             std::uint64_t record_count) {
-  if (table.rows.empty()) throw std::invalid_argument("a large table repeats its rows; give some");
-  BlobFileBuilder no_blobs;
-  std::vector<std::vector<std::uint8_t>> pattern;
-  for (const auto& row : table.rows) pattern.push_back(EncodeRecord(table, row, no_blobs));
+namespace {
+
+std::filesystem::path WriteLargeTable(const std::filesystem::path& directory, const ParadoxTableFixture& table,
+                                      std::uint64_t record_count,
+                                      const std::function<const std::vector<std::uint8_t>&(std::uint64_t)>& record) {
   const BlockPlan plan = PlanBlocks(table, RecordSize(table), record_count);
   const std::filesystem::path path = directory / table.file_name;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -607,11 +606,33 @@ std::filesystem::path WriteLargeParadoxTable(const std::filesystem::path& direct
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   };
   write(WriteHeader(table, TableHeader(table), &plan));
-  for (std::size_t block = 1; block <= plan.TotalBlocks(); ++block) {
-    write(BuildBlock(plan, block, [&](std::uint64_t i) -> const std::vector<std::uint8_t>& { return pattern[i % pattern.size()]; }));
-  }
+  for (std::size_t block = 1; block <= plan.TotalBlocks(); ++block) write(BuildBlock(plan, block, record));
   if (!out) throw std::runtime_error("cannot write " + path.string());
   return path;
+}
+
+}  // namespace
+
+std::filesystem::path WriteLargeParadoxTable(const std::filesystem::path& directory, const ParadoxTableFixture& table,
+                                             std::uint64_t record_count) {
+  if (table.rows.empty()) throw std::invalid_argument("a large table repeats its rows; give some");
+  BlobFileBuilder no_blobs;
+  std::vector<std::vector<std::uint8_t>> pattern;
+  for (const auto& row : table.rows) pattern.push_back(EncodeRecord(table, row, no_blobs));
+  return WriteLargeTable(directory, table, record_count,
+                         [&](std::uint64_t i) -> const std::vector<std::uint8_t>& { return pattern[i % pattern.size()]; });
+}
+
+std::filesystem::path WriteLargeParadoxTable(const std::filesystem::path& directory, const ParadoxTableFixture& table,
+                                             std::uint64_t record_count, const ParadoxRowSource& row_of) {
+  BlobFileBuilder no_blobs;
+  std::vector<std::string> row;
+  std::vector<std::uint8_t> record;
+  return WriteLargeTable(directory, table, record_count, [&](std::uint64_t i) -> const std::vector<std::uint8_t>& {
+    row_of(i, row);
+    record = EncodeRecord(table, row, no_blobs);
+    return record;
+  });
 }
 
 std::vector<std::filesystem::path> WriteParadoxDatabase(const std::filesystem::path& directory,

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -111,6 +112,10 @@ std::vector<std::filesystem::path> WriteParadoxTable(const std::filesystem::path
 // block after block, without holding the file in memory (large tables for measurements). No blob fields.
 std::filesystem::path WriteLargeParadoxTable(const std::filesystem::path& directory, const ParadoxTableFixture& table,
                                              std::uint64_t record_count);
+// The same with record `index` (from 0) made by `row_of`, for tables whose rows all differ.
+using ParadoxRowSource = std::function<void(std::uint64_t index, std::vector<std::string>& row)>;
+std::filesystem::path WriteLargeParadoxTable(const std::filesystem::path& directory, const ParadoxTableFixture& table,
+                                             std::uint64_t record_count, const ParadoxRowSource& row_of);
 
 // Writes several tables; each constraint also lands on its master's side (the master's .VAL).
 std::vector<std::filesystem::path> WriteParadoxDatabase(const std::filesystem::path& directory,
