@@ -178,34 +178,41 @@ std::string ColumnTypeText(const std::string& sql_type, const engine::TFieldDef&
   return text;
 }
 
-void AppendDigits(std::string& out, unsigned value, int width) {
+// Writes `value` as `width` digits (more when it needs them) at `at`; returns the end.
+char* PutDigits(char* at, unsigned value, int width) {
   char digits[12];
   int length = 0;
   do {
     digits[length++] = static_cast<char>('0' + value % 10);
     value /= 10;
   } while (value > 0 || length < width);
-  while (length > 0) out += digits[--length];
+  while (length > 0) *at++ = digits[--length];
+  return at;
 }
 
 void AppendDate(std::string& out, const engine::CivilDate& date) {
-  if (date.year < 0) out += '-';
-  AppendDigits(out, static_cast<unsigned>(date.year < 0 ? -date.year : date.year), 4);
-  out += '-';
-  AppendDigits(out, date.month, 2);
-  out += '-';
-  AppendDigits(out, date.day, 2);
+  char text[24];
+  char* end = text;
+  if (date.year < 0) *end++ = '-';
+  end = PutDigits(end, static_cast<unsigned>(date.year < 0 ? -date.year : date.year), 4);
+  *end++ = '-';
+  end = PutDigits(end, date.month, 2);
+  *end++ = '-';
+  end = PutDigits(end, date.day, 2);
+  out.append(text, end);
 }
 
 void AppendTime(std::string& out, std::int32_t millisecond) {
   const auto ms = static_cast<unsigned>(millisecond);
-  AppendDigits(out, ms / 3600000, 2);
-  out += ':';
-  AppendDigits(out, ms / 60000 % 60, 2);
-  out += ':';
-  AppendDigits(out, ms / 1000 % 60, 2);
-  out += '.';
-  AppendDigits(out, ms % 1000, 3);
+  char text[24];
+  char* end = PutDigits(text, ms / 3600000, 2);
+  *end++ = ':';
+  end = PutDigits(end, ms / 60000 % 60, 2);
+  *end++ = ':';
+  end = PutDigits(end, ms / 1000 % 60, 2);
+  *end++ = '.';
+  end = PutDigits(end, ms % 1000, 3);
+  out.append(text, end);
 }
 
 bool IsAscii(std::string_view bytes) {
@@ -222,9 +229,25 @@ bool IsAscii(std::string_view bytes) {
 }
 
 // Appends text with COPY's escapes for backslash, TAB, LF and CR, in runs between them.
+// Whether any of the eight bytes of `word` is a control character or a backslash, the bytes
+// COPY escapes (no carry crosses a byte in either test).
+bool MayNeedCopyEscape(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+  const std::uint64_t below_space = (word - kOnes * 0x20) & ~word & kHighBits;
+  const std::uint64_t backslash = word ^ (kOnes * '\\');
+  return (below_space | ((backslash - kOnes) & ~backslash & kHighBits)) != 0;
+}
+
 void AppendCopyEscaped(std::string& out, std::string_view text) {
+  // Most values hold nothing to escape: eight bytes at a time until a word may.
+  std::size_t at = 0;
+  for (std::uint64_t word; at + 8 <= text.size(); at += 8) {
+    std::memcpy(&word, text.data() + at, 8);
+    if (MayNeedCopyEscape(word)) break;
+  }
   std::size_t start = 0;
-  for (std::size_t at = 0; at < text.size(); ++at) {
+  for (; at < text.size(); ++at) {
     const char c = text[at];
     const char* escape = nullptr;
     switch (c) {
@@ -388,7 +411,7 @@ struct DataScriptWriter::State {
         }
         return true;
       case Kind::decimal: {
-        raw = value.text;
+        raw.swap(value.text);  // the reader fills value.text anew for the next value
         if (column.numeric) {
           const auto [whole, fraction] = DecimalDigits(raw);
           if (fraction > column.numeric->second || whole > column.numeric->first - column.numeric->second) {
@@ -428,9 +451,13 @@ struct DataScriptWriter::State {
         }
         raw_is_text = true;
         if (value.kind == Kind::bytes || column.value_class == ValueClass::memo) {
-          raw = value.kind == Kind::text || IsAscii(value.text) ? value.text : engine::DecodeText(value.text, code_page);
+          if (value.kind == Kind::text || IsAscii(value.text)) {
+            raw.swap(value.text);
+          } else {
+            raw = engine::DecodeText(value.text, code_page);
+          }
         } else {
-          raw = value.text;
+          raw.swap(value.text);
         }
         if (text_without_nul && raw.find('\0') != std::string::npos) {
           Problem(record, column, "the text holds the character NUL, which " + server + " text cannot hold");
@@ -455,9 +482,9 @@ struct DataScriptWriter::State {
   void AppendLiteral(std::string& out, const Column& column, std::string_view text) const {
     const ValueFormat& format = column.format;
     if (copy_mode) {
-      out += format.prefix;
+      if (!format.prefix.empty()) out += format.prefix;
       AppendCopyEscaped(out, text);
-      out += format.suffix;
+      if (!format.suffix.empty()) out += format.suffix;
       return;
     }
     if (UsesControlText(text)) {
