@@ -149,6 +149,7 @@ bool FillByteTable(iconv_t converter, Table& table) {
     auto& character = table[byte];
     if (result == static_cast<std::size_t>(-1) || length == 0 || length > sizeof character.bytes) {
       character = Utf8Character<std::remove_reference_t<decltype(character)>>(static_cast<char32_t>(byte));
+      character.defined = false;
     } else {
       character.length = static_cast<std::uint8_t>(length);
       std::memcpy(character.bytes, out, length);
@@ -171,7 +172,8 @@ std::string DecodeText(std::string_view bytes, int code_page) {
 }
 
 
-TextDecoder::TextDecoder(int code_page, int fallback_code_page) {
+TextDecoder::TextDecoder(int code_page, int fallback_code_page, UndefinedBytes undefined)
+    : m_code_page(code_page), m_refuse_undefined(undefined == UndefinedBytes::refused) {
   if (code_page == kUtf8CodePage) {
     m_mode = Mode::utf8;
     return;
@@ -191,15 +193,16 @@ TextDecoder::TextDecoder(int code_page, int fallback_code_page) {
     }
   }
   // No mark, or a page the platform cannot convert: the table is the fallback page's, or
-  // Latin-1 when that is not a single-byte page either.
+  // Latin-1 when that is not a single-byte page either. Every byte of such text decodes.
   m_mode = Mode::unmarked;
   bool filled = false;
   if (void* fallback = OpenConverter(fallback_code_page)) {
     filled = FillByteTable(static_cast<iconv_t>(fallback), m_table);
     ::iconv_close(static_cast<iconv_t>(fallback));
   }
-  if (!filled) {
-    for (std::size_t byte = 0; byte < m_table.size(); ++byte) m_table[byte] = Utf8Character<Character>(static_cast<char32_t>(byte));
+  for (std::size_t byte = 0; byte < m_table.size(); ++byte) {
+    if (!filled) m_table[byte] = Utf8Character<Character>(static_cast<char32_t>(byte));
+    m_table[byte].defined = true;
   }
 }
 
@@ -207,7 +210,7 @@ TextDecoder::~TextDecoder() {
   if (m_converter) ::iconv_close(static_cast<iconv_t>(m_converter));
 }
 
-void TextDecoder::Decode(std::string_view bytes, std::string& text) {
+bool TextDecoder::Decode(std::string_view bytes, std::string& text) {
   // Most text is ASCII, which reads the same in every code page: eight bytes at a time.
   constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
   std::size_t ascii = 0;
@@ -218,43 +221,29 @@ void TextDecoder::Decode(std::string_view bytes, std::string& text) {
   while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80) ++ascii;
   if (ascii == bytes.size()) {
     text.assign(bytes);
-    return;
+    return true;
   }
   switch (m_mode) {
-    case Mode::table: DecodeByTable(bytes, m_table, text); return;
-    case Mode::multi_byte: DecodeMultiByte(bytes, text); return;
-    case Mode::utf8:
+    case Mode::table: return DecodeByTable(bytes, m_table, text);
+    case Mode::multi_byte: return DecodeMultiByte(bytes, text);
+    case Mode::utf8: return DecodeUtf8(bytes, text);
     case Mode::unmarked:
       if (IsValidUtf8(bytes)) {
         text.assign(bytes);
-      } else if (m_mode == Mode::unmarked) {
-        DecodeByTable(bytes, m_table, text);
-      } else {
-        text.clear();
-        // Keep the valid sequences, each stray byte as the character of its number.
-        std::size_t start = 0;
-        while (start < bytes.size()) {
-          std::size_t length = 1;
-          const auto lead = static_cast<unsigned char>(bytes[start]);
-          if (lead >= 0xC0) length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-          if (length > 1 && length <= bytes.size() - start && IsValidUtf8(bytes.substr(start, length))) {
-            text.append(bytes.substr(start, length));
-          } else {
-            length = 1;
-            AppendLatin1(text, lead);
-          }
-          start += length;
-        }
+        return true;
       }
-      return;
+      return DecodeByTable(bytes, m_table, text);
   }
+  return true;
 }
 
-void TextDecoder::DecodeByTable(std::string_view bytes, const ByteTable& table, std::string& text) const {
+bool TextDecoder::DecodeByTable(std::string_view bytes, const ByteTable& table, std::string& text) const {
   text.resize(bytes.size() * 3);
   char* out = text.data();
+  bool defined = true;
   for (const char c : bytes) {
     const Character& character = table[static_cast<unsigned char>(c)];
+    defined = defined && character.defined;
     out[0] = character.bytes[0];
     if (character.length > 1) {
       out[1] = character.bytes[1];
@@ -263,9 +252,10 @@ void TextDecoder::DecodeByTable(std::string_view bytes, const ByteTable& table, 
     out += character.length;
   }
   text.resize(static_cast<std::size_t>(out - text.data()));
+  return defined || !m_refuse_undefined;
 }
 
-void TextDecoder::DecodeMultiByte(std::string_view bytes, std::string& text) {
+bool TextDecoder::DecodeMultiByte(std::string_view bytes, std::string& text) {
   const auto converter = static_cast<iconv_t>(m_converter);
   text.clear();
   ::iconv(converter, nullptr, nullptr, nullptr, nullptr);
@@ -280,12 +270,38 @@ void TextDecoder::DecodeMultiByte(std::string_view bytes, std::string& text) {
     text.resize(text.size() - out_left);
     if (result != static_cast<std::size_t>(-1)) break;
     if (errno == E2BIG) continue;
+    if (m_refuse_undefined) return false;
     // An undefined or unfinished sequence: its first byte as the character of its number.
     AppendLatin1(text, static_cast<unsigned char>(*in_ptr));
     ++in_ptr;
     --in_left;
     ::iconv(converter, nullptr, nullptr, nullptr, nullptr);
   }
+  return !m_refuse_undefined || IsValidUtf8(text);
+}
+
+bool TextDecoder::DecodeUtf8(std::string_view bytes, std::string& text) const {
+  if (IsValidUtf8(bytes)) {
+    text.assign(bytes);
+    return true;
+  }
+  if (m_refuse_undefined) return false;
+  text.clear();
+  // Keep the valid sequences, each stray byte as the character of its number.
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t length = 1;
+    const auto lead = static_cast<unsigned char>(bytes[start]);
+    if (lead >= 0xC0) length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (length > 1 && length <= bytes.size() - start && IsValidUtf8(bytes.substr(start, length))) {
+      text.append(bytes.substr(start, length));
+    } else {
+      length = 1;
+      AppendLatin1(text, lead);
+    }
+    start += length;
+  }
+  return true;
 }
 
 }  // namespace orvinel::engine

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/code_page.h"
-#include "engine/code_page_decoder.h"
+#include "engine/code_page.h"
 #include "engine/dbi_errors.h"
 #include "engine/paradox/paradox_blob_file.h"
 #include "engine/paradox/paradox_code_page.h"
@@ -28,6 +28,8 @@ constexpr std::size_t kReadAhead = 256 * 1024;
 
 // HP Roman-8 has no Windows code page number; iconv knows it under IBM's number.
 constexpr int kRoman8 = 1051;
+// Text of a table whose code page is unknown and that is not UTF-8 is read as Windows Latin-1.
+constexpr int kWindowsLatin1 = 1252;
 
 
 bool IsBlob(std::uint8_t type) {
@@ -58,7 +60,7 @@ class ParadoxRecordReader final : public RecordReader {
   ParadoxRecordReader(const std::filesystem::path& db_file, ParadoxHeader header)
       : m_header(std::move(header)),
         m_file(db_file),
-        m_text(HeaderTextCodePage(m_header)),
+        m_text(HeaderTextCodePage(m_header), kWindowsLatin1, TextDecoder::UndefinedBytes::refused),
         m_blobs(FindFileIgnoringCase(db_file.parent_path(), db_file.stem().string() + ".MB"),
                 (db_file.parent_path() / (db_file.stem().string() + ".MB")).string(), m_header.encryption) {
     const int names_code_page = ParadoxCodePage(m_header);
@@ -235,7 +237,7 @@ class ParadoxRecordReader final : public RecordReader {
 
   ParadoxHeader m_header;
   ReadOnlyFile m_file;
-  CodePageDecoder m_text;
+  TextDecoder m_text;
   ParadoxBlobFile m_blobs;
   std::vector<TFieldDef> m_fields;
   std::vector<FieldPlace> m_places;

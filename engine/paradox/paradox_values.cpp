@@ -80,7 +80,7 @@ void SetInvalid(const char* what, std::span<const std::uint8_t> bytes, FieldValu
   }
 }
 
-void DecodeParadoxValue(std::uint8_t type, std::span<const std::uint8_t> bytes, CodePageDecoder& text,
+void DecodeParadoxValue(std::uint8_t type, std::span<const std::uint8_t> bytes, TextDecoder& text,
                         FieldValue& value) {
   using Kind = FieldValue::Kind;
   if (type == layout::kTypeAlpha) {
