@@ -1,9 +1,10 @@
 // Writing the PostgreSQL data script of a DBF with numbers, text, dates and a memo per record,
 // against the DBF-to-PostgreSQL converter pgdbf on the same file; then loading both scripts with
 // psql into a private server (scripts/servers.sh). Each program runs as a child process so that
-// its peak resident memory is its own; the best of three runs.
-//   build/bench/orvinel_bench_data_script [megabytes]      (default 100; about 1000 for 1 GB)
-//   ORVINEL_BENCH_DIR=<folder> puts the files there instead of the temporary folder.
+// its peak resident memory is its own; the programs take turns, the best of three runs (of one
+// load each from 200 MB on, where a load takes minutes).
+//   build/bench/orvinel_bench_data_script [megabytes]      (default 10; about 1000 for 1 GB)
+//   ORVINEL_BENCH_DIR=<folder> puts the files there (and keeps them) instead of a temporary folder.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -31,7 +32,7 @@
 namespace {
 
 using namespace orvinel;
-using bench::BestRun;
+using bench::BestRuns;
 using bench::Date;
 using bench::Digits;
 using bench::Run;
@@ -113,7 +114,7 @@ std::string Setting(const std::filesystem::path& env_file, const std::string& na
 
 int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "write") == 0) return Write(argv[2], argv[3], argv[4]);
-  const double megabytes = argc > 1 ? std::strtod(argv[1], nullptr) : 100;
+  const double megabytes = argc > 1 ? std::strtod(argv[1], nullptr) : 10;
   const auto records = static_cast<std::uint64_t>(megabytes * 1e6 / 200);
 
   std::optional<testing::TempDirectory> temporary;
@@ -138,9 +139,12 @@ int main(int argc, char** argv) {
   RunChild({"cat", table.string(), memo.string()});  // into the page cache
   std::printf("Writing the script:\n");
   RunChild({self, "write", "table", table.string(), ours_table.string()});
-  const Run ours = BestRun({self, "write", "data", table.string(), ours_data.string()});
+  const std::vector<Run> writes = BestRuns({{self, "write", "data", table.string(), ours_data.string()},
+                                           {"bash", "-c", "exec pgdbf -m \"$1\" \"$2\" > \"$3\"", "pgdbf", memo.string(),
+                                            table.string(), theirs.string()}});
+  const Run& ours = writes[0];
+  const Run& pgdbf = writes[1];
   Print("data script (PostgreSQL COPY)", ours);
-  const Run pgdbf = BestRun({"pgdbf", "-m", memo.string(), table.string()}, theirs.string());
   Print("pgdbf", pgdbf);
   if (!pgdbf.ok) {
     std::printf("pgdbf did not run (install it: scripts/install-deps.sh)\n");
@@ -168,7 +172,8 @@ int main(int argc, char** argv) {
   std::printf("Loading with psql:\n");
   Run load_ours;
   Run load_theirs;
-  for (int round = 0; round < 3; ++round) {
+  const int load_rounds = megabytes >= 200 ? 1 : 3;
+  for (int round = 0; round < load_rounds; ++round) {
     fresh("bench_ours");
     RunChild(psql("bench_ours", {"-f", ours_table.string()}));
     const Run run = RunChild(psql("bench_ours", {"-f", ours_data.string()}));
