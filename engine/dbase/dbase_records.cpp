@@ -113,6 +113,7 @@ class DbaseRecordReader final : public RecordReader {
   bool Next() override;
   std::uint64_t RecordNumber() const override { return m_current + 1; }
   void ReadValue(int index, FieldValue& value) override;
+  int TextCodePage() const override { return m_text.CodePage(); }
 
  private:
   void PlanColumns();

@@ -190,6 +190,26 @@ TEST(DbaseRecords, EachFixtureDumpsAsWritten) {
   }
 }
 
+// Memo values come out as bytes; whoever turns them into text needs the table's code page.
+TEST(DbaseRecords, TheTextCodePageIsTheTables) {
+  struct CodePageCase {
+    std::uint8_t language_driver;
+    std::string cpg;
+    int code_page;
+  };
+  const CodePageCase cases[] = {{0x01, "", 437}, {0x57, "", 1252}, {0x00, "866", 866}, {0x00, "", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code_page);
+    TempDirectory directory;
+    DbfTable table;
+    table.language_driver = c.language_driver;
+    table.fields = {{"N", 'N', 3}};
+    WriteFileBytes(directory.Path() / "T.DBF", DbfImage(table));
+    if (!c.cpg.empty()) WriteFileBytes(directory.Path() / "T.cpg", std::vector<std::uint8_t>(c.cpg.begin(), c.cpg.end()));
+    EXPECT_EQ(OpenDbaseRecords(directory.Path() / "T.DBF", {})->TextCodePage(), c.code_page);
+  }
+}
+
 TEST(DbaseRecords, RecordNumbersCountDeletedRecords) {
   TempDirectory directory;
   DbfTable table;
