@@ -355,6 +355,16 @@ struct DataScriptWriter::State {
     buffer.clear();
   }
 
+  // Whether a decimal text fits the precision and scale of an exact numeric column; a problem
+  // when it does not.
+  bool FitsColumn(std::uint64_t record, const Column& column, const std::string& raw) {
+    if (FitsNumeric(raw, *column.numeric)) return true;
+    Problem(record, column, "the value " + raw + " does not fit the column's precision and scale (" +
+                                std::to_string(column.numeric->first) + "," + std::to_string(column.numeric->second) +
+                                ")");
+    return false;
+  }
+
   void Problem(std::uint64_t record, const Column& column, const std::string& reason) {
     const std::string text = "Table " + table_name + ", record " + std::to_string(record) + ", field " +
                              column.field.Name + ": " + reason;
@@ -399,29 +409,12 @@ struct DataScriptWriter::State {
             std::snprintf(digits, sizeof digits, "%.15g", value.number);
             if (std::strchr(digits, 'e') == nullptr && FitsNumeric(digits, *column.numeric)) raw = digits;
           }
-          if (raw.find('e') == std::string::npos) {
-            const auto [whole, fraction] = DecimalDigits(raw);
-            if (fraction > column.numeric->second || whole > column.numeric->first - column.numeric->second) {
-              Problem(record, column, "the value " + raw + " does not fit the column's precision and scale (" +
-                                          std::to_string(column.numeric->first) + "," +
-                                          std::to_string(column.numeric->second) + ")");
-              return false;
-            }
-          }
+          if (raw.find('e') == std::string::npos) return FitsColumn(record, column, raw);
         }
         return true;
       case Kind::decimal: {
         raw.swap(value.text);  // the reader fills value.text anew for the next value
-        if (column.numeric) {
-          const auto [whole, fraction] = DecimalDigits(raw);
-          if (fraction > column.numeric->second || whole > column.numeric->first - column.numeric->second) {
-            Problem(record, column, "the value " + raw + " does not fit the column's precision and scale (" +
-                                        std::to_string(column.numeric->first) + "," +
-                                        std::to_string(column.numeric->second) + ")");
-            return false;
-          }
-        }
-        return true;
+        return !column.numeric || FitsColumn(record, column, raw);
       }
       case Kind::boolean:
         raw = value.integer ? "TRUE" : "FALSE";
