@@ -95,11 +95,7 @@ class PostgresqlServer final : public SqlServer {
   CommandResult RunMore(const std::filesystem::path& script) override {
     return RunCommand(Client(kDatabase) + " -v ON_ERROR_STOP=1 -f " + ShellWord(script.string()));
   }
-  std::vector<std::string> QueryColumn(const std::string& select) override {
-    std::vector<std::string> values;
-    for (const auto& row : Query(select)) values.push_back(row.at(0));
-    return values;
-  }
+  std::vector<std::string> QueryColumn(const std::string& select) override { return FirstColumn(Query(select)); }
   std::vector<ReadRow> ReadRows(const std::string& table, const std::vector<ReadColumn>& columns) override {
     std::string select;
     for (const auto& column : columns) {

@@ -56,6 +56,13 @@ class SqlServer {
   virtual bool KeyColumnsNotNull() const { return true; }
 };
 
+// The first cell of each row, as QueryColumn answers.
+inline std::vector<std::string> FirstColumn(const std::vector<std::vector<std::string>>& rows) {
+  std::vector<std::string> values;
+  for (const auto& row : rows) values.push_back(row.at(0));
+  return values;
+}
+
 // A row of cells as the read-back queries write them: "N" for NULL, "V" and the value otherwise.
 ReadRow ReadCells(const std::vector<std::string>& cells);
 

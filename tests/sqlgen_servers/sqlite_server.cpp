@@ -63,11 +63,7 @@ class SqliteServer final : public SqlServer {
   CommandResult RunMore(const std::filesystem::path& script) override {
     return RunCommand("sqlite3 -bail " + ShellWord(m_database.string()) + " < " + ShellWord(script.string()));
   }
-  std::vector<std::string> QueryColumn(const std::string& select) override {
-    std::vector<std::string> values;
-    for (const auto& row : Query(select)) values.push_back(row.at(0));
-    return values;
-  }
+  std::vector<std::string> QueryColumn(const std::string& select) override { return FirstColumn(Query(select)); }
   std::vector<ReadRow> ReadRows(const std::string& table, const std::vector<ReadColumn>& columns) override {
     std::string select;
     for (const auto& column : columns) {
