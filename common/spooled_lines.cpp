@@ -37,13 +37,13 @@ void SpooledLines::Add(std::string_view line) {
   m_bytes += kLengthBytes + line.size();
 }
 
-void SpooledLines::CopyTo(LineSink& sink) const {
+void SpooledLines::CopyTo(LineSink& sink, std::uint64_t from, std::uint64_t to) const {
   if (std::fflush(m_file) != 0) RaiseSpoolError("write", errno);
   std::FILE* file = m_file;
-  std::rewind(file);
+  if (std::fseek(file, static_cast<long>(from), SEEK_SET) != 0) RaiseSpoolError("read", errno);
   std::string line;
   unsigned char prefix[kLengthBytes];
-  for (std::uint64_t read = 0; read < m_bytes; read += kLengthBytes + line.size()) {
+  for (std::uint64_t read = from; read < to; read += kLengthBytes + line.size()) {
     if (std::fread(prefix, 1, kLengthBytes, file) != kLengthBytes) RaiseSpoolError("read", errno ? errno : EIO);
     std::uint32_t length = 0;
     for (std::size_t i = 0; i < kLengthBytes; ++i) length |= static_cast<std::uint32_t>(prefix[i]) << (8 * i);

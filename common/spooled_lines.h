@@ -20,7 +20,11 @@ class SpooledLines final : public LineStore {
 
   using LineSink::Add;
   void Add(std::string_view line) override;
-  void CopyTo(LineSink& sink) const override;
+  void CopyTo(LineSink& sink) const override { CopyTo(sink, 0, m_bytes); }
+  // Where the next line will start: a mark for copying out a part.
+  std::uint64_t End() const { return m_bytes; }
+  // The lines between two marks that End gave.
+  void CopyTo(LineSink& sink, std::uint64_t from, std::uint64_t to) const;
 
  private:
   std::FILE* m_file = nullptr;

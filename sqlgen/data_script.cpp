@@ -357,9 +357,9 @@ struct DataScriptWriter::State {
 
   // Whether a decimal text fits the precision and scale of an exact numeric column; a problem
   // when it does not.
-  bool FitsColumn(std::uint64_t record, const Column& column, const std::string& raw) {
-    if (FitsNumeric(raw, *column.numeric)) return true;
-    Problem(record, column, "the value " + raw + " does not fit the column's precision and scale (" +
+  bool FitsColumn(std::uint64_t record, const Column& column, const std::string& decimal) {
+    if (FitsNumeric(decimal, *column.numeric)) return true;
+    Problem(record, column, "the value " + decimal + " does not fit the column's precision and scale (" +
                                 std::to_string(column.numeric->first) + "," + std::to_string(column.numeric->second) +
                                 ")");
     return false;

@@ -80,7 +80,12 @@ void GenerateSqlScript(engine::TTable& table, int indent_width, LineList& lines,
   CheckList check_list;
   SqlMaps& maps = context.maps;
   if (maps.TypeMap.size() < kTypeMapEntries) maps.TypeMap.resize(kTypeMapEntries);
-  const int entry_count = LoadSqlMaps(context.map_path, section_header, maps, context.notices);
+  // A section that gave nothing (no file, no such section) is looked for again, with its notice.
+  if (context.loaded_section != section_header || context.loaded_entries == 0) {
+    context.loaded_entries = LoadSqlMaps(context.map_path, section_header, maps, context.notices);
+    context.loaded_section = section_header;
+  }
+  const int entry_count = context.loaded_entries;
   const tSQLStrings& phrases = maps.SqlPhrases;
   const std::string base_name = ExtractBaseName(table.TableName);
 

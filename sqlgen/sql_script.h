@@ -19,11 +19,15 @@ struct SqlContext {
   Notices& notices;
   SqlMaps& maps;
   engine::TTable& master;
+  // The section last loaded into `maps` and its entry count: the tables of one run read the file once.
+  std::string loaded_section = {};
+  int loaded_entries = 0;
 };
 
 // Appends the script of one table (closed, with its database and table name set): the heading
 // comment, the table statement with its columns, primary key, foreign keys and inline checks, then
-// its other index statements and split checks. Reloads the section `section_header` first.
+// its other index statements and split checks. Loads the section `section_header` first, unless
+// the context's last load read it.
 // Engine and format errors stop it; what was appended before stays.
 void GenerateSqlScript(engine::TTable& table, int indent_width, LineList& lines, const std::string& section_header,
                        SqlContext& context);
