@@ -48,13 +48,12 @@ void ReadWholeFile(const std::filesystem::path& path) {
 int Decode(const std::filesystem::path& table) {
   try {
     auto reader = table.extension() == ".DB" ? engine::OpenParadoxRecords(table, {}) : engine::OpenDbaseRecords(table, {});
-    engine::FieldValue value;
-    const int fields = static_cast<int>(reader->Fields().size());
+    std::vector<engine::FieldValue> values;
     std::uint64_t records = 0;
     std::uint64_t checksum = 0;
     while (reader->Next()) {
-      for (int field = 0; field < fields; ++field) {
-        reader->ReadValue(field, value);
+      reader->ReadValues(values);
+      for (const auto& value : values) {
         checksum += value.text.size() + static_cast<std::uint64_t>(value.integer) + value.date.day;
       }
       ++records;

@@ -211,13 +211,17 @@ TextDecoder::~TextDecoder() {
 }
 
 bool TextDecoder::Decode(std::string_view bytes, std::string& text) {
-  // Most text is ASCII, which reads the same in every code page: eight bytes at a time.
+  // Most text is ASCII, which reads the same in every code page: eight bytes at a time, the last
+  // eight of a text of eight or more in one word, overlapping the ones before.
   constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+  const auto high_bits = [&](std::size_t at) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + at, 8);
+    return (word & kHighBits) != 0;
+  };
   std::size_t ascii = 0;
-  for (std::uint64_t word; ascii + 8 <= bytes.size(); ascii += 8) {
-    std::memcpy(&word, bytes.data() + ascii, 8);
-    if (word & kHighBits) break;
-  }
+  while (ascii + 8 <= bytes.size() && !high_bits(ascii)) ascii += 8;
+  if (ascii + 8 > bytes.size() && bytes.size() >= 8 && !high_bits(bytes.size() - 8)) ascii = bytes.size();
   while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80) ++ascii;
   if (ascii == bytes.size()) {
     text.assign(bytes);

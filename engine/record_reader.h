@@ -70,6 +70,11 @@ class RecordReader {
   // Decodes field `index` (from 0) of the current record into `value`. Memo and blob files are
   // opened and read here only, so a scan that skips those fields never touches them.
   virtual void ReadValue(int index, FieldValue& value) = 0;
+  // Decodes every field of the current record, memos and blobs included, one value a field.
+  virtual void ReadValues(std::vector<FieldValue>& values) {
+    values.resize(Fields().size());
+    for (std::size_t i = 0; i < values.size(); ++i) ReadValue(static_cast<int>(i), values[i]);
+  }
   // The code page of the table's text (0: unknown), for memo bytes that are to become text.
   virtual int TextCodePage() const { return 0; }
 };

@@ -33,13 +33,16 @@ std::size_t TrimmedLength(const std::uint8_t* stored, std::size_t size) {
   while (size >= 8) {
     std::uint64_t word;
     std::memcpy(&word, stored + size - 8, 8);
-    if (word != kBlanks) break;
+    if (word != kBlanks) {
+      // The blanks at the word's end, the last byte being the highest on a little-endian machine.
+      if constexpr (std::endian::native == std::endian::little) size -= static_cast<std::size_t>(std::countl_zero(word ^ kBlanks)) / 8;
+      break;
+    }
     size -= 8;
   }
   while (size > 0 && (stored[size - 1] == ' ' || stored[size - 1] == 0)) --size;
   return size;
 }
-
 
 // How the bytes of one field become its value.
 enum class Decoder : std::uint8_t {
@@ -113,10 +116,12 @@ class DbaseRecordReader final : public RecordReader {
   bool Next() override;
   std::uint64_t RecordNumber() const override { return m_current + 1; }
   void ReadValue(int index, FieldValue& value) override;
+  void ReadValues(std::vector<FieldValue>& values) override;
   int TextCodePage() const override { return m_text.CodePage(); }
 
  private:
   void PlanColumns();
+  void Decode(const Column& column, FieldValue& value);
   void LoadChunk(std::uint64_t first);
   bool FlagSet(int bit) const;
   void ReadMemo(const Column& column, const std::uint8_t* stored, FieldValue& value);
@@ -275,7 +280,17 @@ void DbaseRecordReader::FailVariableLength(const Column& column, std::size_t siz
 
 void DbaseRecordReader::ReadValue(int index, FieldValue& value) {
   if (!m_record || index < 0 || static_cast<std::size_t>(index) >= m_columns.size()) FailCall(index);
-  const Column& column = m_columns[static_cast<std::size_t>(index)];
+  Decode(m_columns[static_cast<std::size_t>(index)], value);
+}
+
+void DbaseRecordReader::ReadValues(std::vector<FieldValue>& values) {
+  if (!m_record) FailCall(0);
+  values.resize(m_columns.size());
+  FieldValue* value = values.data();
+  for (const Column& column : m_columns) Decode(column, *value++);
+}
+
+inline void DbaseRecordReader::Decode(const Column& column, FieldValue& value) {
   const std::uint8_t* stored = m_record + column.offset;
   const auto text = [&](std::size_t size) { return std::string_view(reinterpret_cast<const char*>(stored), size); };
   if (FlagSet(column.null_bit)) {

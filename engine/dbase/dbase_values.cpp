@@ -21,54 +21,78 @@ constexpr std::int64_t kLastDayNumber = 3'652'059;  // 9999-12-31
 bool IsBlank(char c) { return c == ' ' || c == '\0'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Eight bytes as a word whose lowest byte is the first.
+std::uint64_t LoadWord(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, 8);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
+// Whether all eight bytes are ASCII digits: each has the high nibble 3 and a low nibble that
+// stays below 16 when 6 is added.
+bool AllDigits(std::uint64_t word) {
+  constexpr std::uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0ull;
+  return (word & kHighNibbles) == 0x3030303030303030ull &&
+         (((word & ~kHighNibbles) + 0x0606060606060606ull) & kHighNibbles) == 0;
+}
+
+// Without blanks (or zero bytes) on either side. Numbers stand right-aligned: their leading
+// blanks go eight at a time.
 std::string_view Trimmed(std::string_view text) {
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+  while (text.size() >= 8) {
+    if (const std::uint64_t other = LoadWord(text.data()) ^ kBlanks; other != 0) {
+      text.remove_prefix(static_cast<std::size_t>(std::countr_zero(other)) / 8);
+      break;
+    }
+    text.remove_prefix(8);
+  }
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
 }
 
-}  // namespace
-
-namespace {
-
-// The common form, [-]digits[.digits] without an exponent, in one pass; false for any other.
+// The common form, [-]digits[.digits] without an exponent, in one pass and one write of the
+// result; false for any other.
 bool DecodePlainDecimal(std::string_view text, FieldValue& value) {
-  std::size_t at = 0;
-  const bool negative = text[0] == '-';
-  if (negative || text[0] == '+') ++at;
-  std::size_t point = text.size();
-  for (std::size_t i = at; i < text.size(); ++i) {
-    if (IsDigit(text[i])) continue;
-    if ((text[i] == '.' || text[i] == ',') && point == text.size()) {
-      point = i;
-      continue;
-    }
-    return false;
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  const bool negative = *at == '-';
+  if (negative || *at == '+') ++at;
+  const char* integer = at;
+  while (at < end && IsDigit(*at)) ++at;
+  const char* integer_end = at;
+  const char* fraction = at;
+  if (at < end && (*at == '.' || *at == ',')) {
+    fraction = ++at;
+    while (at < end && IsDigit(*at)) ++at;
   }
-  std::size_t integer_start = at;
-  while (integer_start < point && text[integer_start] == '0') ++integer_start;
-  std::size_t fraction_end = text.size();
-  if (point < text.size()) {
-    while (fraction_end > point + 1 && text[fraction_end - 1] == '0') --fraction_end;
-  }
-  const bool has_fraction = point < text.size() && fraction_end > point + 1;
-  if (point == at && fraction_end <= point + 1) return false;  // no digit at all, as "-" or "-."
+  const char* fraction_end = at;
+  if (at != end || (integer == integer_end && fraction == fraction_end)) return false;  // also "-" or "-."
+  while (integer < integer_end && *integer == '0') ++integer;
+  while (fraction_end > fraction && fraction_end[-1] == '0') --fraction_end;
+
   value.kind = FieldValue::Kind::decimal;
-  std::string& out = value.text;
-  if (integer_start == point && !has_fraction) {
-    out.assign("0");
+  const auto integer_digits = static_cast<std::size_t>(integer_end - integer);
+  const auto fraction_digits = static_cast<std::size_t>(fraction_end - fraction);
+  if (integer_digits == 0 && fraction_digits == 0) {
+    value.text.assign(1, '0');
     return true;
   }
-  out.clear();
-  if (negative) out += '-';
-  if (integer_start == point) {
-    out += '0';
+  std::string& out = value.text;
+  out.resize(negative + std::max<std::size_t>(integer_digits, 1) + (fraction_digits ? fraction_digits + 1 : 0));
+  char* write = out.data();
+  if (negative) *write++ = '-';
+  if (integer_digits == 0) {
+    *write++ = '0';
   } else {
-    out.append(text.data() + integer_start, point - integer_start);
+    std::memcpy(write, integer, integer_digits);
+    write += integer_digits;
   }
-  if (has_fraction) {
-    out += '.';
-    out.append(text.data() + point + 1, fraction_end - point - 1);
+  if (fraction_digits != 0) {
+    *write++ = '.';
+    std::memcpy(write, fraction, fraction_digits);
   }
   return true;
 }
@@ -151,7 +175,7 @@ void DecodeNumericText(std::string_view stored, FieldValue& value) {
 }
 
 void DecodeDateText(std::string_view stored, FieldValue& value) {
-  if (stored.size() == 8 && std::all_of(stored.begin(), stored.end(), IsDigit)) {
+  if (stored.size() == 8 && AllDigits(LoadWord(stored.data()))) {
     const auto two = [&](std::size_t at) { return (stored[at] - '0') * 10 + (stored[at + 1] - '0'); };
     const int year = two(0) * 100 + two(2);
     const int month = two(4);

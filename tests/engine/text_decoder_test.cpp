@@ -23,6 +23,10 @@ TEST(TextDecoder, DecodesEachKindOfCodePageAndAnswersUndefinedBytesAsAsked) {
   const Case cases[] = {
       {"ascii_in_any_page", 1252, "Plain text", "Plain text", "Plain text"},
       {"windows_1252", 1252, "caf\xE9 \x80", "caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},
+      // ASCII is found eight bytes at a time: a letter outside it in any place of a longer text.
+      {"windows_1252_letter_before_the_last_word", 1252, "caf\xE9 au lait, merci", "caf\xC3\xA9 au lait, merci",
+       "caf\xC3\xA9 au lait, merci"},
+      {"windows_1252_letter_in_the_last_word", 1252, "0123456789\xE9", "0123456789\xC3\xA9", "0123456789\xC3\xA9"},
       {"windows_1252_undefined_byte", 1252, "a\x81" "b", "a\xC2\x81" "b", std::nullopt},
       {"dos_437", 437, "\x81" "ber", "\xC3\xBC" "ber", "\xC3\xBC" "ber"},
       {"mazovia_letters_over_437", 620, "\x86\x9C", "\xC4\x85\xC5\x81", "\xC4\x85\xC5\x81"},
