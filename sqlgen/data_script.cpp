@@ -193,6 +193,18 @@ char* PutDigits(char* at, unsigned value, int width) {
 void AppendDate(std::string& out, const engine::CivilDate& date) {
   char text[24];
   char* end = text;
+  if (date.year >= 0 && date.year <= 9999) {
+    // The common case without a loop: four digits of year, two of month and day.
+    const auto year = static_cast<unsigned>(date.year);
+    const char digits[10] = {static_cast<char>('0' + year / 1000),      static_cast<char>('0' + year / 100 % 10),
+                             static_cast<char>('0' + year / 10 % 10),   static_cast<char>('0' + year % 10),
+                             '-',
+                             static_cast<char>('0' + date.month / 10),  static_cast<char>('0' + date.month % 10),
+                             '-',
+                             static_cast<char>('0' + date.day / 10),    static_cast<char>('0' + date.day % 10)};
+    out.append(digits, sizeof digits);
+    return;
+  }
   if (date.year < 0) *end++ = '-';
   end = PutDigits(end, static_cast<unsigned>(date.year < 0 ? -date.year : date.year), 4);
   *end++ = '-';
@@ -240,28 +252,53 @@ bool MayNeedCopyEscape(std::uint64_t word) {
 }
 
 void AppendCopyEscaped(std::string& out, std::string_view text) {
-  // Most values hold nothing to escape: eight bytes at a time until a word may.
+  // Most bytes need no escape: eight at a time, and byte by byte only through a word that may.
+  std::size_t start = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    for (std::uint64_t word; at + 8 <= text.size(); at += 8) {
+      std::memcpy(&word, text.data() + at, 8);
+      if (MayNeedCopyEscape(word)) break;
+    }
+    if (at + 8 > text.size()) {
+      // The last bytes: as one word that ends with the text (or, in a short text, is padded with
+      // letters), so that a clean end takes no loop.
+      std::uint64_t word = 0x4141414141414141ull;
+      const std::size_t last = text.size() >= 8 ? text.size() - 8 : 0;
+      std::memcpy(&word, text.data() + last, std::min<std::size_t>(8, text.size()));
+      if (!MayNeedCopyEscape(word)) break;
+    }
+    for (const std::size_t stop = std::min(at + 8, text.size()); at < stop; ++at) {
+      const char* escape = nullptr;
+      switch (text[at]) {
+        case '\\': escape = "\\\\"; break;
+        case '\t': escape = "\\t"; break;
+        case '\n': escape = "\\n"; break;
+        case '\r': escape = "\\r"; break;
+        default: continue;
+      }
+      out.append(text.data() + start, at - start);
+      out.append(escape, 2);
+      start = at + 1;
+    }
+  }
+  out.append(text.data() + start, text.size() - start);
+}
+
+// Whether the text holds a NUL byte: eight bytes at a time, as most texts hold none.
+bool HoldsNul(std::string_view text) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+  const auto holds_zero = [](std::uint64_t word) { return ((word - kOnes) & ~word & kHighBits) != 0; };
   std::size_t at = 0;
   for (std::uint64_t word; at + 8 <= text.size(); at += 8) {
     std::memcpy(&word, text.data() + at, 8);
-    if (MayNeedCopyEscape(word)) break;
+    if (holds_zero(word)) return true;
   }
-  std::size_t start = 0;
-  for (; at < text.size(); ++at) {
-    const char c = text[at];
-    const char* escape = nullptr;
-    switch (c) {
-      case '\\': escape = "\\\\"; break;
-      case '\t': escape = "\\t"; break;
-      case '\n': escape = "\\n"; break;
-      case '\r': escape = "\\r"; break;
-      default: continue;
-    }
-    out.append(text.data() + start, at - start);
-    out.append(escape, 2);
-    start = at + 1;
-  }
-  out.append(text.data() + start, text.size() - start);
+  // The rest in one word, padded with ones.
+  std::uint64_t word = ~0ull;
+  std::memcpy(&word, text.data() + at, text.size() - at);
+  return holds_zero(word);
 }
 
 template <typename Number>
@@ -286,7 +323,10 @@ void AppendHex(std::string& out, std::string_view bytes) {
 // Digits before and after the point of an exact decimal text ("-12.50" → 2 and 2).
 std::pair<int, int> DecimalDigits(std::string_view text) {
   if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
-  const auto point = text.find('.');
+  // Short texts: a loop costs less than a library search.
+  std::size_t point = 0;
+  while (point < text.size() && text[point] != '.') ++point;
+  if (point == text.size()) point = std::string_view::npos;
   std::string_view whole = text.substr(0, point);
   while (whole.size() > 1 && whole.front() == '0') whole.remove_prefix(1);
   if (whole == "0") whole = {};
@@ -331,14 +371,17 @@ struct DataScriptWriter::State {
   std::size_t problem_count = 0;
   std::vector<std::string> replaced;
   ValueFormat control_text;  // DataControlText, when the section has it
-  bool raw_is_text = false;  // `raw` holds text (not digits or hex)
+  bool raw_is_text = false;  // `raw_text` is text (not digits or hex)
 
   // Per table.
   std::string table_name;
   std::string base_name;
   std::vector<Column> columns;
-  engine::FieldValue value;
+  std::vector<engine::FieldValue> values;  // the current record's
   std::string raw;
+  // The value's text before formatting, as RawText left it: `raw`, or the text the reader
+  // decoded into `values`, which serves until the next record is read.
+  std::string_view raw_text;
   std::vector<std::string> literals;
   std::vector<bool> literal_is_null;
 
@@ -357,9 +400,9 @@ struct DataScriptWriter::State {
 
   // Whether a decimal text fits the precision and scale of an exact numeric column; a problem
   // when it does not.
-  bool FitsColumn(std::uint64_t record, const Column& column, const std::string& decimal) {
+  bool FitsColumn(std::uint64_t record, const Column& column, std::string_view decimal) {
     if (FitsNumeric(decimal, *column.numeric)) return true;
-    Problem(record, column, "the value " + decimal + " does not fit the column's precision and scale (" +
+    Problem(record, column, "the value " + std::string(decimal) + " does not fit the column's precision and scale (" +
                                 std::to_string(column.numeric->first) + "," + std::to_string(column.numeric->second) +
                                 ")");
     return false;
@@ -376,10 +419,18 @@ struct DataScriptWriter::State {
     if (problems.size() < kMaxReportedProblems) problems.push_back(text);
   }
 
-  // The value's text before formatting, in `raw`; false for NULL (a problem makes it NULL too).
-  bool RawText(std::uint64_t record, const Column& column) {
+  // The value's text before formatting, in `raw_text`; false for NULL (a problem makes it NULL too).
+  bool RawText(std::uint64_t record, const Column& column, const engine::FieldValue& value) {
     raw.clear();
+    raw_text = {};
     raw_is_text = false;
+    const bool present = FormatRaw(record, column, value);
+    if (raw_text.empty()) raw_text = raw;
+    return present;
+  }
+
+  // RawText's work: the kinds that arrive as text point `raw_text` at it, the others write `raw`.
+  bool FormatRaw(std::uint64_t record, const Column& column, const engine::FieldValue& value) {
     switch (value.kind) {
       case Kind::null:
         return false;
@@ -413,8 +464,8 @@ struct DataScriptWriter::State {
         }
         return true;
       case Kind::decimal: {
-        raw.swap(value.text);  // the reader fills value.text anew for the next value
-        return !column.numeric || FitsColumn(record, column, raw);
+        raw_text = value.text;
+        return !column.numeric || FitsColumn(record, column, raw_text);
       }
       case Kind::boolean:
         raw = value.integer ? "TRUE" : "FALSE";
@@ -445,19 +496,20 @@ struct DataScriptWriter::State {
         raw_is_text = true;
         if (value.kind == Kind::bytes || column.value_class == ValueClass::memo) {
           if (value.kind == Kind::text || IsAscii(value.text)) {
-            raw.swap(value.text);
+            raw_text = value.text;
           } else {
             raw = engine::DecodeText(value.text, code_page);
+            raw_text = raw;
           }
         } else {
-          raw.swap(value.text);
+          raw_text = value.text;
         }
-        if (text_without_nul && raw.find('\0') != std::string::npos) {
+        if (text_without_nul && HoldsNul(raw_text)) {
           Problem(record, column, "the text holds the character NUL, which " + server + " text cannot hold");
           return false;
         }
-        if (column.max_characters && raw.size() > *column.max_characters) {
-          const std::size_t characters = CodePointCount(raw);
+        if (column.max_characters && raw_text.size() > *column.max_characters) {
+          const std::size_t characters = CodePointCount(raw_text);
           if (characters > *column.max_characters) {
             Problem(record, column, "the text of " + std::to_string(characters) +
                                         " characters is longer than its column (" +
@@ -476,7 +528,12 @@ struct DataScriptWriter::State {
     const ValueFormat& format = column.format;
     if (copy_mode) {
       if (!format.prefix.empty()) out += format.prefix;
-      AppendCopyEscaped(out, text);
+      // Numbers, dates, times and hex digits hold nothing to escape.
+      if (raw_is_text) {
+        AppendCopyEscaped(out, text);
+      } else {
+        out += text;
+      }
       if (!format.suffix.empty()) out += format.suffix;
       return;
     }
@@ -502,11 +559,11 @@ struct DataScriptWriter::State {
     return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
   }
 
-  // The value in `raw` sent in pieces of at most half the literal limit each, as value `number`.
+  // The value in `raw_text` sent in pieces of at most half the literal limit each, as value `number`.
   void WritePieces(std::int64_t number, const Column& column) {
     const tSQLStrings& phrases = maps.SqlPhrases;
     const std::size_t budget = std::max<std::size_t>(literal_limit / 2, 16);
-    const std::string_view text = raw;
+    const std::string_view text = raw_text;
     const bool as_hex = UsesControlText(text);
     const ValueFormat& format = as_hex ? control_text : column.format;
     std::string piece;
@@ -714,20 +771,20 @@ std::uint64_t DataScriptWriter::WriteTable(const std::string& table_name, engine
 
   while (reader.Next()) {
     const std::uint64_t record = reader.RecordNumber();
+    reader.ReadValues(state.values);
+    if (autoinc && state.values[*autoinc].kind == Kind::integer) {
+      highest = std::max(highest, state.values[*autoinc].integer);
+    }
     if (state.copy_mode) {
       std::string& out = state.buffer;
       for (std::size_t index = 0; index < column_count; ++index) {
         if (index > 0) out += '\t';
         const Column& column = state.columns[index];
-        reader.ReadValue(static_cast<int>(index), state.value);
-        if (autoinc && index == *autoinc && state.value.kind == Kind::integer) {
-          highest = std::max(highest, state.value.integer);
-        }
-        if (!state.RawText(record, column)) {
+        if (!state.RawText(record, column, state.values[index])) {
           out += "\\N";
           continue;
         }
-        state.AppendLiteral(out, column, state.raw);
+        state.AppendLiteral(out, column, state.raw_text);
       }
       out += kLineEnd;
       if (out.size() >= kFlushBytes) state.Flush();
@@ -735,16 +792,12 @@ std::uint64_t DataScriptWriter::WriteTable(const std::string& table_name, engine
       std::size_t row_bytes = 0;
       for (std::size_t index = 0; index < column_count; ++index) {
         const Column& column = state.columns[index];
-        reader.ReadValue(static_cast<int>(index), state.value);
-        if (autoinc && index == *autoinc && state.value.kind == Kind::integer) {
-          highest = std::max(highest, state.value.integer);
-        }
         std::string& literal = state.literals[index];
         literal.clear();
-        const bool present = state.RawText(record, column);
+        const bool present = state.RawText(record, column, state.values[index]);
         state.literal_is_null[index] = !present;
         if (present) {
-          state.AppendLiteral(literal, column, state.raw);
+          state.AppendLiteral(literal, column, state.raw_text);
         } else {
           literal = "NULL";
         }
@@ -767,8 +820,7 @@ std::uint64_t DataScriptWriter::WriteTable(const std::string& table_name, engine
           const Column& column = state.columns[longest];
           if (state.literal_is_null[longest] || !column.format.simple) break;
           // The value again, as raw text.
-          reader.ReadValue(static_cast<int>(longest), state.value);
-          state.RawText(record, column);
+          state.RawText(record, column, state.values[longest]);
           state.WritePieces(static_cast<std::int64_t>(longest) + 1, column);
           row_bytes -= state.literals[longest].size();
           state.literals[longest] = FormatPhrase(phrases.DataPieceValue, {static_cast<std::int64_t>(longest) + 1});
