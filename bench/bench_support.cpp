@@ -67,11 +67,12 @@ Run BestRun(const std::vector<std::string>& arguments, const std::string& output
   return best;
 }
 
-std::vector<Run> BestRuns(const std::vector<std::vector<std::string>>& programs, int rounds) {
+std::vector<Run> BestRuns(const std::vector<std::vector<std::string>>& programs, int rounds,
+                          const std::filesystem::path& directory) {
   std::vector<Run> best(programs.size());
   for (int round = 0; round < rounds; ++round) {
     for (std::size_t i = 0; i < programs.size(); ++i) {
-      const Run run = RunChild(programs[i]);
+      const Run run = RunChild(programs[i], "/dev/null", directory);
       if (round == 0) {
         best[i] = run;
         continue;

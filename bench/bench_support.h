@@ -30,7 +30,9 @@ Run RunToEnd(const std::vector<std::string>& arguments, const std::filesystem::p
 Run BestRun(const std::vector<std::string>& arguments, const std::string& output = "/dev/null");
 // The best of `rounds` runs of each program, taking turns, so that a busy spell on the machine
 // slows all of them alike and their ratios hold.
-std::vector<Run> BestRuns(const std::vector<std::vector<std::string>>& programs, int rounds = 3);
+// Each runs in `directory` (the current one when empty).
+std::vector<Run> BestRuns(const std::vector<std::vector<std::string>>& programs, int rounds = 3,
+                          const std::filesystem::path& directory = {});
 
 // Record values of the generated tables: a number with `decimals` digits after the point, and a
 // date (yyyymmdd) that the index spreads over seventy years.

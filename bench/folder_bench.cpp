@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -66,16 +67,23 @@ const std::vector<std::pair<std::string, std::vector<std::string>>> kRuns = {
 };
 
 // `run_directory` holds the map file and receives the outputs; it is the runs' working directory.
+// Each program's best of three runs, taking turns.
 Measurement Measure(const std::string& orvinel, const fs::path& run_directory, const fs::path& folder) {
-  Measurement measurement;
   std::vector<std::string> cat{"cat"};
-  for (const auto& entry : fs::directory_iterator(folder)) cat.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(folder)) cat.push_back(entry.path().string());
   bench::RunToEnd(cat, folder);  // warms the page cache
-  measurement.cat = bench::RunToEnd(cat, folder).cpu_seconds;
+  std::vector<std::vector<std::string>> programs{cat};
   for (const auto& [name, parameters] : kRuns) {
     std::vector<std::string> arguments{orvinel, "DBPATH=" + folder.string() + "/"};
     arguments.insert(arguments.end(), parameters.begin(), parameters.end());
-    measurement.runs[name] = bench::RunToEnd(arguments, run_directory);
+    programs.push_back(arguments);
+  }
+  const std::vector<bench::Run> best = bench::BestRuns(programs, 3, run_directory);
+  Measurement measurement;
+  measurement.cat = best[0].cpu_seconds;
+  for (std::size_t i = 0; i < kRuns.size(); ++i) {
+    if (!best[i + 1].ok) throw std::runtime_error(kRuns[i].first + " run failed");
+    measurement.runs[kRuns[i].first] = best[i + 1];
   }
   return measurement;
 }

@@ -120,6 +120,7 @@ void ReleaseTempFile(int& slot) {
 }  // namespace
 
 constexpr std::size_t kWriteBufferBytes = 1 << 20;
+constexpr std::size_t kDirectWriteBytes = 1 << 16;
 
 AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& path) : m_path(FollowLinks(path)) {
   if (path.empty() || !path.has_filename()) RaiseFileError("create", path, EISDIR);
@@ -144,13 +145,14 @@ void AtomicFileWriter::Discard() {
 }
 
 void AtomicFileWriter::Write(std::string_view bytes) {
-  if (m_buffer.size() + bytes.size() > kWriteBufferBytes) {
+  // A large piece goes straight to the file, after what waits: copying it would cost more than
+  // the call saved.
+  if (bytes.size() >= kDirectWriteBytes) {
     Flush();
-    if (bytes.size() > kWriteBufferBytes) {
-      WriteAll(m_fd, bytes, m_path);
-      return;
-    }
+    WriteAll(m_fd, bytes, m_path);
+    return;
   }
+  if (m_buffer.size() + bytes.size() > kWriteBufferBytes) Flush();
   m_buffer.append(bytes);
 }
 

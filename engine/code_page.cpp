@@ -224,7 +224,9 @@ bool TextDecoder::Decode(std::string_view bytes, std::string& text) {
   if (ascii + 8 > bytes.size() && bytes.size() >= 8 && !high_bits(bytes.size() - 8)) ascii = bytes.size();
   while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80) ++ascii;
   if (ascii == bytes.size()) {
-    text.assign(bytes);
+    // Sized, then copied: cheaper than assign's general case for the short values of a record.
+    text.resize(bytes.size());
+    std::memmove(text.data(), bytes.data(), bytes.size());
     return true;
   }
   switch (m_mode) {
