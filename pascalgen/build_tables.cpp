@@ -37,12 +37,7 @@ std::string OptionList(const engine::TIndexOptions& options) {
 
 }  // namespace
 
-void GenerateBuildTables(engine::Session& session, const std::string& source_database, const TablesList& tables,
-                         LineSink& build_tables_text, const std::string& date_stamp) {
-  engine::TTable table(session);
-  table.DatabaseName = source_database;
-
-  LineSink& lines = build_tables_text;
+void BeginBuildTables(LineSink& lines, const std::string& date_stamp) {
   lines.Add("Procedure BuildTables(AliasOrDir: string);");
   lines.Add("var Table: tTable; {Uses Delphi units DB and DBTables.}");
   lines.Add("begin {Code generated " + date_stamp + "}");
@@ -50,15 +45,30 @@ void GenerateBuildTables(engine::Session& session, const std::string& source_dat
   lines.Add("  With Table do");
   lines.Add("  Try{Finally}");
   lines.Add("    DatabaseName := AliasOrDir;");
-  for (const auto& name : tables.SelectedTables()) {
-    table.TableName = name;
-    lines.Add("{ Code to create table " + PascalBraceCommentText(name) + ".}");
-    GenerateTableCode(table, kBuildTablesIndent, lines);
-  }
+}
+
+void AppendBuildTablesTable(engine::TTable& table, LineSink& lines) {
+  lines.Add("{ Code to create table " + PascalBraceCommentText(table.TableName) + ".}");
+  GenerateTableCode(table, kBuildTablesIndent, lines);
+}
+
+void EndBuildTables(LineSink& lines) {
   lines.Add("  Finally");
   lines.Add("    Table.Free;");
   lines.Add("  End{Finally};");
   lines.Add("end {BuildTables};");
+}
+
+void GenerateBuildTables(engine::Session& session, const std::string& source_database, const TablesList& tables,
+                         LineSink& build_tables_text, const std::string& date_stamp) {
+  engine::TTable table(session);
+  table.DatabaseName = source_database;
+  BeginBuildTables(build_tables_text, date_stamp);
+  for (const auto& name : tables.SelectedTables()) {
+    table.TableName = name;
+    AppendBuildTablesTable(table, build_tables_text);
+  }
+  EndBuildTables(build_tables_text);
 }
 
 void GenerateBuildTables(engine::Session& session, const std::string& source_database, const TablesList& tables,

@@ -19,6 +19,13 @@ void GenerateBuildTables(engine::Session& session, const std::string& source_dat
 void GenerateBuildTables(engine::Session& session, const std::string& source_database, const TablesList& tables,
                          LineList& build_tables_text, const std::string& date_stamp);
 
+// BuildTables in its parts, for a caller that reads each table once for several texts: the
+// opening lines, the block of one table (its heading comment, then GenerateTableCode), and the
+// closing lines.
+void BeginBuildTables(LineSink& lines, const std::string& date_stamp);
+void AppendBuildTablesTable(engine::TTable& table, LineSink& lines);
+void EndBuildTables(LineSink& lines);
+
 // Appends the creation block of the table the object names: its field and index definitions
 // read afresh from the engine, each line indented by `indent` blanks (field and index lines by
 // two more).

@@ -87,41 +87,48 @@ void WriteFrame(const std::string& unit_name, const CreationUnitState& state, bo
 
 }  // namespace
 
-void GenerateCreationUnit(const std::string& source_database, const TablesList& tables, LineSink& code_text,
-                          const LineSource& build_tables_text, LineStore& procedure_text, engine::TTable& detail,
-                          const CreationUnitSettings& settings, LineList& library_project_text) {
+CreationUnit::CreationUnit() { DeclareProcedure(m_state, "BuildTables(AliasOrDir: string)"); }
+
+void CreationUnit::AddTable(engine::TTable& detail, LineStore& procedure_text) {
+  const engine::OpenedTable open(detail);
+  GenerateRiProcedure(detail, m_state);
+  GenerateVcProcedure(detail, m_state, kDriverType);
+  // The procedures wait in the store: the frame in front of them needs every table's names.
+  procedure_text.Add(m_state.ProcedureTextList);
+  m_state.ProcedureTextList.clear();
+}
+
+void CreationUnit::Write(LineSink& code_text, const LineSource& build_tables_text, const LineSource& procedure_text,
+                         const CreationUnitSettings& settings, LineList& library_project_text) const {
   const std::string library_name = ExtractBaseName(settings.dll_name);
   const std::string unit_name = ExtractBaseName(settings.proc_name);
-
-  CreationUnitState state;
-  DeclareProcedure(state, "BuildTables(AliasOrDir: string)");
-
-  detail.DatabaseName = source_database;
-  for (const auto& name : tables.SelectedTables()) {
-    detail.TableName = name;
-    const engine::OpenedTable open(detail);
-    GenerateRiProcedure(detail, state);
-    GenerateVcProcedure(detail, state, kDriverType);
-    // The procedures wait in the store: the frame in front of them needs every table's names.
-    procedure_text.Add(state.ProcedureTextList);
-    state.ProcedureTextList.clear();
-  }
-
   if (settings.library_mode) GenerateLibraryProject(library_name, unit_name, library_project_text);
   WriteHeader(library_name, unit_name, settings, code_text);
-  WriteFrame(unit_name, state, settings.library_mode, code_text);
+  WriteFrame(unit_name, m_state, settings.library_mode, code_text);
   code_text.Add("");
   build_tables_text.CopyTo(code_text);
   code_text.Add("");
   procedure_text.CopyTo(code_text);
   code_text.Add("");
   LineList templates;
-  if (state.NeedAddRI) WriteAddRiTemplate(templates);
-  if (state.NeedAddVC) WriteAddVcTemplate(templates);
+  if (m_state.NeedAddRI) WriteAddRiTemplate(templates);
+  if (m_state.NeedAddVC) WriteAddVcTemplate(templates);
   code_text.Add(templates);
   code_text.Add("");
   code_text.Add("end.");
   code_text.Add("");
+}
+
+void GenerateCreationUnit(const std::string& source_database, const TablesList& tables, LineSink& code_text,
+                          const LineSource& build_tables_text, LineStore& procedure_text, engine::TTable& detail,
+                          const CreationUnitSettings& settings, LineList& library_project_text) {
+  CreationUnit unit;
+  detail.DatabaseName = source_database;
+  for (const auto& name : tables.SelectedTables()) {
+    detail.TableName = name;
+    unit.AddTable(detail, procedure_text);
+  }
+  unit.Write(code_text, build_tables_text, procedure_text, settings, library_project_text);
 }
 
 void GenerateCreationUnit(const std::string& source_database, const TablesList& tables, LineList& code_text,

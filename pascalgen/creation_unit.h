@@ -6,6 +6,7 @@
 #include "common/line_sink.h"
 #include "common/tables_list.h"
 #include "engine/table.h"
+#include "pascalgen/creation_unit_state.h"
 
 namespace orvinel::pascalgen {
 
@@ -27,6 +28,20 @@ struct CreationUnitSettings {
 //
 // The unit goes to `code_text` line by line once every table is read; each table's procedures
 // wait in `procedure_text` until then.
+// The creation unit table by table, for a caller that reads each table once for several texts:
+// AddTable for each table (`detail` named, database and table; opened here and closed again),
+// then Write, with the same texts GenerateCreationUnit takes.
+class CreationUnit {
+ public:
+  CreationUnit();
+  void AddTable(engine::TTable& detail, LineStore& procedure_text);
+  void Write(LineSink& code_text, const LineSource& build_tables_text, const LineSource& procedure_text,
+             const CreationUnitSettings& settings, LineList& library_project_text) const;
+
+ private:
+  CreationUnitState m_state;
+};
+
 void GenerateCreationUnit(const std::string& source_database, const TablesList& tables, LineSink& code_text,
                           const LineSource& build_tables_text, LineStore& procedure_text, engine::TTable& detail,
                           const CreationUnitSettings& settings, LineList& library_project_text);

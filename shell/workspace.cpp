@@ -168,18 +168,30 @@ void Workspace::ProcessList(LineSink& code, LineSink* documentation, bool spool)
   }
   const std::string stamp = DateTimeStamp();
   const pascalgen::CreationUnitSettings settings{state.DLLName, state.ProcName, state.CodeCreateType, stamp};
+  // BuildTables and the procedures from one reading of each table: the procedures' table object
+  // opens the structure the other has just read.
+  const auto generate = [&](LineSink& build_tables, const LineSource& build_tables_text, LineStore& procedures) {
+    engine::TTable table(m_session);
+    table.DatabaseName = Detail.DatabaseName = SourceDatabase();
+    pascalgen::CreationUnit unit;
+    pascalgen::BeginBuildTables(build_tables, stamp);
+    for (const auto& name : state.Tables.SelectedTables()) {
+      table.TableName = Detail.TableName = name;
+      pascalgen::AppendBuildTablesTable(table, build_tables);
+      unit.AddTable(Detail, procedures);
+    }
+    pascalgen::EndBuildTables(build_tables);
+    unit.Write(code, build_tables_text, procedures, settings, state.LibraryProjectText);
+  };
   if (spool) {
     SpooledLines build_tables;
     SpooledLines procedures;
-    pascalgen::GenerateBuildTables(m_session, SourceDatabase(), state.Tables, build_tables, stamp);
-    pascalgen::GenerateCreationUnit(SourceDatabase(), state.Tables, code, build_tables, procedures, Detail, settings,
-                                    state.LibraryProjectText);
+    generate(build_tables, build_tables, procedures);
   } else {
     state.BuildTablesText.clear();
-    pascalgen::GenerateBuildTables(m_session, SourceDatabase(), state.Tables, state.BuildTablesText, stamp);
+    LineListSink build_tables(state.BuildTablesText);
     LineListStore procedures;
-    pascalgen::GenerateCreationUnit(SourceDatabase(), state.Tables, code, LineListSource(state.BuildTablesText),
-                                    procedures, Detail, settings, state.LibraryProjectText);
+    generate(build_tables, LineListSource(state.BuildTablesText), procedures);
   }
   if (documentation != nullptr) AppendDocumentation(stamp, *documentation);
 }
