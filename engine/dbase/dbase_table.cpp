@@ -21,16 +21,13 @@ namespace {
 
 namespace layout = dbase_layout;
 
-struct OpenedHeader {
-  std::vector<std::uint8_t> bytes;
-  DbfHeader header;
-  int code_page = 0;
-};
+using Parts = DbaseTableParts::Parts;
 
-OpenedHeader OpenHeader(const std::filesystem::path& dbf_file) {
-  OpenedHeader opened;
-  opened.bytes = ReadFileHead(dbf_file, layout::kMaxHeaderLength);
-  opened.header = ReadDbfHeader(opened.bytes, dbf_file.string());
+// The header of the table, with its code page; fields and index not yet read.
+Parts OpenHeader(const std::filesystem::path& dbf_file) {
+  Parts opened;
+  opened.head = ReadFileHead(dbf_file, layout::kMaxHeaderLength);
+  opened.header = ReadDbfHeader(opened.head, dbf_file.string());
   opened.code_page = DbfCodePage(dbf_file, opened.header);
   return opened;
 }
@@ -91,7 +88,7 @@ const TFieldDef* FieldNamed(const std::vector<TFieldDef>& fields, const std::str
   return nullptr;
 }
 
-std::vector<TFieldDef> ReadFields(const std::filesystem::path& dbf_file, const OpenedHeader& opened,
+std::vector<TFieldDef> ReadFields(const std::filesystem::path& dbf_file, const Parts& opened,
                                   const DriverOptions& options) {
   return DbfFieldDefinitions(dbf_file, opened.header, opened.code_page, options);
 }
@@ -100,7 +97,7 @@ using ProductionIndex = DbaseProductionIndex;
 
 // The tags of the index the header flags: an .MDX for dBASE, the structural .CDX for FoxPro.
 // Plain tables (0x03) are written by both families, so either file may be theirs.
-std::optional<ProductionIndex> ReadProductionIndex(const std::filesystem::path& dbf_file, const OpenedHeader& opened) {
+std::optional<ProductionIndex> ReadProductionIndex(const std::filesystem::path& dbf_file, const Parts& opened) {
   const DbfHeader& header = opened.header;
   if (!header.production_index) return std::nullopt;
   const std::filesystem::path directory = dbf_file.parent_path();
@@ -185,19 +182,16 @@ void FillKeyFields(std::uint16_t (&target)[DBIMAXFLDSINKEY], const std::vector<s
   for (std::size_t i = 0; i < numbers.size(); ++i) target[i] = numbers[i];
 }
 
-// The fields and production index of a table: kept ones when `parts` holds them, else read from
-// its header (already in `opened` when given) and kept.
-std::shared_ptr<const DbaseTableParts::Parts> PartsOf(const std::filesystem::path& dbf_file,
-                                                      const DriverOptions& options, DbaseTableParts* parts,
-                                                      const OpenedHeader* opened = nullptr) {
+// The header, fields and production index of a table: kept ones when `parts` holds them, else
+// read and kept.
+std::shared_ptr<const Parts> PartsOf(const std::filesystem::path& dbf_file, const DriverOptions& options,
+                                     DbaseTableParts* parts) {
   if (parts != nullptr) {
     if (auto kept = parts->Find(dbf_file)) return kept;
   }
-  std::optional<OpenedHeader> read;
-  if (opened == nullptr) opened = &read.emplace(OpenHeader(dbf_file));
-  auto found = std::make_shared<DbaseTableParts::Parts>();
-  found->fields = ReadFields(dbf_file, *opened, options);
-  found->index = ReadProductionIndex(dbf_file, *opened);
+  auto found = std::make_shared<Parts>(OpenHeader(dbf_file));
+  found->fields = ReadFields(dbf_file, *found, options);
+  found->index = ReadProductionIndex(dbf_file, *found);
   if (parts != nullptr) parts->Keep(dbf_file, found);
   return found;
 }
@@ -221,7 +215,7 @@ std::vector<RINTDesc> Constraints(const std::filesystem::path& dbf_file, const s
     const auto found = FindFileIgnoringCase(dbf_file.parent_path(), std::filesystem::path(other_name).filename().string());
     const std::filesystem::path other_file = found ? *found : dbf_file.parent_path() / other_name;
     if (!found) throw EDBEngineError(DBIERR_NOSUCHTABLE, {{"Table", other_file.string()}});
-    const std::shared_ptr<const DbaseTableParts::Parts> other = PartsOf(other_file, options, parts);
+    const std::shared_ptr<const Parts> other = PartsOf(other_file, options, parts);
     const auto& other_index = other->index;
     if (other_index && other_index->missing) {
       warnings.push_back("Referential-integrity rule " + link.name + " of table " + dbf_file.string() +
@@ -278,11 +272,10 @@ std::vector<TFieldDef> DbfFieldDefinitions(const std::filesystem::path& dbf_file
 
 TableStructure ReadDbaseTable(const std::filesystem::path& dbf_file, const DriverOptions& options,
                               DbaseTableParts* parts) {
-  const OpenedHeader opened = OpenHeader(dbf_file);
-  const DbfHeader& header = opened.header;
+  const std::shared_ptr<const Parts> own = PartsOf(dbf_file, options, parts);
+  const DbfHeader& header = own->header;
   TableStructure structure;
   structure.table_type = header.family == DbfFamily::dbase ? "DBASE" : "FOXPRO";
-  const std::shared_ptr<const DbaseTableParts::Parts> own = PartsOf(dbf_file, options, parts, &opened);
   structure.fields = own->fields;
   const bool foxpro = header.family != DbfFamily::dbase;
   if (auto warning = MissingMemoFileWarning(dbf_file, structure.fields,
@@ -299,8 +292,8 @@ TableStructure ReadDbaseTable(const std::filesystem::path& dbf_file, const Drive
   structure.indexes = IndexDefinitions(tags, structure.fields, header.level7);
 
   if (header.level7) {
-    const auto header_bytes = std::span<const std::uint8_t>(opened.bytes).first(header.header_length);
-    const Level7Properties properties = ReadLevel7Properties(header_bytes, header, dbf_file.string(), opened.code_page);
+    const auto header_bytes = std::span<const std::uint8_t>(own->head).first(header.header_length);
+    const Level7Properties properties = ReadLevel7Properties(header_bytes, header, dbf_file.string(), own->code_page);
     structure.validity_checks = properties.checks;
     structure.ApplyRequiredChecks();
     structure.constraints =

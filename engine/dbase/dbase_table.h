@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "engine/dbase/dbf_header.h"
 #include "engine/dbase/index_tag.h"
 #include "engine/table_structure.h"
 
@@ -26,6 +28,9 @@ struct DbaseProductionIndex {
 class DbaseTableParts {
  public:
   struct Parts {
+    std::vector<std::uint8_t> head;  // the start of the .DBF as read: header, fields, properties
+    DbfHeader header;
+    int code_page = 0;
     std::vector<TFieldDef> fields;
     std::optional<DbaseProductionIndex> index;  // none when the header flags no production index
   };
@@ -43,8 +48,6 @@ class DbaseTableParts {
 // table and of linked ones is kept there and taken from there.
 TableStructure ReadDbaseTable(const std::filesystem::path& dbf_file, const DriverOptions& options,
                               DbaseTableParts* parts = nullptr);
-
-struct DbfHeader;
 
 // The code page of the table's text: a .cpg file beside it names it and wins; otherwise the
 // header's mark. 0 when neither names one.

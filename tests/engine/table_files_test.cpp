@@ -69,7 +69,10 @@ TEST(TableFiles, EveryNameOfALargeFolderIsFoundByItsOrderIgnoringCase) {
 
   for (const auto& name : names) {
     std::string other_case = name;
-    for (char& c : other_case) c = std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c) : std::toupper(c);
+    for (char& c : other_case) {
+      const auto byte = static_cast<unsigned char>(c);
+      c = static_cast<char>(std::isupper(byte) ? std::tolower(byte) : std::toupper(byte));
+    }
     const auto found = FindFileIgnoringCase(directory.Path(), other_case);
     EXPECT_EQ(found ? found->filename().string() : "(none)", name) << other_case;
   }

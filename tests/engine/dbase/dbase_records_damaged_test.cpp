@@ -141,7 +141,6 @@ struct DamageCase {
 TEST(DbaseRecordsDamaged, EachFaultIsAnEngineErrorSayingWhere) {
   // Record 1 starts at the header length; its NOTES pointer 1 + 8 + 6 bytes in.
   constexpr std::size_t kDbtRecords = kHeaderLength(4, false);
-  constexpr std::size_t kFptRecords = kHeaderLength(4, true);
   constexpr std::size_t kNotes = 15;
   const std::vector<DamageCase> cases = {
       {"count one larger than the records present", MemoFormat::dbase4,
