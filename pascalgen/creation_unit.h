@@ -19,15 +19,6 @@ struct CreationUnitSettings {
   std::string date_stamp;
 };
 
-// Appends to the code text the whole creation unit for the selected tables of the source
-// database (an alias or a directory): the header block, frame, BuildTables text, per-table
-// constraint and check procedures, and the AddRI/AddVC helpers they need. `detail` is
-// pointed at the source and opened on each table in turn; it is left closed. In library mode the
-// library project text is replaced too. Engine errors pass to the caller before any line of the
-// code text or the project text is written.
-//
-// The unit goes to `code_text` line by line once every table is read; each table's procedures
-// wait in `procedure_text` until then.
 // The creation unit table by table, for a caller that reads each table once for several texts:
 // AddTable for each table (`detail` named, database and table; opened here and closed again),
 // then Write, with the same texts GenerateCreationUnit takes.
@@ -42,6 +33,15 @@ class CreationUnit {
   CreationUnitState m_state;
 };
 
+// Appends to the code text the whole creation unit for the selected tables of the source
+// database (an alias or a directory): the header block, frame, BuildTables text, per-table
+// constraint and check procedures, and the AddRI/AddVC helpers they need. `detail` is
+// pointed at the source and opened on each table in turn; it is left closed. In library mode the
+// library project text is replaced too. Engine errors pass to the caller before any line of the
+// code text or the project text is written.
+//
+// The unit goes to `code_text` line by line once every table is read; each table's procedures
+// wait in `procedure_text` until then.
 void GenerateCreationUnit(const std::string& source_database, const TablesList& tables, LineSink& code_text,
                           const LineSource& build_tables_text, LineStore& procedure_text, engine::TTable& detail,
                           const CreationUnitSettings& settings, LineList& library_project_text);
