@@ -295,6 +295,7 @@ bool HoldsNul(std::string_view text) {
     std::memcpy(&word, text.data() + at, 8);
     if (holds_zero(word)) return true;
   }
+  if (at == text.size()) return false;
   // The rest in one word, padded with ones.
   std::uint64_t word = ~0ull;
   std::memcpy(&word, text.data() + at, text.size() - at);
