@@ -131,7 +131,6 @@ AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& path) : m_path(F
   m_fd = ::mkstemp(m_temp_name.data());
   if (m_fd < 0) RaiseFileError("create", path, errno);
   m_temp_slot = RegisterTempFile(m_temp_name);
-  m_buffer.reserve(kWriteBufferBytes);
 }
 
 AtomicFileWriter::~AtomicFileWriter() { Discard(); }

@@ -207,8 +207,11 @@ bool AsciiRecordReader::NextLine() {
     m_buffer_offset += m_position;
     m_position = 0;
     const std::size_t used = m_buffer.size();
-    m_buffer.resize(used + kReadSize);
-    const std::size_t got = m_file.ReadAt(m_buffer_offset + used, m_buffer.data() + used, kReadSize);
+    const std::uint64_t from = m_buffer_offset + used;
+    const auto wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kReadSize, m_file.Size() > from ? m_file.Size() - from : 0));
+    m_buffer.resize(used + wanted);
+    const std::size_t got = m_file.ReadAt(from, m_buffer.data() + used, wanted);
     m_buffer.resize(used + got);
     m_at_end = got < kReadSize;
   }

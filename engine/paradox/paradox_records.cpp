@@ -76,7 +76,10 @@ class ParadoxRecordReader final : public RecordReader {
       offset += size;
     }
     CheckBlockGeometry();
-    m_window.resize(std::max(m_block_size, kReadAhead / m_block_size * m_block_size));
+    // No larger than the blocks the file holds: a small table needs no full read-ahead buffer.
+    const std::size_t window_blocks =
+        std::clamp<std::uint64_t>(m_blocks_available, 1, std::max<std::size_t>(1, kReadAhead / m_block_size));
+    m_window.resize(window_blocks * m_block_size);
     m_next_block = m_header.first_data_block;
   }
 
