@@ -28,7 +28,7 @@ constexpr int kUnmarkedTableCodePage = 437;
 
 // The length of a text field without its padding of blanks (or zero bytes) on the right. Eight
 // bytes at a time: most fields end in a run of blanks.
-std::size_t TrimmedLength(const std::uint8_t* stored, std::size_t size) {
+[[gnu::always_inline]] inline std::size_t TrimmedLength(const std::uint8_t* stored, std::size_t size) {
   constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
   while (size >= 8) {
     std::uint64_t word;
@@ -121,7 +121,7 @@ class DbaseRecordReader final : public RecordReader {
 
  private:
   void PlanColumns();
-  void Decode(const Column& column, FieldValue& value);
+  [[gnu::always_inline]] void Decode(const Column& column, FieldValue& value);
   void LoadChunk(std::uint64_t first);
   bool FlagSet(int bit) const;
   void ReadMemo(const Column& column, const std::uint8_t* stored, FieldValue& value);

@@ -37,75 +37,79 @@ bool AllDigits(std::uint64_t word) {
          (((word & ~kHighNibbles) + 0x0606060606060606ull) & kHighNibbles) == 0;
 }
 
-// Without blanks (or zero bytes) on either side. Numbers stand right-aligned: their leading
-// blanks go eight at a time.
-std::string_view Trimmed(std::string_view text) {
+// Without the blanks that right-align a number, eight at a time.
+[[gnu::always_inline]] inline std::string_view WithoutLeadingBlanks(std::string_view text) {
   constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
   while (text.size() >= 8) {
     if (const std::uint64_t other = LoadWord(text.data()) ^ kBlanks; other != 0) {
-      text.remove_prefix(static_cast<std::size_t>(std::countr_zero(other)) / 8);
-      break;
+      return text.substr(static_cast<std::size_t>(std::countr_zero(other)) / 8);
     }
     text.remove_prefix(8);
   }
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  return text;
+}
+
+// Without blanks (or zero bytes) on either side.
+std::string_view Trimmed(std::string_view text) {
+  text = WithoutLeadingBlanks(text);
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
 }
 
-// The common form, [-]digits[.digits] without an exponent, in one pass and one write of the
-// result; false for any other.
-bool DecodePlainDecimal(std::string_view text, FieldValue& value) {
-  const char* at = text.data();
-  const char* const end = at + text.size();
-  const bool negative = *at == '-';
-  if (negative || *at == '+') ++at;
-  const char* integer = at;
-  while (at < end && IsDigit(*at)) ++at;
-  const char* integer_end = at;
-  const char* fraction = at;
-  if (at < end && (*at == '.' || *at == ',')) {
-    fraction = ++at;
-    while (at < end && IsDigit(*at)) ++at;
-  }
-  const char* fraction_end = at;
-  if (at != end || (integer == integer_end && fraction == fraction_end)) return false;  // also "-" or "-."
-  while (integer < integer_end && *integer == '0') ++integer;
-  while (fraction_end > fraction && fraction_end[-1] == '0') --fraction_end;
-
-  value.kind = FieldValue::Kind::decimal;
-  const auto integer_digits = static_cast<std::size_t>(integer_end - integer);
-  const auto fraction_digits = static_cast<std::size_t>(fraction_end - fraction);
-  if (integer_digits == 0 && fraction_digits == 0) {
-    value.text.assign(1, '0');
-    return true;
-  }
-  std::string& out = value.text;
-  out.resize(negative + std::max<std::size_t>(integer_digits, 1) + (fraction_digits ? fraction_digits + 1 : 0));
-  char* write = out.data();
-  if (negative) *write++ = '-';
-  if (integer_digits == 0) {
-    *write++ = '0';
-  } else {
-    std::memcpy(write, integer, integer_digits);
-    write += integer_digits;
-  }
-  if (fraction_digits != 0) {
-    *write++ = '.';
-    std::memcpy(write, fraction, fraction_digits);
-  }
-  return true;
+// Bit 7 of each byte of the word that is not an ASCII digit. (The low seven bits plus 0x76 reach
+// bit 7 from 10 up, and cannot carry into the next byte.)
+std::uint64_t NonDigitBytes(std::uint64_t word) {
+  const std::uint64_t offsets = word ^ 0x3030303030303030ull;
+  return (((offsets & 0x7F7F7F7F7F7F7F7Full) + 0x7676767676767676ull) | offsets) & 0x8080808080808080ull;
 }
 
-}  // namespace
+// Whether [from, end) holds only digits and at most one "." or ",", which `point` is set to (else
+// null). Eight bytes at a time, the last word ending at `end`; the bytes from `readable` on may be
+// read, though only those from `from` on count.
+bool ScanDigits(const char* readable, const char* from, const char* end, const char*& point) {
+  point = nullptr;
+  if (end - readable < 8) {
+    for (; from < end; ++from) {
+      if (IsDigit(*from)) continue;
+      if ((*from != '.' && *from != ',') || point) return false;
+      point = from;
+    }
+    return true;
+  }
+  const auto take = [&](std::uint64_t others, const char* word) {
+    if (others == 0) return true;
+    const char* const at = word + std::countr_zero(others) / 8;
+    if ((*at != '.' && *at != ',') || point) return false;
+    point = at;
+    return (others & (others - 1)) == 0;  // nothing else
+  };
+  for (; end - from > 8; from += 8) {
+    if (!take(NonDigitBytes(LoadWord(from)), from)) return false;
+  }
+  if (from == end) return true;
+  const auto skipped = static_cast<unsigned>(8 - (end - from));  // bytes of the last word before `from`
+  return take(NonDigitBytes(LoadWord(end - 8)) & (~std::uint64_t{0} << (8 * skipped)), end - 8);
+}
 
-void DecodeNumericText(std::string_view stored, FieldValue& value) {
+// The decimal text [from, end), with "." for the point (which may be ","; null when there is none).
+[[gnu::always_inline]] inline void SetDecimalText(FieldValue& value, const char* from, const char* end,
+                                                  const char* point) {
+  value.kind = FieldValue::Kind::decimal;
+  value.text.resize(static_cast<std::size_t>(end - from));
+  std::memcpy(value.text.data(), from, value.text.size());
+  if (point && point < end) value.text[static_cast<std::size_t>(point - from)] = '.';
+}
+
+// Any other number field: blank, overflow, an exponent, or not a number. (Out of line, as is the
+// date's: the common forms then run without a stack frame.)
+[[gnu::noinline]] void DecodeOtherNumber(std::string_view stored, FieldValue& value) {
   const std::string_view text = Trimmed(stored);
   if (text.empty() || text == ".") {
     value.kind = FieldValue::Kind::null;
     return;
   }
-  if (DecodePlainDecimal(text, value)) return;
   if (text.find_first_not_of('*') == std::string_view::npos) return SetInvalidText(value, "numeric overflow", text);
 
   std::size_t at = 0;
@@ -174,36 +178,66 @@ void DecodeNumericText(std::string_view stored, FieldValue& value) {
   }
 }
 
-void DecodeDateText(std::string_view stored, FieldValue& value) {
-  if (stored.size() == 8 && AllDigits(LoadWord(stored.data()))) {
-    const auto two = [&](std::size_t at) { return (stored[at] - '0') * 10 + (stored[at + 1] - '0'); };
-    const int year = two(0) * 100 + two(2);
-    const int month = two(4);
-    const int day = two(6);
-    // Days up to the 28th exist in every month; only later ones need the calendar.
-    if (month >= 1 && month <= 12 && day >= 1 && (day <= 28 || IsCalendarDay(year, month, day))) {
-      value.kind = FieldValue::Kind::date;
-      value.date = {year, static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day)};
-      return;
-    }
-  }
+// A date field that holds no calendar day: null when blank (or zeros), else not a date.
+[[gnu::noinline]] void DecodeNoDate(std::string_view stored, FieldValue& value) {
   if (stored.find_first_not_of(std::string_view(" \0" "0", 3)) == std::string_view::npos) {
     value.kind = FieldValue::Kind::null;
-    return;
+  } else {
+    SetInvalidText(value, "not a date", stored);
   }
-  if (stored.size() != 8) return SetInvalidText(value, "not a date", stored);
-  int parts[3] = {0, 0, 0};
-  constexpr int kDigits[3] = {4, 2, 2};
-  std::size_t at = 0;
-  for (int part = 0; part < 3; ++part) {
-    for (int i = 0; i < kDigits[part]; ++i, ++at) {
-      if (!IsDigit(stored[at])) return SetInvalidText(value, "not a date", stored);
-      parts[part] = parts[part] * 10 + (stored[at] - '0');
+}
+
+}  // namespace
+
+void DecodeNumericText(std::string_view stored, FieldValue& value) {
+  // The common form, [-]digits[.digits] without an exponent, needs only its leading blanks taken
+  // off, and its decoded text is mostly a piece of the stored one: less its leading zeros (one
+  // kept before the point) and its trailing fractional zeros, the point dropped when no fraction
+  // is left. Any other is trimmed on both sides and read in full.
+  const std::string_view text = WithoutLeadingBlanks(stored);
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const char* integer = begin;
+  if (integer != end && (*integer == '-' || *integer == '+')) ++integer;
+  const char* point = nullptr;
+  if (!ScanDigits(stored.data(), integer, end, point)) return DecodeOtherNumber(stored, value);
+  const char* const integer_end = point ? point : end;
+  const char* fraction_end = end;
+  if (point) {
+    while (fraction_end > point + 1 && fraction_end[-1] == '0') --fraction_end;
+    if (fraction_end == point + 1) fraction_end = point;  // no fraction left: no point either
+  }
+  // No digits at all: "", "-", "." and the like.
+  if (integer == integer_end && fraction_end == integer_end) return DecodeOtherNumber(stored, value);
+  const char* first = integer;
+  while (first + 1 < integer_end && *first == '0') ++first;
+  if (first + 1 == integer_end && *first == '0' && fraction_end == integer_end) {
+    static constexpr char kZero[] = "0";  // also for "-0" and "-0.00"
+    return SetDecimalText(value, kZero, kZero + 1, nullptr);
+  }
+  const bool negative = *begin == '-';
+  // ".5", or a sign before stripped zeros: the digits no longer follow what comes before them.
+  if (first == integer_end || (negative && first != integer)) return DecodeOtherNumber(stored, value);
+  return SetDecimalText(value, negative ? begin : first, fraction_end, point);
+}
+
+void DecodeDateText(std::string_view stored, FieldValue& value) {
+  if (stored.size() == 8) {
+    if (const std::uint64_t word = LoadWord(stored.data()); AllDigits(word)) {
+      // Digit pairs at once: each even byte becomes ten times itself plus the byte after it.
+      const std::uint64_t digits = word - 0x3030303030303030ull;
+      const std::uint64_t pairs = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FFull;
+      const int year = static_cast<int>(pairs & 0xFF) * 100 + static_cast<int>(pairs >> 16 & 0xFF);
+      const int month = static_cast<int>(pairs >> 32 & 0xFF);
+      const int day = static_cast<int>(pairs >> 48);
+      if (IsCalendarDay(year, month, day)) {
+        value.kind = FieldValue::Kind::date;
+        value.date = {year, static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day)};
+        return;
+      }
     }
   }
-  if (!IsCalendarDay(parts[0], parts[1], parts[2])) return SetInvalidText(value, "not a date", stored);
-  value.kind = FieldValue::Kind::date;
-  value.date = {parts[0], static_cast<std::uint8_t>(parts[1]), static_cast<std::uint8_t>(parts[2])};
+  DecodeNoDate(stored, value);
 }
 
 void DecodeLogical(char stored, FieldValue& value) {

@@ -104,20 +104,32 @@ class ParadoxRecordReader final : public RecordReader {
   }
 
   void ReadValue(int index, FieldValue& value) override {
-    if (m_current == nullptr) {
-      throw EDBEngineError(DBIERR_INVALIDPARAM, Contexts(m_file.Name()), "no current record");
-    }
+    if (m_current == nullptr) FailNoRecord();
     if (index < 0 || static_cast<std::size_t>(index) >= m_places.size()) {
       throw EDBEngineError(DBIERR_INVALIDPARAM, Contexts(m_file.Name(), m_record_number),
                            "field " + std::to_string(index) + " is not in the table");
     }
-    const FieldPlace& place = m_places[static_cast<std::size_t>(index)];
+    Decode(m_places[static_cast<std::size_t>(index)], value);
+  }
+
+  void ReadValues(std::vector<FieldValue>& values) override {
+    if (m_current == nullptr) FailNoRecord();
+    values.resize(m_places.size());
+    FieldValue* value = values.data();
+    for (const FieldPlace& place : m_places) Decode(place, *value++);
+  }
+
+ private:
+  [[gnu::always_inline]] void Decode(const FieldPlace& place, FieldValue& value) {
     const std::span<const std::uint8_t> bytes(m_current + place.offset, place.size);
     if (!IsBlob(place.type)) return DecodeParadoxValue(place.type, bytes, m_text, value);
     ReadBlob(place, bytes, value);
   }
 
- private:
+  [[noreturn]] void FailNoRecord() const {
+    throw EDBEngineError(DBIERR_INVALIDPARAM, Contexts(m_file.Name()), "no current record");
+  }
+
   std::vector<ErrorContext> Contexts(const std::string& file, std::uint64_t record = 0) const {
     std::vector<ErrorContext> contexts{{"Table", m_file.Name()}, {"File", file}};
     if (record > 0) contexts.push_back({"Record", std::to_string(record)});

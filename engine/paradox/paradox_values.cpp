@@ -1,5 +1,6 @@
 #include "engine/paradox/paradox_values.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -49,8 +50,17 @@ void DecodeBcd(std::span<const std::uint8_t> bytes, FieldValue& value) {
     digits[2 * i + 1] = static_cast<char>('0' + (packed[i] & 0x0F));
   }
   const std::size_t point = layout::kBcdDigits - decimals;
-  std::size_t first = 0;
-  while (first < point && digits[first] == '0') ++first;
+  // Leading zeros, a nibble each, counted in the digits read as two big-endian words.
+  const auto big_endian = [&](std::size_t at) {
+    std::uint64_t word;
+    std::memcpy(&word, packed + at, 8);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    return word;
+  };
+  const std::uint64_t high = big_endian(0);
+  const std::uint64_t low = big_endian(8);
+  const auto leading_zeros = static_cast<std::size_t>(high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(low)) / 4;
+  const std::size_t first = std::min(leading_zeros, point);
   std::size_t last = layout::kBcdDigits;
   while (last > point && digits[last - 1] == '0') --last;
   std::string& text = value.text;
