@@ -10,6 +10,8 @@
 # build-fuzz/fuzz_<target>.log. At the end a table gives each target's executions, executions per
 # second, new inputs and outcome. Exits 1 when a target found something: copy the file into
 # tests/fuzz/corpus/<target>/, where every test run replays it, and fix the fault.
+# With FUZZ_KEEP=1, a clean run's new inputs that reach code the kept ones do not (edges, not hit
+# counts; the fewest inputs that cover them) are added to tests/fuzz/corpus/<target>/ too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --fuzz
@@ -48,6 +50,10 @@ for target in "${targets[@]}"; do
       2>"$log"; then
     outcome="FINDING in $findings"
     status=1
+  fi
+  if [[ "$outcome" == clean && "${FUZZ_KEEP:-}" == 1 ]]; then
+    nice -n "${FUZZ_NICE:-10}" "build-fuzz/tests/fuzz/fuzz_$target" -set_cover_merge=1 -use_counters=0 \
+      "tests/fuzz/corpus/$target" "$corpus" 2>>"$log"
   fi
   executions=$(stat number_of_executed_units "$log")
   if [[ "$executions" == - ]]; then executions=$(sed -n 's/^#\([0-9]*\).*/\1/p' "$log" | tail -n 1 | grep . || echo -); fi
