@@ -22,6 +22,11 @@ std::string Shown(const FieldValue& value) {
   }
 }
 
+struct Case {
+  std::string stored;
+  std::string expected;
+};
+
 std::string Number(const std::string& stored) {
   FieldValue value;
   value.text = "left over from the field before";
@@ -30,10 +35,7 @@ std::string Number(const std::string& stored) {
 }
 
 TEST(DbaseNumberTest, DecodesEveryStoredForm) {
-  const struct {
-    std::string stored;
-    std::string expected;
-  } cases[] = {
+  const Case cases[] = {
       // Right-aligned, as written: short fields, one word, and values that cross words.
       {"   5", "5"},
       {"  -5", "-5"},
@@ -97,10 +99,7 @@ TEST(DbaseNumberTest, RightAndLeftAlignedReadTheSame) {
 }
 
 TEST(DbaseDateTest, DecodesCalendarDaysAndRefusesOthers) {
-  const struct {
-    std::string stored;
-    std::string expected;
-  } cases[] = {
+  const Case cases[] = {
       {"20230115", "2023-1-15"},
       {"19991231", "1999-12-31"},
       {"20240229", "2024-2-29"},
