@@ -1,5 +1,6 @@
-// Feeds every kept input under tests/fuzz/corpus/<target>/ through its target: the seeds and every
-// finding, so that a fixed fault stays fixed in ordinary test runs, with or without Clang.
+// Feeds every kept input under tests/fuzz/corpus/<target>/ through its target: the seeds, every
+// finding, and what long runs reached beyond the seeds, so that a fixed fault stays fixed and the
+// code those inputs reach stays sound in ordinary test runs, with or without Clang.
 #include <gtest/gtest.h>
 
 #include <algorithm>
