@@ -1,13 +1,14 @@
 #include "engine/access/access_guard.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include "engine/dbi_errors.h"
 
@@ -16,19 +17,35 @@ namespace {
 
 constexpr int kProbeFinished = 0;
 constexpr int kProbeFailed = 1;
-constexpr auto kPollInterval = std::chrono::milliseconds(2);
+
+// Waits until the other end of the pipe `read_end` is closed (the child wrote nothing to it);
+// false when `deadline` passes first.
+bool WaitForClose(int read_end, std::chrono::steady_clock::time_point deadline) {
+  while (true) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd watched{read_end, POLLIN, 0};
+    const int ready = poll(&watched, 1, static_cast<int>(left.count()));
+    if (ready > 0) return true;
+    if (ready < 0 && errno != EINTR) return true;  // cannot wait: let waitpid do it
+  }
+}
 
 }  // namespace
 
 void RunIsolated(const std::filesystem::path& file, const std::function<void()>& probe,
                  std::chrono::milliseconds timeout) {
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child < 0) {
-    // No child to spare: do without the isolation rather than refuse the file.
+  // The child holds the write end of a pipe until it ends, so the parent learns of its end by
+  // the pipe closing, at once, and can wait with a time limit.
+  int ended_pipe[2];
+  if (pipe2(ended_pipe, O_CLOEXEC) != 0) {
+    // No pipe or child to spare: do without the isolation rather than refuse the file.
     return;
   }
+  std::fflush(nullptr);
+  const pid_t child = fork();
   if (child == 0) {
+    close(ended_pipe[0]);
     const int null_device = open("/dev/null", O_WRONLY);
     if (null_device >= 0) dup2(null_device, STDERR_FILENO);
     int outcome = kProbeFinished;
@@ -39,20 +56,22 @@ void RunIsolated(const std::filesystem::path& file, const std::function<void()>&
     }
     _exit(outcome);
   }
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  close(ended_pipe[1]);
+  if (child < 0) {
+    close(ended_pipe[0]);
+    return;
+  }
+  const bool ended = WaitForClose(ended_pipe[0], std::chrono::steady_clock::now() + timeout);
+  close(ended_pipe[0]);
+  if (!ended) kill(child, SIGKILL);
   int status = 0;
-  while (true) {
-    const pid_t ended = waitpid(child, &status, WNOHANG);
-    if (ended == child) break;
-    if (ended < 0) return;
-    if (std::chrono::steady_clock::now() >= deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      throw EDBEngineError(DBIERR_FILECORRUPT, {{"File", file.string()}},
-                           "reading the database's structure did not end within " +
-                               std::to_string(timeout.count() / 1000) + " seconds; the file is damaged");
-    }
-    std::this_thread::sleep_for(kPollInterval);
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return;
+  }
+  if (!ended) {
+    throw EDBEngineError(DBIERR_FILECORRUPT, {{"File", file.string()}},
+                         "reading the database's structure did not end within " +
+                             std::to_string(timeout.count() / 1000) + " seconds; the file is damaged");
   }
   if (WIFSIGNALED(status)) {
     throw EDBEngineError(DBIERR_FILECORRUPT, {{"File", file.string()}},

@@ -1,0 +1,47 @@
+#include "engine/access/access_guard.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <stdexcept>
+#include <thread>
+
+#include "engine/dbi_errors.h"
+
+// The child process that reads an Access file's structure: a crash or a hang there becomes an
+// error naming the file; anything else is left to the caller.
+namespace orvinel::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using engine::access::RunIsolated;
+
+TEST(AccessGuard, AProbeThatEndsLeavesTheWorkToTheCaller) {
+  RunIsolated("sound.mdb", [] {}, 10s);
+  RunIsolated("sound.mdb", [] { throw std::runtime_error("the caller meets this again"); }, 10s);
+}
+
+TEST(AccessGuard, ACrashOrAHangIsAnErrorNamingTheFile) {
+  const struct {
+    const char* what;
+    void (*probe)();
+    const char* message;
+  } cases[] = {
+      {"crash", [] { std::raise(SIGSEGV); }, "failed (signal 11)"},
+      {"hang", [] { std::this_thread::sleep_for(1h); }, "did not end within"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      RunIsolated("damaged.mdb", c.probe, 1s);
+      ADD_FAILURE() << "no error";
+    } catch (const engine::EDBEngineError& error) {
+      EXPECT_NE(std::string(error.what()).find("damaged.mdb"), std::string::npos) << error.what();
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvinel::testing
