@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -78,29 +77,27 @@ class FuzzFolder {
 
   // Leaves the folder holding exactly these files. Only what differs from the last input is
   // written or removed: system calls are most of the cost of an input, and a mutation mostly
-  // changes one file. (The folder is read only by the code under test.)
+  // changes one file. (The folder is read only by the code under test.) The last input's files
+  // are kept packed in one string, so that an input with more files than the last makes no more
+  // allocations than it frees: libFuzzer runs such an input twice, looking for a leak.
   void Fill(const std::vector<FuzzFileEntry>& files) {
-    for (auto kept = m_files.begin(); kept != m_files.end();) {
-      const bool wanted =
-          std::any_of(files.begin(), files.end(), [&](const FuzzFileEntry& file) { return file.name == kept->first; });
-      if (wanted) {
-        ++kept;
-      } else {
-        ::unlink((m_path / kept->first).c_str());
-        kept = m_files.erase(kept);
-      }
+    const auto written = UnpackFuzzFiles(reinterpret_cast<const std::uint8_t*>(m_written.data()), m_written.size());
+    const auto named = [](const std::vector<FuzzFileEntry>& list, const std::string& name) {
+      return std::find_if(list.begin(), list.end(), [&](const FuzzFileEntry& file) { return file.name == name; });
+    };
+    for (const auto& old : written) {
+      if (named(files, old.name) == files.end()) ::unlink((m_path / old.name).c_str());
     }
     for (const auto& file : files) {
-      const auto kept = m_files.find(file.name);
-      if (kept != m_files.end() && kept->second == file.bytes) continue;
-      Write(file.name, file.bytes);
-      m_files[file.name] = std::string(file.bytes);
+      const auto old = named(written, file.name);
+      if (old == written.end() || old->bytes != file.bytes) Write(file.name, file.bytes);
     }
+    m_written = PackFuzzFiles(files);
   }
 
   // Removes whatever the last input left in the folder.
   void Empty() {
-    m_files.clear();
+    m_written.clear();
     std::error_code error;
     for (auto entry = std::filesystem::directory_iterator(m_path, error);
          !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
@@ -131,7 +128,7 @@ class FuzzFolder {
 
   std::string m_name;
   std::filesystem::path m_path;
-  std::map<std::string, std::string> m_files;  // what Fill last wrote, by name
+  std::string m_written;  // what Fill last wrote, as PackFuzzFiles gives it
 };
 
 }  // namespace orvinel::testing

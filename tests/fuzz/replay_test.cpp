@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <set>
 #include <vector>
 
+#include "tests/fuzz/fuzz_file.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_target.h"
 #include "tests/support/temp_directory.h"
@@ -80,6 +83,25 @@ TEST(FuzzFiles, PackedFilesReadBack) {
   const std::string cut = PackFuzzFiles({{"long", "0123456789"}}).substr(0, 12);
   ASSERT_EQ(unpack(cut).size(), 1u);
   EXPECT_EQ(unpack(cut)[0].bytes, "012");
+}
+
+// A folder refilled for the next input holds exactly that input's files, whatever the last held.
+TEST(FuzzFiles, RefilledFolderHoldsOnlyTheNewFiles) {
+  FuzzFolder& folder = FuzzFolder::Named("refill_test");
+  const auto contents = [&] {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      files[entry.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+  };
+  folder.Fill({{"a", "kept"}, {"b", "old"}, {"c", "gone"}});
+  folder.Fill({{"a", "kept"}, {"b", "new"}, {"d", ""}});
+  EXPECT_EQ(contents(), (std::map<std::string, std::string>{{"a", "kept"}, {"b", "new"}, {"d", ""}}));
+  folder.Empty();
+  folder.Fill({{"a", "kept"}});
+  EXPECT_EQ(contents(), (std::map<std::string, std::string>{{"a", "kept"}}));
 }
 
 }  // namespace

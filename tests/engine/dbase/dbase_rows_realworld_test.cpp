@@ -155,7 +155,7 @@ TEST(DbaseRowsRealWorld, ExceptionsDifferOnlyWhereTheirReasonSays) {
   const auto answers = ReadRowAnswers(folder / "ROWS.md");
   for (const auto& [path, exception] : DocumentedExceptions()) {
     SCOPED_TRACE(path);
-    const auto answer = std::find_if(answers.begin(), answers.end(), [&](const RowAnswer& a) { return a.path == path; });
+    const auto answer = std::find_if(answers.begin(), answers.end(), [&path = path](const RowAnswer& a) { return a.path == path; });
     ASSERT_NE(answer, answers.end());
     if (path == "ruby-dbf/dbase_8c.dbf") {
       auto reader = OpenDbaseRecords(folder / path, {});
