@@ -65,15 +65,15 @@ void RunIsolated(const std::filesystem::path& file, const std::function<void()>&
   close(ended_pipe[0]);
   if (!ended) kill(child, SIGKILL);
   int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return;
+  pid_t reaped = 0;
+  while ((reaped = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
   }
   if (!ended) {
     throw EDBEngineError(DBIERR_FILECORRUPT, {{"File", file.string()}},
                          "reading the database's structure did not end within " +
                              std::to_string(timeout.count() / 1000) + " seconds; the file is damaged");
   }
-  if (WIFSIGNALED(status)) {
+  if (reaped == child && WIFSIGNALED(status)) {
     throw EDBEngineError(DBIERR_FILECORRUPT, {{"File", file.string()}},
                          "reading the database's structure failed (signal " + std::to_string(WTERMSIG(status)) +
                              "); the file is damaged");
