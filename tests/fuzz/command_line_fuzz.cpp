@@ -16,6 +16,7 @@
 #include "shell/usage.h"
 #include "shell/workspace.h"
 #include "sqlgen/data_script.h"
+#include "sqlgen/name_limit.h"
 #include "tests/fuzz/fuzz_file.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_run.h"
@@ -81,6 +82,7 @@ ORVINEL_FUZZ_TARGET(command_line, data, size) {
   } catch (const engine::EDBEngineError&) {
   } catch (const EConvertError&) {
   } catch (const EFileError&) {
+  } catch (const sqlgen::ENameTooLong&) {
   } catch (const sqlgen::EDataError&) {
   }
   return 0;

@@ -12,6 +12,7 @@
 #include "engine/session.h"
 #include "shell/workspace.h"
 #include "sqlgen/data_script.h"
+#include "sqlgen/name_limit.h"
 #include "tests/fuzz/fuzz_file.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_run.h"
@@ -53,6 +54,7 @@ ORVINEL_FUZZ_TARGET(table_outputs, data, size) {
     workspace.SaveData(outputs.Path() / "data.sql");
   } catch (const engine::EDBEngineError&) {
   } catch (const EConvertError&) {
+  } catch (const sqlgen::ENameTooLong&) {
   } catch (const sqlgen::EDataError&) {
   }
   return 0;
