@@ -5,6 +5,13 @@
 #include "tests/fuzz/fuzz_file.h"
 #include "tests/fuzz/fuzz_target.h"
 
+#if defined(ORVINEL_LIBFUZZER)
+// Every open forks the structure check, and fork copies the page tables of the whole heap. With
+// the sanitizer's default quarantine of 256 MB held in it, that copy was most of an execution;
+// 16 MB still catches a use of memory freed within the same input.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+#endif
+
 ORVINEL_FUZZ_TARGET(access_file, data, size) {
   const orvinel::testing::FuzzFile file(".mdb", data, size);
   try {
