@@ -52,6 +52,16 @@ struct KeptListing {
 
 constexpr std::size_t kKeptListings = 16;
 
+struct KeptListings {
+  std::mutex mutex;
+  std::map<std::string, KeptListing> by_directory;
+};
+
+KeptListings& Kept() {
+  static KeptListings kept;
+  return kept;
+}
+
 bool operator<(const timespec& a, const timespec& b) {
   return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec;
 }
@@ -81,12 +91,10 @@ bool IsRegularFile(int directory_fd, const dirent& entry) {
 }  // namespace
 
 std::shared_ptr<const DirectoryListing> DirectoryListing::Of(const std::filesystem::path& directory) {
-  static std::mutex mutex;
-  static std::map<std::string, KeptListing> kept;
-
   struct stat before {};
   if (::stat(directory.c_str(), &before) != 0 || !S_ISDIR(before.st_mode)) RaiseDirectoryError(directory);
-  const std::lock_guard lock(mutex);
+  const std::lock_guard lock(Kept().mutex);
+  auto& kept = Kept().by_directory;
   if (const auto it = kept.find(directory.string());
       it != kept.end() && it->second.modified == before.st_mtim && it->second.device == before.st_dev &&
       it->second.inode == before.st_ino) {
@@ -122,6 +130,11 @@ std::shared_ptr<const DirectoryListing> DirectoryListing::Of(const std::filesyst
     kept[directory.string()] = {before.st_mtim, before.st_dev, before.st_ino, listing};
   }
   return listing;
+}
+
+void DirectoryListing::DropKept() {
+  const std::lock_guard lock(Kept().mutex);
+  Kept().by_directory.clear();
 }
 
 std::vector<std::string> DirectoryListing::Lookup(const NameIndex& index, bool stems, const std::string& key) const {

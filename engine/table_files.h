@@ -17,6 +17,9 @@ namespace orvinel::engine {
 class DirectoryListing {
  public:
   static std::shared_ptr<const DirectoryListing> Of(const std::filesystem::path& directory);
+  // Forgets every kept listing, for a process that refills one folder many times and counts what
+  // each round allocates (a fuzzer looking for leaks).
+  static void DropKept();
 
   // File names as on disk, sorted.
   const std::vector<std::string>& Names() const { return m_names; }

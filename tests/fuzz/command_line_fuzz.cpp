@@ -20,6 +20,7 @@
 #include "tests/fuzz/fuzz_file.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_run.h"
+#include "tests/fuzz/fuzz_tables.h"
 #include "tests/fuzz/fuzz_target.h"
 
 namespace {
@@ -35,6 +36,7 @@ std::string InsideFolder(const std::filesystem::path& folder, const std::string&
 }  // namespace
 
 ORVINEL_FUZZ_TARGET(command_line, data, size) {
+  const orvinel::testing::KeptListingsDroppedAtEnd drop_listings;
   using namespace orvinel;
   using namespace orvinel::testing;
   const std::string_view input(reinterpret_cast<const char*>(data), size);

@@ -12,9 +12,11 @@
 #include "engine/session.h"
 #include "tests/fuzz/fuzz_file.h"
 #include "tests/fuzz/fuzz_input.h"
+#include "tests/fuzz/fuzz_tables.h"
 #include "tests/fuzz/fuzz_target.h"
 
 ORVINEL_FUZZ_TARGET(table_listing, data, size) {
+  const orvinel::testing::KeptListingsDroppedAtEnd drop_listings;
   using namespace orvinel::testing;
   FuzzInput input(data, size);
   const std::string pattern = input.Text();

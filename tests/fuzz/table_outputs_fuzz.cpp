@@ -16,9 +16,11 @@
 #include "tests/fuzz/fuzz_file.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_run.h"
+#include "tests/fuzz/fuzz_tables.h"
 #include "tests/fuzz/fuzz_target.h"
 
 ORVINEL_FUZZ_TARGET(table_outputs, data, size) {
+  const orvinel::testing::KeptListingsDroppedAtEnd drop_listings;
   using namespace orvinel;
   using namespace orvinel::testing;
   FuzzInput input(data, size);
