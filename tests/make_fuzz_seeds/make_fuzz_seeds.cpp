@@ -1,6 +1,7 @@
 // Writes the seeds of the fuzz targets that read whole folders (tables with the files beside them,
-// the table listing, the generators, the command line) into tests/fuzz/corpus/<target>/, from the
-// fixture writers. Run from the source folder after changing a writer or a target's input form:
+// the table listing, the generators, the command line) and whole Access files into
+// tests/fuzz/corpus/<target>/, from the fixture writers. Run from the source folder after changing
+// a writer or a target's input form:
 //   build/tests/orvinel_make_fuzz_seeds tests/fuzz/corpus
 // It rewrites its own seeds only; the findings kept beside them stay.
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "tests/fuzz/fuzz_input.h"
+#include "tests/support/access_writer.h"
 #include "tests/support/ascii_writer.h"
 #include "tests/support/dbase_writer.h"
 #include "tests/support/example_database_dbase.h"
@@ -249,6 +251,29 @@ void WriteCommandLineSeeds(SeedWriter& seeds, const std::string& packed_folder) 
   for (const auto& [name, words] : lines) seeds.Write("command_line", name, words + std::string(1, '\0') + packed_folder);
 }
 
+// Whole Access files: an empty catalog of each layout, and a catalog with a table whose rows store
+// memo and OLE values in each way (in the row, on one long-value page, over two) and nulls.
+void WriteAccessSeeds(SeedWriter& seeds) {
+  auto bytes = [](const std::vector<std::uint8_t>& file) { return std::string(file.begin(), file.end()); };
+  for (const auto& [name, version] : {std::pair{"jet3_empty_catalog", 0}, {"jet4_empty_catalog", 1}, {"ace17_empty_catalog", 6}}) {
+    seeds.Write("access_file", name, bytes(test::AccessFirstPages(static_cast<std::uint8_t>(version))));
+  }
+  using test::AccessType;
+  test::AccessTableFixture table;
+  table.name = "Parts";
+  table.columns = {{"ID", AccessType::long_integer}, {"Name", AccessType::text, 20}, {"InStock", AccessType::boolean},
+                   {"Price", AccessType::currency},  {"Added", AccessType::date_time}, {"Notes", AccessType::memo},
+                   {"Drawing", AccessType::ole}};
+  table.rows = {{test::AccessLittleEndian(1, 4), test::AccessText("bolt"), std::string(1, '\1'),
+                 test::AccessLittleEndian(12500, 8), test::AccessDouble(45000.5), test::AccessText("zinc"),
+                 std::string(4000, '\x7F')},
+                {test::AccessLittleEndian(2, 4), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                 test::AccessText(std::string(200, 'n')), std::nullopt}};
+  for (const auto& [name, version] : {std::pair{"jet4_parts", 1}, {"ace12_parts", 2}}) {
+    seeds.Write("access_file", name, bytes(test::AccessDatabase(static_cast<std::uint8_t>(version), {table})));
+  }
+}
+
 }  // namespace
 }  // namespace orvinel::testing
 
@@ -274,6 +299,7 @@ int main(int argc, char** argv) {
     WriteDbaseSeeds(seeds, examples.Path());
     WriteAsciiSeeds(seeds, examples.Path());
     WriteListingSeeds(seeds);
+    WriteAccessSeeds(seeds);
     output_folders.emplace_back("dbase_level7_projects_and_tasks", PackFolder(examples.Path(), [](const std::string& name) {
                                   return StartsWith(name, "projects") || StartsWith(name, "tasks");
                                 }));

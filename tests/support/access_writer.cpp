@@ -1,19 +1,412 @@
 #include "tests/support/access_writer.h"
 
+#include <array>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <stdexcept>
 
 namespace orvinel::test {
+namespace {
+
+constexpr std::size_t kJet3PageSize = 2048;
+constexpr std::size_t kPageSize = 4096;
+
+// The definition page's bytes from 0x18 are stored RC4-encrypted with a fixed key (126 bytes in
+// Jet 3, 128 later); in the clear they hold the code page, the page encryption key (0: none) and
+// the sort order.
+constexpr std::size_t kHeaderKeyStart = 0x18;
+constexpr std::uint32_t kHeaderKey = 0x6B39DAC7;
+constexpr std::size_t kCodePageOffset = 0x3C;
+constexpr std::size_t kJet4SortOrderOffset = 0x6E;
+constexpr std::uint16_t kWindows1252 = 1252;
+constexpr std::uint16_t kGeneralSortOrder = 0x0409;
+
+// Data and long-value pages: type, a constant 1, free space, owner (table definition page or
+// "LVAL"), a write stamp, the row count, then one offset a row; rows fill the page from its end.
+constexpr std::uint8_t kDataPage = 0x01;
+constexpr std::uint8_t kTableDefinitionPage = 0x02;
+constexpr std::size_t kRowCountOffset = 12;
+
+// Jet 4 table definition.
+constexpr std::size_t kDefinitionLengthOffset = 8;
+constexpr std::uint32_t kStructureTag = 1625;
+constexpr std::size_t kRowsOffset = 16;
+constexpr std::size_t kTableTypeOffset = 40;
+constexpr std::uint8_t kUserTable = 0x4E;
+constexpr std::uint8_t kSystemTable = 0x53;
+constexpr std::size_t kColumnsOffset = 63;
+constexpr std::uint8_t kFixedColumn = 0x01;
+constexpr std::uint8_t kNullableColumn = 0x02;
+
+// Long values: a length with the storage kind in its top bits, a page-and-row pointer, 4 bytes
+// unused, then (stored in the row) the value.
+constexpr std::uint32_t kLongValueInline = 0x80000000;
+constexpr std::uint32_t kLongValueSinglePage = 0x40000000;
+constexpr std::size_t kLongValueInlineMaximum = 64;
+constexpr std::size_t kLongValuePartMaximum = 3000;
+
+constexpr std::uint32_t kCatalogPage = 2;
+constexpr std::uint32_t kUsageMapPage = 3;
+constexpr std::uint32_t kFirstTablePage = 4;
+constexpr std::uint32_t kCatalogSystemFlags = 0x80000002;
+constexpr std::uint16_t kCatalogTableType = 1;
+
+void Put16(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value) {
+  bytes[offset] = static_cast<std::uint8_t>(value);
+  bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+void Put32(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value) {
+  Put16(bytes, offset, value);
+  Put16(bytes, offset + 2, value >> 16);
+}
+
+void Append16(std::string& bytes, std::uint32_t value) { bytes += AccessLittleEndian(value, 2); }
+void Append32(std::string& bytes, std::uint32_t value) { bytes += AccessLittleEndian(value, 4); }
+
+void EncryptHeader(std::vector<std::uint8_t>& page, std::size_t length) {
+  std::array<std::uint8_t, 256> state{};
+  for (std::size_t i = 0; i < state.size(); ++i) state[i] = static_cast<std::uint8_t>(i);
+  std::uint8_t j = 0;
+  for (std::size_t i = 0; i < state.size(); ++i) {
+    j = static_cast<std::uint8_t>(j + state[i] + static_cast<std::uint8_t>(kHeaderKey >> (8 * (i % 4))));
+    std::swap(state[i], state[j]);
+  }
+  std::uint8_t x = 0;
+  std::uint8_t y = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    x = static_cast<std::uint8_t>(x + 1);
+    y = static_cast<std::uint8_t>(y + state[x]);
+    std::swap(state[x], state[y]);
+    page[kHeaderKeyStart + i] ^= state[static_cast<std::uint8_t>(state[x] + state[y])];
+  }
+}
+
+std::vector<std::uint8_t> DefinitionPage(std::uint8_t version, std::size_t page_size) {
+  std::vector<std::uint8_t> page(page_size, 0);
+  page[1] = 0x01;
+  const char* signature = version >= 2 ? "Standard ACE DB" : "Standard Jet DB";
+  std::memcpy(page.data() + 4, signature, std::strlen(signature) + 1);
+  page[0x14] = version;
+  Put16(page, kCodePageOffset, kWindows1252);
+  if (version > 0) Put16(page, kJet4SortOrderOffset, kGeneralSortOrder);
+  EncryptHeader(page, version == 0 ? 126 : 128);
+  return page;
+}
+
+// A page that holds rows: a table's data, long values, or usage maps.
+class RowPage {
+ public:
+  explicit RowPage(std::uint32_t owner) : m_bytes(kPageSize, 0) {
+    m_bytes[0] = kDataPage;
+    m_bytes[1] = 0x01;
+    Put32(m_bytes, 4, owner);
+    Update();
+  }
+
+  bool Fits(std::size_t size) const { return m_top >= size + kRowCountOffset + 2 + 2 * (m_rows + 1); }
+
+  // Returns the row's number on the page.
+  std::uint32_t Add(const std::string& row) {
+    if (!Fits(row.size())) throw std::logic_error("an Access fixture row does not fit on a page");
+    m_top -= row.size();
+    std::memcpy(m_bytes.data() + m_top, row.data(), row.size());
+    Put16(m_bytes, kRowCountOffset + 2 + 2 * m_rows, static_cast<std::uint32_t>(m_top));
+    ++m_rows;
+    Update();
+    return m_rows - 1;
+  }
+
+  const std::vector<std::uint8_t>& Bytes() const { return m_bytes; }
+
+ private:
+  void Update() {
+    Put16(m_bytes, kRowCountOffset, m_rows);
+    Put16(m_bytes, 2, static_cast<std::uint32_t>(m_top - (kRowCountOffset + 2 + 2 * m_rows)));
+  }
+
+  std::vector<std::uint8_t> m_bytes;
+  std::size_t m_top = kPageSize;
+  std::uint32_t m_rows = 0;
+};
+
+constexpr std::uint32_t kLongValueOwner = 'L' | 'V' << 8 | 'A' << 16 | static_cast<std::uint32_t>('L') << 24;
+
+std::uint32_t Pointer(std::uint32_t page, std::uint32_t row) { return page << 8 | row; }
+
+bool IsLong(AccessType type) { return type == AccessType::memo || type == AccessType::ole; }
+
+std::uint16_t FixedSize(AccessType type) {
+  switch (type) {
+    case AccessType::byte: return 1;
+    case AccessType::integer: return 2;
+    case AccessType::long_integer:
+    case AccessType::single: return 4;
+    case AccessType::currency:
+    case AccessType::double_:
+    case AccessType::date_time: return 8;
+    default: return 0;  // a boolean lives in the null mask
+  }
+}
+
+bool IsFixed(AccessType type) { return FixedSize(type) > 0 || type == AccessType::boolean; }
+
+// Where each column's value goes in a row.
+struct ColumnPlace {
+  std::uint16_t fixed_offset = 0;
+  std::uint16_t var_index = 0;
+};
+
+struct TableLayout {
+  std::vector<ColumnPlace> places;
+  std::uint16_t fixed_size = 0;
+  std::uint16_t var_columns = 0;
+};
+
+TableLayout Layout(const AccessTableFixture& table) {
+  TableLayout layout;
+  for (const auto& column : table.columns) {
+    ColumnPlace place;
+    if (IsFixed(column.type)) {
+      place.fixed_offset = layout.fixed_size;
+      layout.fixed_size = static_cast<std::uint16_t>(layout.fixed_size + FixedSize(column.type));
+    } else {
+      place.var_index = layout.var_columns++;
+    }
+    layout.places.push_back(place);
+  }
+  return layout;
+}
+
+// All pages of the file; rows go to the current page of their kind until it is full.
+class Pages {
+ public:
+  explicit Pages(std::size_t reserved) : m_pages(reserved) {}
+
+  std::uint32_t AddRow(std::uint32_t owner, std::size_t& current, const std::string& row) {
+    if (current == 0 || !m_pages[current]->Fits(row.size())) {
+      m_pages.push_back(std::make_unique<RowPage>(owner));
+      current = m_pages.size() - 1;
+    }
+    return Pointer(static_cast<std::uint32_t>(current), m_pages[current]->Add(row));
+  }
+
+  void Set(std::size_t page, std::vector<std::uint8_t> bytes) { m_fixed[page] = std::move(bytes); }
+
+  std::vector<std::uint8_t> File() const {
+    std::vector<std::uint8_t> file;
+    for (std::size_t i = 0; i < m_pages.size(); ++i) {
+      const auto fixed = m_fixed.find(i);
+      const std::vector<std::uint8_t> blank(kPageSize, 0);
+      const auto& bytes = fixed != m_fixed.end() ? fixed->second : m_pages[i] ? m_pages[i]->Bytes() : blank;
+      file.insert(file.end(), bytes.begin(), bytes.end());
+    }
+    return file;
+  }
+
+ private:
+  std::vector<std::unique_ptr<RowPage>> m_pages;
+  std::map<std::size_t, std::vector<std::uint8_t>> m_fixed;
+};
+
+// The 12-byte reference to a memo or OLE value, with the value when it is short.
+std::string LongValue(Pages& pages, std::size_t& lval_page, const std::string& value) {
+  std::string field;
+  const auto length = static_cast<std::uint32_t>(value.size());
+  if (value.size() <= kLongValueInlineMaximum) {
+    Append32(field, length | kLongValueInline);
+    Append32(field, 0);
+    Append32(field, 0);
+    return field + value;
+  }
+  if (value.size() <= kLongValuePartMaximum) {
+    Append32(field, length | kLongValueSinglePage);
+    Append32(field, pages.AddRow(kLongValueOwner, lval_page, value));
+    Append32(field, 0);
+    return field;
+  }
+  // Each part leads with the pointer to the next; written last part first.
+  std::uint32_t next = 0;
+  const std::size_t parts = (value.size() + kLongValuePartMaximum - 1) / kLongValuePartMaximum;
+  for (std::size_t part = parts; part-- > 0;) {
+    std::string row;
+    Append32(row, next);
+    row += value.substr(part * kLongValuePartMaximum, kLongValuePartMaximum);
+    lval_page = 0;  // one part a page
+    next = pages.AddRow(kLongValueOwner, lval_page, row);
+  }
+  Append32(field, length);
+  Append32(field, next);
+  Append32(field, 0);
+  return field;
+}
+
+std::string Row(const AccessTableFixture& table, const TableLayout& layout, const std::vector<AccessValue>& values,
+                Pages& pages, std::size_t& lval_page) {
+  if (values.size() != table.columns.size()) throw std::logic_error("an Access fixture row has the wrong width");
+  std::string row;
+  Append16(row, static_cast<std::uint32_t>(table.columns.size()));
+  std::string fixed(layout.fixed_size, '\0');
+  std::vector<std::string> var(layout.var_columns);
+  std::string null_mask((table.columns.size() + 7) / 8, '\0');
+  for (std::size_t i = 0; i < table.columns.size(); ++i) {
+    const auto& column = table.columns[i];
+    const auto& value = values[i];
+    if (!value) continue;
+    const bool present = column.type != AccessType::boolean || (*value)[0] != 0;
+    if (present) null_mask[i / 8] = static_cast<char>(null_mask[i / 8] | 1 << (i % 8));
+    if (FixedSize(column.type) > 0) {
+      if (value->size() != FixedSize(column.type)) throw std::logic_error("an Access fixture value has the wrong size");
+      fixed.replace(layout.places[i].fixed_offset, value->size(), *value);
+    } else if (!IsFixed(column.type)) {
+      var[layout.places[i].var_index] = IsLong(column.type) ? LongValue(pages, lval_page, *value) : *value;
+    }
+  }
+  row += fixed;
+  if (layout.var_columns > 0) {
+    std::vector<std::uint32_t> offsets;
+    for (const auto& data : var) {
+      offsets.push_back(static_cast<std::uint32_t>(row.size()));
+      row += data;
+    }
+    Append16(row, static_cast<std::uint32_t>(row.size()));  // the end of the variable data
+    for (auto offset = offsets.rbegin(); offset != offsets.rend(); ++offset) Append16(row, *offset);
+    Append16(row, layout.var_columns);
+  }
+  return row + null_mask;
+}
+
+std::vector<std::uint8_t> DefinitionOf(const AccessTableFixture& table, const TableLayout& layout, std::uint8_t type,
+                                       std::uint32_t usage_map) {
+  std::vector<std::uint8_t> page(kColumnsOffset, 0);
+  page[0] = kTableDefinitionPage;
+  page[1] = 0x01;
+  Put32(page, 12, kStructureTag);
+  Put32(page, kRowsOffset, static_cast<std::uint32_t>(table.rows.size()));
+  page[kTableTypeOffset] = type;
+  const auto columns = static_cast<std::uint32_t>(table.columns.size());
+  Put16(page, 41, columns);
+  Put16(page, 43, layout.var_columns);
+  Put16(page, 45, columns);
+  Put32(page, 55, usage_map);
+  Put32(page, 59, usage_map);  // the free-space map: never read for reading rows
+  std::string blocks;
+  for (std::size_t i = 0; i < table.columns.size(); ++i) {
+    const auto& column = table.columns[i];
+    const bool fixed = IsFixed(column.type);
+    blocks += static_cast<char>(column.type);
+    Append32(blocks, kStructureTag);
+    Append16(blocks, static_cast<std::uint32_t>(i));  // number
+    Append16(blocks, layout.places[i].var_index);
+    Append16(blocks, static_cast<std::uint32_t>(i));  // id
+    Append16(blocks, column.type == AccessType::text || column.type == AccessType::memo ? kGeneralSortOrder : 0);
+    Append16(blocks, 0);
+    blocks += static_cast<char>(fixed ? kFixedColumn | kNullableColumn : kNullableColumn);
+    blocks += '\0';
+    Append32(blocks, 0);
+    Append16(blocks, layout.places[i].fixed_offset);
+    Append16(blocks, fixed ? FixedSize(column.type) : column.size);
+  }
+  for (const auto& column : table.columns) {
+    const std::string name = AccessText(column.name);
+    Append16(blocks, static_cast<std::uint32_t>(name.size()));
+    blocks += name;
+  }
+  Append16(blocks, 0xFFFF);  // no long-value columns' page lists
+  page.insert(page.end(), blocks.begin(), blocks.end());
+  if (page.size() > kPageSize) throw std::logic_error("an Access fixture table definition does not fit on a page");
+  Put32(page, kDefinitionLengthOffset, static_cast<std::uint32_t>(page.size() - kDefinitionLengthOffset));
+  Put16(page, 2, static_cast<std::uint32_t>(kPageSize - page.size()));
+  page.resize(kPageSize, 0);
+  return page;
+}
+
+AccessTableFixture Catalog(const std::vector<AccessTableFixture>& tables) {
+  AccessTableFixture catalog;
+  catalog.name = "MSysObjects";
+  catalog.columns = {{"Id", AccessType::long_integer},   {"ParentId", AccessType::long_integer},
+                     {"Name", AccessType::text, 510},     {"Type", AccessType::integer},
+                     {"Flags", AccessType::long_integer}, {"Database", AccessType::memo},
+                     {"ForeignName", AccessType::text, 510}, {"Connect", AccessType::memo},
+                     {"LvProp", AccessType::ole}};
+  auto entry = [](std::uint32_t page, const std::string& name, std::uint32_t flags) {
+    return std::vector<AccessValue>{AccessLittleEndian(page, 4), AccessLittleEndian(0, 4), AccessText(name),
+                                    AccessLittleEndian(kCatalogTableType, 2), AccessLittleEndian(flags, 4),
+                                    std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+  };
+  catalog.rows.push_back(entry(kCatalogPage, catalog.name, kCatalogSystemFlags));
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    catalog.rows.push_back(entry(kFirstTablePage + static_cast<std::uint32_t>(i), tables[i].name, 0));
+  }
+  return catalog;
+}
+
+// A usage map of the first kind: 0, the first page it covers, then a bit a page.
+std::string UsageMap(const std::vector<std::uint32_t>& data_pages) {
+  std::string map(1, '\0');
+  const std::uint32_t first = data_pages.empty() ? 0 : data_pages.front();
+  Append32(map, first);
+  std::string bits(data_pages.empty() ? 1 : (data_pages.back() - first) / 8 + 1, '\0');
+  for (const auto page : data_pages) bits[(page - first) / 8] = static_cast<char>(bits[(page - first) / 8] | 1 << ((page - first) % 8));
+  return map + bits;
+}
+
+}  // namespace
 
 std::vector<std::uint8_t> AccessFirstPages(std::uint8_t version) {
-  constexpr std::size_t kJet3PageSize = 2048;
-  constexpr std::size_t kPageSize = 4096;
-  constexpr std::size_t kPages = 3;
-  std::vector<std::uint8_t> bytes((version == 0 ? kJet3PageSize : kPageSize) * kPages, 0);
-  bytes[1] = 0x01;
-  const char* signature = version >= 2 ? "Standard ACE DB" : "Standard Jet DB";
-  std::memcpy(bytes.data() + 4, signature, std::strlen(signature) + 1);
-  bytes[0x14] = version;
+  const std::size_t page_size = version == 0 ? kJet3PageSize : kPageSize;
+  auto bytes = DefinitionPage(version, page_size);
+  bytes.resize(page_size * (kCatalogPage + 1), 0);
   return bytes;
+}
+
+std::vector<std::uint8_t> AccessDatabase(std::uint8_t version, const std::vector<AccessTableFixture>& tables) {
+  if (version == 0) throw std::logic_error("the Access fixture writer writes Jet 4 and later only");
+  std::vector<AccessTableFixture> all = {Catalog(tables)};
+  all.insert(all.end(), tables.begin(), tables.end());
+  Pages pages(kFirstTablePage + tables.size());
+  pages.Set(0, DefinitionPage(version, kPageSize));
+  RowPage maps(0);
+  for (std::size_t t = 0; t < all.size(); ++t) {
+    const auto& table = all[t];
+    const auto layout = Layout(table);
+    const std::uint32_t definition_page = t == 0 ? kCatalogPage : kFirstTablePage + static_cast<std::uint32_t>(t - 1);
+    std::size_t data_page = 0;
+    std::size_t lval_page = 0;
+    std::vector<std::uint32_t> data_pages;
+    for (const auto& values : table.rows) {
+      const std::string row = Row(table, layout, values, pages, lval_page);
+      const std::uint32_t pointer = pages.AddRow(definition_page, data_page, row);
+      if (data_pages.empty() || data_pages.back() != pointer >> 8) data_pages.push_back(pointer >> 8);
+    }
+    const std::uint32_t map_row = maps.Add(UsageMap(data_pages));
+    pages.Set(definition_page, DefinitionOf(table, layout, t == 0 ? kSystemTable : kUserTable,
+                                            Pointer(kUsageMapPage, map_row)));
+  }
+  pages.Set(kUsageMapPage, maps.Bytes());
+  return pages.File();
+}
+
+std::string AccessText(const std::string& ascii) {
+  std::string text;
+  for (const char c : ascii) {
+    text += c;
+    text += '\0';
+  }
+  return text;
+}
+
+std::string AccessLittleEndian(std::uint64_t value, int bytes) {
+  std::string text;
+  for (int i = 0; i < bytes; ++i) text += static_cast<char>(value >> (8 * i));
+  return text;
+}
+
+std::string AccessDouble(double value) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return AccessLittleEndian(bits, 8);
 }
 
 }  // namespace orvinel::test

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include "engine/access/access_table.h"
+#include "engine/dbi_errors.h"
+#include "tests/support/access_writer.h"
+#include "tests/support/temp_directory.h"
+
+// A database written from the layout notes, read back whole: the catalog, a table's columns, and
+// its rows with every way a memo or OLE value is stored (in the row, on one long-value page,
+// across a chain of them) and null values of each kind of column.
+namespace orvinel::testing {
+namespace {
+
+using namespace engine;
+using test::AccessType;
+using test::AccessValue;
+
+test::AccessTableFixture Customers() {
+  test::AccessTableFixture table;
+  table.name = "Customers";
+  table.columns = {{"ID", AccessType::long_integer}, {"Name", AccessType::text, 40},   {"Active", AccessType::boolean},
+                   {"Balance", AccessType::double_},  {"Notes", AccessType::memo},     {"Picture", AccessType::ole},
+                   {"Visits", AccessType::integer}};
+  return table;
+}
+
+std::string Repeated(const std::string& text, std::size_t length) {
+  std::string out;
+  while (out.size() < length) out += text;
+  out.resize(length);
+  return out;
+}
+
+TEST(AccessRows, WrittenDatabaseReadsBackWhole) {
+  const std::string page_memo = Repeated("single page memo ", 500);
+  const std::string chained_ole = Repeated(std::string("\x01\x02\x03\xFF", 4), 7000);
+  auto table = Customers();
+  table.rows = {
+      {test::AccessLittleEndian(1, 4), test::AccessText("Ada"), std::string(1, '\1'), test::AccessDouble(12.5),
+       test::AccessText("short"), std::string("\x89PNG", 4), test::AccessLittleEndian(3, 2)},
+      {test::AccessLittleEndian(2, 4), test::AccessText("Brian"), std::string(1, '\0'), test::AccessDouble(-0.25),
+       test::AccessText(page_memo), chained_ole, test::AccessLittleEndian(0xFFFF, 2)},
+      {test::AccessLittleEndian(3, 4), AccessValue(), AccessValue(), AccessValue(), AccessValue(), AccessValue(),
+       AccessValue()},
+  };
+  for (const int version : {1, 2}) {
+    SCOPED_TRACE(version);
+    TempDirectory folder;
+    const auto file = folder.Path() / "shop.mdb";
+    WriteFileBytes(file, test::AccessDatabase(static_cast<std::uint8_t>(version), {table}));
+
+    EXPECT_EQ(ListAccessTables(file), std::vector<std::string>{"Customers"});
+    const auto structure = ReadAccessTable(file, "Customers");
+    std::vector<std::pair<std::string, TFieldType>> fields;
+    for (const auto& field : structure.fields) fields.emplace_back(field.Name, field.DataType);
+    const std::vector<std::pair<std::string, TFieldType>> expected_fields = {
+        {"ID", ftInteger}, {"Name", ftString},  {"Active", ftBoolean}, {"Balance", ftFloat},
+        {"Notes", ftMemo}, {"Picture", ftBlob}, {"Visits", ftSmallint}};
+    EXPECT_EQ(fields, expected_fields);
+
+    const auto reader = OpenAccessRecords(file, "Customers");
+    std::vector<FieldValue> values;
+    ASSERT_TRUE(reader->Next());
+    reader->ReadValues(values);
+    EXPECT_EQ(values[0].integer, 1);
+    EXPECT_EQ(values[1].text, "Ada");
+    EXPECT_EQ(values[2].kind, FieldValue::Kind::boolean);
+    EXPECT_EQ(values[2].integer, 1);
+    EXPECT_EQ(values[3].number, 12.5);
+    EXPECT_EQ(values[4].text, "short");
+    EXPECT_EQ(values[5].text, std::string("\x89PNG", 4));
+    EXPECT_EQ(values[6].integer, 3);
+
+    ASSERT_TRUE(reader->Next());
+    reader->ReadValues(values);
+    EXPECT_EQ(values[1].text, "Brian");
+    EXPECT_EQ(values[2].integer, 0);
+    EXPECT_EQ(values[3].number, -0.25);
+    EXPECT_EQ(values[4].text, page_memo);
+    EXPECT_EQ(values[5].kind, FieldValue::Kind::bytes);
+    EXPECT_EQ(values[5].text, chained_ole);
+    EXPECT_EQ(values[6].integer, -1);
+
+    ASSERT_TRUE(reader->Next());
+    reader->ReadValues(values);
+    EXPECT_EQ(values[0].integer, 3);
+    for (std::size_t i = 1; i < values.size(); ++i) {
+      // A boolean is never null: its only bit is its value.
+      EXPECT_EQ(values[i].kind, i == 2 ? FieldValue::Kind::boolean : FieldValue::Kind::null) << i;
+    }
+    EXPECT_FALSE(reader->Next());
+  }
+}
+
+}  // namespace
+}  // namespace orvinel::testing
