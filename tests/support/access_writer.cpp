@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -179,10 +178,11 @@ TableLayout Layout(const AccessTableFixture& table) {
   return layout;
 }
 
-// All pages of the file; rows go to the current page of their kind until it is full.
+// All pages of the file: the first `reserved` ones set whole (or left blank), then pages of rows;
+// rows go to the current page of their kind until it is full.
 class Pages {
  public:
-  explicit Pages(std::size_t reserved) : m_pages(reserved) {}
+  explicit Pages(std::size_t reserved) : m_reserved(reserved), m_pages(reserved) {}
 
   std::uint32_t AddRow(std::uint32_t owner, std::size_t& current, const std::string& row) {
     if (current == 0 || !m_pages[current]->Fits(row.size())) {
@@ -192,22 +192,21 @@ class Pages {
     return Pointer(static_cast<std::uint32_t>(current), m_pages[current]->Add(row));
   }
 
-  void Set(std::size_t page, std::vector<std::uint8_t> bytes) { m_fixed[page] = std::move(bytes); }
+  void Set(std::size_t page, std::vector<std::uint8_t> bytes) { m_reserved.at(page) = std::move(bytes); }
 
   std::vector<std::uint8_t> File() const {
     std::vector<std::uint8_t> file;
     for (std::size_t i = 0; i < m_pages.size(); ++i) {
-      const auto fixed = m_fixed.find(i);
-      const std::vector<std::uint8_t> blank(kPageSize, 0);
-      const auto& bytes = fixed != m_fixed.end() ? fixed->second : m_pages[i] ? m_pages[i]->Bytes() : blank;
+      const auto& bytes = i < m_reserved.size() ? m_reserved[i] : m_pages[i]->Bytes();
       file.insert(file.end(), bytes.begin(), bytes.end());
+      file.resize(kPageSize * (i + 1), 0);
     }
     return file;
   }
 
  private:
+  std::vector<std::vector<std::uint8_t>> m_reserved;
   std::vector<std::unique_ptr<RowPage>> m_pages;
-  std::map<std::size_t, std::vector<std::uint8_t>> m_fixed;
 };
 
 // The 12-byte reference to a memo or OLE value, with the value when it is short.
