@@ -27,6 +27,22 @@ const MdbCatalogEntry* CatalogEntry(MdbHandle* handle, unsigned index) {
   return static_cast<const MdbCatalogEntry*>(g_ptr_array_index(handle->catalog, index));
 }
 
+// A table's definition with its columns and indexes, or null when the library cannot read it
+// whole: on a damaged definition it stops early, leaving fewer columns or indexes (or none) than
+// the counts it read, which everything after would trust.
+TableDefinition ReadDefinition(MdbCatalogEntry& entry) {
+  const QuietStandardError quiet;
+  TableDefinition table(mdb_read_table(&entry));
+  if (!table) return table;
+  if (mdb_read_columns(table.get()) == nullptr || table->columns == nullptr || table->columns->len != table->num_cols) {
+    table.reset();
+    return table;
+  }
+  mdb_read_indices(table.get());  // its result says nothing: only the list tells
+  if (table->indices == nullptr || table->indices->len != table->num_idxs) table.reset();
+  return table;
+}
+
 std::string TextValue(const FieldValue& value) {
   return value.kind == FieldValue::Kind::text ? value.text : std::string();
 }
@@ -166,14 +182,11 @@ TableDefinition AccessDatabase::ReadTable(const std::string& name) const {
   if (found == nullptr) {
     throw EDBEngineError(DBIERR_NOSUCHTABLE, {{"Table", name}, {"File", m_file.string()}});
   }
-  const QuietStandardError quiet;
-  TableDefinition table(mdb_read_table(const_cast<MdbCatalogEntry*>(found)));
+  TableDefinition table = ReadDefinition(*const_cast<MdbCatalogEntry*>(found));
   if (!table) {
     throw EDBEngineError(DBIERR_FILECORRUPT, {{"Table", name}, {"File", m_file.string()}},
                          "page " + std::to_string(found->table_pg) + ": the table definition cannot be read");
   }
-  mdb_read_columns(table.get());
-  mdb_read_indices(table.get());
   return table;
 }
 
@@ -181,12 +194,7 @@ TableDefinition AccessDatabase::ReadSystemTable(const std::string& name) const {
   for (unsigned i = 0; i < m_handle->num_catalog; ++i) {
     const MdbCatalogEntry* entry = CatalogEntry(m_handle, i);
     if (entry->object_type != MDB_TABLE || name != entry->object_name) continue;
-    const QuietStandardError quiet;
-    TableDefinition table(mdb_read_table(const_cast<MdbCatalogEntry*>(entry)));
-    if (!table) return table;
-    mdb_read_columns(table.get());
-    mdb_read_indices(table.get());
-    return table;
+    return ReadDefinition(*const_cast<MdbCatalogEntry*>(entry));
   }
   return {};
 }

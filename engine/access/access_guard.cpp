@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "engine/dbi_errors.h"
@@ -17,6 +20,24 @@ namespace {
 
 constexpr int kProbeFinished = 0;
 constexpr int kProbeFailed = 1;
+constexpr int kProbeOutOfMemory = 2;
+
+// Reading a sound file's structure takes a few megabytes; a damaged one can make the library
+// allocate without end. The child may map this much beyond what the process already has.
+constexpr rlim_t kProbeMemory = rlim_t{1} << 30;
+
+// The address-space limit for the child: what the process maps now plus the probe's share; none
+// (RLIM_INFINITY) when the size cannot be read.
+rlim_t ProbeAddressLimit() {
+  const int statm = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (statm < 0) return RLIM_INFINITY;
+  char text[64] = {};
+  const ssize_t length = read(statm, text, sizeof text - 1);
+  close(statm);
+  if (length <= 0) return RLIM_INFINITY;
+  const auto pages = std::strtoull(text, nullptr, 10);
+  return static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + kProbeMemory;
+}
 
 // Waits until the other end of the pipe `read_end` is closed (the child wrote nothing to it);
 // false when `deadline` passes first.
@@ -42,15 +63,23 @@ void RunIsolated(const std::filesystem::path& file, const std::function<void()>&
     // No pipe or child to spare: do without the isolation rather than refuse the file.
     return;
   }
+  const rlim_t address_limit = ProbeAddressLimit();
   std::fflush(nullptr);
   const pid_t child = fork();
   if (child == 0) {
     close(ended_pipe[0]);
     const int null_device = open("/dev/null", O_WRONLY);
     if (null_device >= 0) dup2(null_device, STDERR_FILENO);
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && address_limit < limit.rlim_max) {
+      limit.rlim_cur = address_limit;
+      setrlimit(RLIMIT_AS, &limit);
+    }
     int outcome = kProbeFinished;
     try {
       probe();
+    } catch (const std::bad_alloc&) {
+      outcome = kProbeOutOfMemory;
     } catch (...) {
       outcome = kProbeFailed;
     }
@@ -77,6 +106,11 @@ void RunIsolated(const std::filesystem::path& file, const std::function<void()>&
     throw EDBEngineError(DBIERR_FILECORRUPT, {{"File", file.string()}},
                          "reading the database's structure failed (signal " + std::to_string(WTERMSIG(status)) +
                              "); the file is damaged");
+  }
+  if (reaped == child && WIFEXITED(status) && WEXITSTATUS(status) == kProbeOutOfMemory) {
+    throw EDBEngineError(DBIERR_FILECORRUPT, {{"File", file.string()}},
+                         "reading the database's structure needed more than " +
+                             std::to_string(kProbeMemory >> 20) + " MB of memory; the file is damaged");
   }
 }
 

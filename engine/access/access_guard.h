@@ -7,9 +7,10 @@
 namespace orvinel::engine::access {
 
 // Runs `probe` in a child process, so that a fault of the C library on a damaged file (a crash,
-// an endless loop) ends the child and not the program. Returns when the child ends normally,
-// whatever the probe found (the caller then does the work itself and meets any error of ours
-// there); raises EDBEngineError naming the file when the child dies on a signal or runs past
+// an endless loop, allocating without end) ends the child and not the program. Returns when the
+// child ends normally, whatever the probe found (the caller then does the work itself and meets
+// any error of ours there); raises EDBEngineError naming the file when the child dies on a
+// signal, runs out of its memory budget (1 GB beyond what the process maps) or runs past
 // `timeout`.
 void RunIsolated(const std::filesystem::path& file, const std::function<void()>& probe,
                  std::chrono::milliseconds timeout);

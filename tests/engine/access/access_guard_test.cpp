@@ -6,11 +6,12 @@
 #include <csignal>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "engine/dbi_errors.h"
 
-// The child process that reads an Access file's structure: a crash or a hang there becomes an
-// error naming the file; anything else is left to the caller.
+// The child process that reads an Access file's structure: a crash, a hang or running out of memory
+// there becomes an error naming the file; anything else is left to the caller.
 namespace orvinel::testing {
 namespace {
 
@@ -30,6 +31,8 @@ TEST(AccessGuard, ACrashOrAHangIsAnErrorNamingTheFile) {
   } cases[] = {
       {"crash", [] { std::raise(SIGSEGV); }, "failed (signal 11)"},
       {"hang", [] { std::this_thread::sleep_for(1h); }, "did not end within"},
+      // Past the budget, as a bad_alloc (or, under a sanitizer's allocator, an abort).
+      {"memory", [] { std::vector<char>(std::size_t{8} << 30, 'x'); }, "the file is damaged"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
