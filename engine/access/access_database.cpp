@@ -52,13 +52,16 @@ std::string TextValue(const FieldValue& value) {
 AccessDatabase::AccessDatabase(const std::filesystem::path& file) : m_file(file) {
   const auto head = ReadFileHead(file, layout::kHeaderSize);
   m_header = ParseAccessHeader(head, FileSize(file), file.string());
-  RunIsolated(
-      file,
-      [&] {
-        AccessDatabase probe(file, Unguarded{});
-        probe.ReadWholeStructure();
-      },
-      kStructureTimeout);
+  if (!ProbedBefore(file)) {
+    RunIsolated(
+        file,
+        [&] {
+          AccessDatabase probe(file, Unguarded{});
+          probe.ReadWholeStructure();
+        },
+        kStructureTimeout);
+    RememberProbed(file);
+  }
   Open();
 }
 

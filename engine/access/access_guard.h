@@ -15,6 +15,13 @@ namespace orvinel::engine::access {
 void RunIsolated(const std::filesystem::path& file, const std::function<void()>& probe,
                  std::chrono::milliseconds timeout);
 
+// Whether a child of this process read `file`'s structure without fault while the file was as it
+// is now (same device, inode, size, modification and change times): a run opens a database once
+// per table and more, and the answer holds while the file is unchanged. RememberProbed records
+// the file as it is now; the latest few files are kept.
+bool ProbedBefore(const std::filesystem::path& file);
+void RememberProbed(const std::filesystem::path& file);
+
 // Sends standard output and standard error to /dev/null while it lives: the C library prints its
 // own complaints there, and the core prints nothing; what went wrong reaches the user as our
 // error or note.

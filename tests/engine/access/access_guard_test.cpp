@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/dbi_errors.h"
+#include "tests/support/temp_directory.h"
 
 // The child process that reads an Access file's structure: a crash, a hang or running out of memory
 // there becomes an error naming the file; anything else is left to the caller.
@@ -16,6 +17,8 @@ namespace orvinel::testing {
 namespace {
 
 using namespace std::chrono_literals;
+using engine::access::ProbedBefore;
+using engine::access::RememberProbed;
 using engine::access::RunIsolated;
 
 TEST(AccessGuard, AProbeThatEndsLeavesTheWorkToTheCaller) {
@@ -44,6 +47,24 @@ TEST(AccessGuard, ACrashOrAHangIsAnErrorNamingTheFile) {
       EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
     }
   }
+}
+
+TEST(AccessGuard, AFileIsProbedAgainOnceItChanges) {
+  TempDirectory folder;
+  const auto file = folder.Path() / "shop.mdb";
+  const auto other = folder.Path() / "other.mdb";
+  WriteFileBytes(file, {1, 2, 3});
+  EXPECT_FALSE(ProbedBefore(file));
+  RememberProbed(file);
+  EXPECT_TRUE(ProbedBefore(file));
+  EXPECT_FALSE(ProbedBefore(other)) << "no such file";
+
+  WriteFileBytes(file, {1, 2, 3, 4});  // written again: new size and times
+  EXPECT_FALSE(ProbedBefore(file));
+  RememberProbed(file);
+  WriteFileBytes(other, {1, 2, 3, 4});
+  std::filesystem::rename(other, file);  // replaced by another file of the same size
+  EXPECT_FALSE(ProbedBefore(file));
 }
 
 }  // namespace
