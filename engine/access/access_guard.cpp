@@ -130,6 +130,9 @@ void RunIsolated(const std::filesystem::path& file, const std::function<void()>&
     close(ended_pipe[0]);
     const int null_device = open("/dev/null", O_WRONLY);
     if (null_device >= 0) dup2(null_device, STDERR_FILENO);
+    // A fault must end the child by its signal, which the parent reads, whatever handler the
+    // program installed for itself (a crash reporter, a sanitizer or fuzzer runtime).
+    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) signal(fault, SIG_DFL);
     rlimit limit{};
     if (getrlimit(RLIMIT_AS, &limit) == 0 && address_limit < limit.rlim_max) {
       limit.rlim_cur = address_limit;

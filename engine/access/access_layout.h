@@ -32,6 +32,16 @@ constexpr std::uint32_t kJet4PageSize = 4096;
 // The system catalog's table definition sits on page 2: a file must hold pages 0 to 2.
 constexpr std::uint32_t kCatalogPage = 2;
 
+// Data pages: the table definition page that owns one, after the type and free-space words.
+constexpr std::size_t kDataPageOwnerOffset = 4;
+
+// A table's usage map: a kind byte, then for kind 0 the first page covered and a bit a page, for
+// kind 1 the numbers of bitmap pages (each after a 4-byte header, a bit a page).
+constexpr std::uint8_t kUsageMapInline = 0x00;
+constexpr std::uint8_t kUsageMapOnPages = 0x01;
+constexpr std::size_t kUsageMapBitsOffset = 5;
+constexpr std::size_t kUsageBitmapPageHeader = 4;
+
 // A long value (memo, OLE) in a row: a 32-bit length with flags, then a page-and-row pointer.
 constexpr std::size_t kLongValueHeaderSize = 12;
 constexpr std::uint32_t kLongValueInline = 0x80000000;

@@ -31,8 +31,16 @@ std::span<const std::uint8_t> AsBytes(const std::string& text) {
 AccessRows::AccessRows(const AccessDatabase& database, MdbTableDef& table)
     : m_database(database), m_table(table), m_fields(std::max(1u, table.num_cols)) {
   m_page_count = FileSize(database.File()) / database.Header().page_size;
-  mdb_rewind_table(&m_table);
-  m_table.cur_pg_num = 1;
+  const QuietStandardError quiet;
+  MdbHandle* mdb = database.Handle();
+  const auto page_size = static_cast<std::size_t>(database.Header().page_size);
+  auto pages = UsageMapPages({static_cast<const std::uint8_t*>(table.usage_map), table.usage_map ? table.map_sz : 0},
+                             m_page_count, page_size, [&](std::uint32_t page) -> const std::uint8_t* {
+                               if (mdb_read_alt_pg(mdb, page) != static_cast<ssize_t>(page_size)) return nullptr;
+                               return static_cast<const std::uint8_t*>(mdb->alt_pg_buf);
+                             });
+  if (!pages) Fail("the usage map that lists its data pages is damaged");
+  m_data_pages = std::move(*pages);
 }
 
 bool AccessRows::Next() {
@@ -43,8 +51,14 @@ bool AccessRows::Next() {
   const QuietStandardError quiet;
   while (true) {
     if (m_page == 0) {
-      if (!mdb_read_next_dpg(&m_table)) return false;
-      m_page = m_table.cur_phys_pg;
+      // The next page the usage map marks that is a data page of this table.
+      if (m_next_page == m_data_pages.size()) return false;
+      const std::uint32_t page = m_data_pages[m_next_page++];
+      if (mdb_read_pg(mdb, page) != static_cast<ssize_t>(page_size) || mdb->pg_buf[0] != MDB_PAGE_DATA ||
+          Read32({mdb->pg_buf, page_size}, layout::kDataPageOwnerOffset) != m_table.entry->table_pg) {
+        continue;
+      }
+      m_page = page;
       m_slot = 0;
     } else if (mdb->cur_pg != m_page) {
       // A moved row's page was read in between: back to the page being walked.

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "engine/access/access_layout.h"
+
 namespace orvinel::engine::access {
 namespace {
 
@@ -203,6 +205,35 @@ bool ExtendedDateTime(std::span<const std::uint8_t> bytes, CivilDate& date, std:
   date = CivilFromDays(days);
   millisecond = static_cast<std::int32_t>(time);
   return true;
+}
+
+std::optional<std::vector<std::uint32_t>> UsageMapPages(
+    std::span<const std::uint8_t> map, std::uint64_t page_count, std::size_t page_size,
+    const std::function<const std::uint8_t*(std::uint32_t page)>& read_page) {
+  std::vector<std::uint32_t> pages;
+  auto mark = [&](std::uint64_t page) {
+    if (page > 0 && page < page_count) pages.push_back(static_cast<std::uint32_t>(page));
+  };
+  auto mark_bits = [&](std::span<const std::uint8_t> bits, std::uint64_t first) {
+    for (std::size_t i = 0; i < bits.size() * 8 && first + i < page_count; ++i) {
+      if (bits[i / 8] & (1u << (i % 8))) mark(first + i);
+    }
+  };
+  if (map.size() >= layout::kUsageMapBitsOffset && map[0] == layout::kUsageMapInline) {
+    mark_bits(map.subspan(layout::kUsageMapBitsOffset), Word32(map, 1));
+  } else if (!map.empty() && map[0] == layout::kUsageMapOnPages) {
+    const std::uint64_t pages_a_bitmap = (page_size - layout::kUsageBitmapPageHeader) * 8;
+    for (std::size_t entry = 0; 1 + 4 * (entry + 1) <= map.size(); ++entry) {
+      const std::uint32_t bitmap_page = Word32(map, 1 + 4 * entry);
+      if (bitmap_page == 0 || bitmap_page >= page_count || entry * pages_a_bitmap >= page_count) continue;
+      const std::uint8_t* bitmap = read_page(bitmap_page);
+      if (bitmap == nullptr) continue;
+      mark_bits({bitmap + layout::kUsageBitmapPageHeader, bitmap + page_size}, entry * pages_a_bitmap);
+    }
+  } else {
+    return std::nullopt;
+  }
+  return pages;
 }
 
 }  // namespace orvinel::engine::access

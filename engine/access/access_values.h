@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "engine/record_reader.h"
 
@@ -42,5 +45,14 @@ bool DateTimeFromDays(double days, CivilDate& date, std::int32_t& millisecond);
 // 0001-01-01 and the time of day in 100-nanosecond ticks (cut to milliseconds). False when the
 // bytes do not have that form or the day lies beyond 9999-12-31.
 bool ExtendedDateTime(std::span<const std::uint8_t> bytes, CivilDate& date, std::int32_t& millisecond);
+
+// The pages a table's usage map marks, in page order, left out page 0 and those at or past
+// `page_count` (the file's pages). A map of kind 0 holds the first page it covers, then a bit a
+// page; one of kind 1 holds the numbers of bitmap pages, the n-th covering the n-th run of
+// (page size - 4) * 8 pages, read through `read_page` (null when it cannot be read). Null for a
+// map of another kind or one cut short.
+std::optional<std::vector<std::uint32_t>> UsageMapPages(
+    std::span<const std::uint8_t> map, std::uint64_t page_count, std::size_t page_size,
+    const std::function<const std::uint8_t*(std::uint32_t page)>& read_page);
 
 }  // namespace orvinel::engine::access

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/access/access_table.h"
+#include "engine/access/access_values.h"
 #include "engine/dbi_errors.h"
 #include "tests/support/access_writer.h"
 #include "tests/support/temp_directory.h"
@@ -89,6 +90,26 @@ TEST(AccessRows, WrittenDatabaseReadsBackWhole) {
       EXPECT_EQ(values[i].kind, i == 2 ? FieldValue::Kind::boolean : FieldValue::Kind::null) << i;
     }
     EXPECT_FALSE(reader->Next());
+  }
+}
+
+TEST(AccessRows, UsageMapOfTheFirstKindMarksPagesWithinTheFile) {
+  using Pages = std::optional<std::vector<std::uint32_t>>;
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> map;
+    Pages pages;
+  } cases[] = {
+      {"pages 10, 11 and 17 (25 is past the end)", {0, 10, 0, 0, 0, 0x83, 0x80}, std::vector<std::uint32_t>{10, 11, 17}},
+      {"bits past the file's 20 pages", {0, 18, 0, 0, 0, 0xFF}, std::vector<std::uint32_t>{18, 19}},
+      {"page 0 is never a data page", {0, 0, 0, 0, 0, 0x03}, std::vector<std::uint32_t>{1}},
+      {"a first page far past the end", {0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, std::vector<std::uint32_t>{}},
+      {"cut short", {0, 10, 0}, std::nullopt},
+      {"empty", {}, std::nullopt},
+      {"unknown kind", {7, 10, 0, 0, 0, 0x01}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(access::UsageMapPages(c.map, 20, 4096, [](std::uint32_t) { return nullptr; }), c.pages) << c.what;
   }
 }
 
