@@ -24,7 +24,8 @@ struct LinkedTable {
 
 // An Access database file opened read-only through the C library. Opening checks the first page
 // ourselves, lets a child process read the whole structure first (so that a damaged file cannot
-// take the program down; once while the file is unchanged), and reads the catalog. Every failure is EDBEngineError naming the file.
+// take the program down; once while the file is unchanged), and reads the catalog. Every failure
+// is EDBEngineError naming the file.
 class AccessDatabase {
  public:
   explicit AccessDatabase(const std::filesystem::path& file);

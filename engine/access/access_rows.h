@@ -12,9 +12,10 @@
 namespace orvinel::engine::access {
 
 // Walks the live rows of a table in the file's order (the data pages its usage map marks; a row
-// that moved when it grew is read where its old slot points, as the engine does), and decodes the values from the row's own
-// bytes, so that what the library converts badly (characters beyond the basic plane, GUIDs, days
-// before 1900, empty binary values, calculated columns, extended dates) comes out right.
+// that moved when it grew is read where its old slot points, as the engine does), and decodes the
+// values from the row's own bytes, so that what the library converts badly (characters beyond the
+// basic plane, GUIDs, days before 1900, empty binary values, calculated columns, extended dates)
+// comes out right.
 class AccessRows {
  public:
   AccessRows(const AccessDatabase& database, MdbTableDef& table);
@@ -39,8 +40,9 @@ class AccessRows {
   std::vector<MdbField> m_fields;
   std::uint64_t m_row_number = 0;
   std::uint64_t m_page_count = 0;
-  std::vector<std::uint32_t> m_data_pages;  // from the usage map, read by us: the library's walk
-                                            // trusts a damaged map
+  // The pages of the usage map, read by us (the library's own walk trusts a damaged map), and the
+  // next of them to read.
+  std::vector<std::uint32_t> m_data_pages;
   std::size_t m_next_page = 0;
   std::uint32_t m_page = 0;  // the data page being walked; 0 before the first
   int m_slot = 0;            // its next row slot
