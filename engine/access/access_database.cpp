@@ -27,6 +27,10 @@ const MdbCatalogEntry* CatalogEntry(MdbHandle* handle, unsigned index) {
   return static_cast<const MdbCatalogEntry*>(g_ptr_array_index(handle->catalog, index));
 }
 
+// Access allows 255 columns and 32 indexes a table. A definition that claims many more is damaged,
+// and the library would allocate an entry for each before reading any.
+constexpr unsigned kMostDefinitionEntries = 4096;
+
 // A table's definition with its columns and indexes, or null when the library cannot read it
 // whole: on a damaged definition it stops early, leaving fewer columns or indexes (or none) than
 // the counts it read, which everything after would trust.
@@ -34,6 +38,11 @@ TableDefinition ReadDefinition(MdbCatalogEntry& entry) {
   const QuietStandardError quiet;
   TableDefinition table(mdb_read_table(&entry));
   if (!table) return table;
+  if (table->num_cols > kMostDefinitionEntries || table->num_idxs > kMostDefinitionEntries ||
+      table->num_real_idxs > kMostDefinitionEntries) {
+    table.reset();
+    return table;
+  }
   if (mdb_read_columns(table.get()) == nullptr || table->columns == nullptr || table->columns->len != table->num_cols) {
     table.reset();
     return table;
