@@ -1,6 +1,7 @@
 #include "engine/access/access_database.h"
 
 #include <chrono>
+#include <cstdio>
 
 #include "engine/access/access_columns.h"
 #include "engine/access/access_guard.h"
@@ -52,6 +53,61 @@ TableDefinition ReadDefinition(MdbCatalogEntry& entry) {
   return table;
 }
 
+std::uint32_t PageWord(const MdbHandle* handle, std::size_t offset) {
+  return static_cast<std::uint32_t>(handle->pg_buf[offset] | handle->pg_buf[offset + 1] << 8);
+}
+
+// Checks the system catalog's rows the way the library reads them when it lists the objects: every
+// slot not marked deleted, split by its own row walk, which trusts the row's offsets. A row that
+// would send that walk outside its page is an error; nothing is read from it. False when the
+// catalog's definition cannot be read whole.
+bool CheckCatalogRows(MdbHandle* handle, const std::filesystem::path& file, const AccessHeader& header) {
+  MdbCatalogEntry bootstrap{};
+  bootstrap.mdb = handle;
+  bootstrap.object_type = MDB_TABLE;
+  bootstrap.table_pg = layout::kCatalogPage;
+  std::snprintf(bootstrap.object_name, sizeof bootstrap.object_name, "%s", "MSysObjects");
+  const TableDefinition catalog = ReadDefinition(bootstrap);
+  auto damaged = [&](const std::string& what) {
+    return EDBEngineError(DBIERR_FILECORRUPT, {{"File", file.string()}}, what + " of the system catalog is damaged");
+  };
+  if (!catalog) return false;
+  const auto page_size = static_cast<std::size_t>(header.page_size);
+  const std::uint64_t page_count = FileSize(file) / page_size;
+  const auto pages = UsageMapPages(
+      {static_cast<const std::uint8_t*>(catalog->usage_map), catalog->usage_map ? catalog->map_sz : 0}, page_count,
+      page_size, [&](std::uint32_t page) -> const std::uint8_t* {
+        if (mdb_read_alt_pg(handle, page) != static_cast<ssize_t>(page_size)) return nullptr;
+        return static_cast<const std::uint8_t*>(handle->alt_pg_buf);
+      });
+  if (!pages) throw damaged("the usage map");
+  const auto columns = RowColumns(*catalog);
+  const std::size_t row_count_offset = static_cast<std::size_t>(handle->fmt->row_count_offset);
+  std::vector<RowField> fields;
+  for (const std::uint32_t page : *pages) {
+    if (mdb_read_pg(handle, page) != static_cast<ssize_t>(page_size) || handle->pg_buf[0] != MDB_PAGE_DATA ||
+        PageWord(handle, layout::kDataPageOwnerOffset) != layout::kCatalogPage ||
+        PageWord(handle, layout::kDataPageOwnerOffset + 2) != 0) {
+      continue;
+    }
+    const std::uint32_t rows = PageWord(handle, row_count_offset);
+    for (std::uint32_t slot = 0; slot < rows && row_count_offset + 4 + 2 * slot <= page_size; ++slot) {
+      if (PageWord(handle, row_count_offset + 2 + 2 * slot) & layout::kRowMoved) continue;  // skipped as deleted
+      int start = 0;
+      size_t length = 0;
+      if (mdb_find_row(handle, static_cast<int>(slot), &start, &length) != 0) continue;
+      const std::size_t row_start = static_cast<std::size_t>(start) & layout::kRowOffsetMask;
+      bool sound = CrackRow({handle->pg_buf, page_size}, row_start, length, header.version == layout::kVersionJet3,
+                            columns, catalog->num_var_cols > 0, fields);
+      for (const RowField& field : fields) {
+        sound = sound && (field.is_null || (field.start <= page_size && field.size <= page_size - field.start));
+      }
+      if (!sound) throw damaged("page " + std::to_string(page) + ": row " + std::to_string(slot));
+    }
+  }
+  return true;
+}
+
 std::string TextValue(const FieldValue& value) {
   return value.kind == FieldValue::Kind::text ? value.text : std::string();
 }
@@ -90,7 +146,15 @@ void AccessDatabase::Open() {
   if (m_handle == nullptr) {
     throw EDBEngineError(DBIERR_FILECORRUPT, {{"File", m_file.string()}}, "the database cannot be opened");
   }
-  if (mdb_read_catalog(m_handle, MDB_ANY) == nullptr) {
+  bool catalog_readable = false;
+  try {
+    catalog_readable = CheckCatalogRows(m_handle, m_file, m_header);
+  } catch (...) {
+    mdb_close(m_handle);
+    m_handle = nullptr;
+    throw;
+  }
+  if (!catalog_readable || mdb_read_catalog(m_handle, MDB_ANY) == nullptr) {
     // Thrown from a constructor, so the destructor will not close the handle.
     mdb_close(m_handle);
     m_handle = nullptr;

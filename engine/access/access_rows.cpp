@@ -28,8 +28,19 @@ std::span<const std::uint8_t> AsBytes(const std::string& text) {
 
 }  // namespace
 
+std::vector<RowColumn> RowColumns(const MdbTableDef& table) {
+  std::vector<RowColumn> columns;
+  for (unsigned i = 0; i < table.num_cols; ++i) {
+    const auto* column = static_cast<const MdbColumn*>(g_ptr_array_index(table.columns, i));
+    columns.push_back({column->is_fixed != 0, static_cast<unsigned>(column->col_num),
+                       static_cast<unsigned>(column->fixed_offset), static_cast<unsigned>(column->col_size),
+                       column->var_col_num});
+  }
+  return columns;
+}
+
 AccessRows::AccessRows(const AccessDatabase& database, MdbTableDef& table)
-    : m_database(database), m_table(table), m_fields(std::max(1u, table.num_cols)) {
+    : m_database(database), m_table(table), m_columns(RowColumns(table)) {
   m_page_count = FileSize(database.File()) / database.Header().page_size;
   const QuietStandardError quiet;
   MdbHandle* mdb = database.Handle();
@@ -93,8 +104,8 @@ bool AccessRows::Next() {
       Fail("row " + std::to_string(row) + " of page " + std::to_string(mdb->cur_pg) + " lies outside its page");
     }
     start &= static_cast<int>(layout::kRowOffsetMask);
-    for (auto& field : m_fields) field = MdbField{};
-    if (mdb_crack_row(&m_table, start, length, m_fields.data()) < 0) {
+    if (!CrackRow({mdb->pg_buf, page_size}, static_cast<std::size_t>(start), length, m_database.IsJet3(), m_columns,
+                  m_table.num_var_cols > 0, m_fields)) {
       Fail("row " + std::to_string(row) + " of page " + std::to_string(mdb->cur_pg) + " cannot be read");
     }
     ++m_row_number;
@@ -107,14 +118,11 @@ void AccessRows::Fail(const std::string& what) const {
                        "after record " + std::to_string(m_row_number) + ": " + what);
 }
 
-std::span<const std::uint8_t> AccessRows::RowBytes(const MdbField& field) const {
+std::span<const std::uint8_t> AccessRows::RowBytes(const RowField& field) const {
   const MdbHandle* mdb = m_database.Handle();
   const auto page_size = static_cast<std::size_t>(m_database.Header().page_size);
-  if (field.start < 0 || field.siz < 0 || static_cast<std::size_t>(field.start) > page_size ||
-      static_cast<std::size_t>(field.siz) > page_size - static_cast<std::size_t>(field.start)) {
-    return {};
-  }
-  return {mdb->pg_buf + field.start, static_cast<std::size_t>(field.siz)};
+  if (field.start > page_size || field.size > page_size - field.start) return {};
+  return {mdb->pg_buf + field.start, field.size};
 }
 
 void AccessRows::Invalid(FieldValue& value, const std::string& why) const {
@@ -188,7 +196,7 @@ bool AccessRows::LongValue(std::span<const std::uint8_t> header, std::string& by
 }
 
 void AccessRows::Read(const AccessColumn& column, FieldValue& value) {
-  const MdbField& field = m_fields[static_cast<std::size_t>(column.index)];
+  const RowField& field = m_fields[static_cast<std::size_t>(column.index)];
   value.kind = FieldValue::Kind::null;
   if (column.stored_type == MDB_BOOL) {
     // A Yes/No value is its null flag.
@@ -198,7 +206,7 @@ void AccessRows::Read(const AccessColumn& column, FieldValue& value) {
   }
   if (field.is_null || column.complex || column.values_unknown) return;
   std::span<const std::uint8_t> bytes = RowBytes(field);
-  if (bytes.size() != static_cast<std::size_t>(field.siz)) {
+  if (bytes.size() != field.size) {
     Invalid(value, "the value lies outside its page");
     return;
   }

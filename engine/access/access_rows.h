@@ -7,6 +7,7 @@
 
 #include "engine/access/access_columns.h"
 #include "engine/access/access_database.h"
+#include "engine/access/access_values.h"
 #include "engine/record_reader.h"
 
 namespace orvinel::engine::access {
@@ -16,6 +17,9 @@ namespace orvinel::engine::access {
 // values from the row's own bytes, so that what the library converts badly (characters beyond the
 // basic plane, GUIDs, days before 1900, empty binary values, calculated columns, extended dates)
 // comes out right.
+// How a table's rows store its columns, in the order of its column list.
+std::vector<RowColumn> RowColumns(const MdbTableDef& table);
+
 class AccessRows {
  public:
   AccessRows(const AccessDatabase& database, MdbTableDef& table);
@@ -27,7 +31,7 @@ class AccessRows {
   void Read(const AccessColumn& column, FieldValue& value);
 
  private:
-  std::span<const std::uint8_t> RowBytes(const MdbField& field) const;
+  std::span<const std::uint8_t> RowBytes(const RowField& field) const;
   // The whole of a memo or OLE value from its 12-byte header in the row; false with the reason
   // in `failure` when the chain of pages cannot be followed.
   bool LongValue(std::span<const std::uint8_t> header, std::string& bytes, std::string& failure);
@@ -37,7 +41,8 @@ class AccessRows {
 
   const AccessDatabase& m_database;
   MdbTableDef& m_table;
-  std::vector<MdbField> m_fields;
+  std::vector<RowColumn> m_columns;
+  std::vector<RowField> m_fields;  // of the current row
   std::uint64_t m_row_number = 0;
   std::uint64_t m_page_count = 0;
   // The pages of the usage map, read by us (the library's own walk trusts a damaged map), and the

@@ -236,4 +236,69 @@ std::optional<std::vector<std::uint32_t>> UsageMapPages(
   return pages;
 }
 
+bool CrackRow(std::span<const std::uint8_t> page, std::size_t row_start, std::size_t row_size, bool jet3,
+              std::span<const RowColumn> columns, bool has_var_columns, std::vector<RowField>& fields) {
+  const std::size_t count_size = jet3 ? 1 : 2;
+  if (row_size < count_size || row_start > page.size() || row_size > page.size() - row_start) return false;
+  const std::size_t row_end = row_start + row_size;  // one past the row
+  const unsigned row_columns = jet3 ? page[row_start] : static_cast<unsigned>(page[row_start] | page[row_start + 1] << 8);
+  const std::size_t mask_size = (row_columns + 7) / 8;
+  if (mask_size > row_size - count_size) return false;
+  const std::size_t mask = row_end - mask_size;
+  // Offsets of the variable values from the row's start, and one more for the end of the last.
+  std::vector<std::size_t> offsets;
+  unsigned row_var_columns = 0;
+  if (has_var_columns) {
+    if (jet3) {
+      if (mask < row_start + 1) return false;
+      row_var_columns = page[mask - 1];
+      std::size_t jumps = (row_size - 1) / 256;
+      if (mask < row_start + jumps + 1 + row_var_columns + 1) return false;
+      const std::size_t table = mask - jumps - 2;  // the first offset, read backwards
+      // The last jump entry is a dummy when the offsets end below its 256-byte step.
+      if ((table - row_start - row_var_columns) / 256 < jumps) --jumps;
+      std::size_t jumps_used = 0;
+      for (unsigned i = 0; i <= row_var_columns; ++i) {
+        if (jumps_used < jumps && i == page[mask - 2 - jumps_used]) ++jumps_used;
+        offsets.push_back(page[table - i] + 256 * jumps_used);
+      }
+    } else {
+      if (mask < row_start + 2) return false;
+      row_var_columns = static_cast<unsigned>(page[mask - 2] | page[mask - 1] << 8);
+      if (mask < row_start + 2 + 2 * (std::size_t{row_var_columns} + 1)) return false;
+      for (unsigned i = 0; i <= row_var_columns; ++i) {
+        const std::size_t at = mask - 4 - 2 * std::size_t{i};
+        offsets.push_back(static_cast<std::size_t>(page[at] | page[at + 1] << 8));
+      }
+    }
+  }
+  // The library counts in unsigned arithmetic: more variable than all columns leaves every fixed
+  // column present.
+  const unsigned row_fixed_columns = row_columns - row_var_columns;
+  unsigned fixed_found = 0;
+  unsigned var_found = 0;
+  fields.assign(columns.size(), RowField{});
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const RowColumn& column = columns[i];
+    const std::size_t mask_byte = mask + column.number / 8;
+    if (mask_byte >= page.size()) return false;
+    RowField& field = fields[i];
+    field.is_null = (page[mask_byte] & (1u << (column.number % 8))) == 0;
+    const unsigned var_index = jet3 ? var_found : column.var_index;
+    if (column.fixed && fixed_found < row_fixed_columns) {
+      field.start = row_start + count_size + column.fixed_offset;
+      field.size = column.size;
+      ++fixed_found;
+    } else if (!column.fixed && var_index < row_var_columns) {
+      field.start = row_start + offsets[var_index];
+      // Offsets out of order: a value that reaches past any page.
+      field.size = offsets[var_index + 1] >= offsets[var_index] ? offsets[var_index + 1] - offsets[var_index] : SIZE_MAX;
+      ++var_found;
+    } else {
+      field.is_null = true;
+    }
+  }
+  return true;
+}
+
 }  // namespace orvinel::engine::access

@@ -55,4 +55,32 @@ std::optional<std::vector<std::uint32_t>> UsageMapPages(
     std::span<const std::uint8_t> map, std::uint64_t page_count, std::size_t page_size,
     const std::function<const std::uint8_t*(std::uint32_t page)>& read_page);
 
+// A column as a row stores it: its number in the null mask; fixed ones at an offset in the fixed
+// part with their size, variable ones by their slot in the offset table (Jet 4; Jet 3 counts the
+// variable columns in order instead).
+struct RowColumn {
+  bool fixed = false;
+  unsigned number = 0;
+  unsigned fixed_offset = 0;
+  unsigned size = 0;
+  unsigned var_index = 0;
+};
+
+// Where a field's value lies in the page, and whether the null mask says it is null (a Yes/No
+// value is that bit). A value may reach past the page: its reader refuses it there.
+struct RowField {
+  std::size_t start = 0;
+  std::size_t size = 0;
+  bool is_null = true;
+};
+
+// Splits the row at `row_start`, `row_size` bytes, of a data page into its fields, in the order of
+// `columns`, as the engine lays rows out: the column count first (2 bytes in Jet 4, 1 in Jet 3),
+// the fixed part, the variable values, then from the end backwards the null mask, the count of
+// variable columns and their offsets (in Jet 3, one byte each with a jump table for rows past 255
+// bytes). A row whose count, mask or offset table lies outside the row gives false: the C
+// library would read outside the page there.
+bool CrackRow(std::span<const std::uint8_t> page, std::size_t row_start, std::size_t row_size, bool jet3,
+              std::span<const RowColumn> columns, bool has_var_columns, std::vector<RowField>& fields);
+
 }  // namespace orvinel::engine::access
