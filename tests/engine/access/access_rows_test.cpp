@@ -93,6 +93,44 @@ TEST(AccessRows, WrittenDatabaseReadsBackWhole) {
   }
 }
 
+// The count of variable columns that ends a row, made far larger than the row: its offset table
+// would start before the row, and before the page.
+TEST(AccessRows, RowOffsetsOutsideTheRowAreAnError) {
+  constexpr std::size_t kPage = 4096;
+  constexpr std::size_t kCatalogDataPage = 5;  // the catalog's rows, then the table's
+  constexpr std::size_t kTableDataPage = 6;
+  auto table = Customers();
+  table.rows = {{test::AccessLittleEndian(1, 4), test::AccessText("Ada"), std::string(1, '\1'), test::AccessDouble(1),
+                 AccessValue(), AccessValue(), test::AccessLittleEndian(3, 2)}};
+  // The first row of a page ends the page: its null mask, then the count before it.
+  auto damage = [&](std::size_t page, std::size_t mask_size) {
+    auto bytes = test::AccessDatabase(1, {table});
+    bytes[(page + 1) * kPage - mask_size - 2] = 0xFF;
+    bytes[(page + 1) * kPage - mask_size - 1] = 0xFF;
+    return bytes;
+  };
+  TempDirectory folder;
+  const auto file = folder.Path() / "shop.mdb";
+
+  WriteFileBytes(file, damage(kTableDataPage, 1));
+  const auto reader = OpenAccessRecords(file, "Customers");
+  try {
+    reader->Next();
+    ADD_FAILURE() << "no error";
+  } catch (const EDBEngineError& error) {
+    EXPECT_NE(std::string(error.what()).find("row 0 of page 6 cannot be read"), std::string::npos) << error.what();
+  }
+
+  WriteFileBytes(file, damage(kCatalogDataPage, 2));
+  try {
+    ListAccessTables(file);
+    ADD_FAILURE() << "no error";
+  } catch (const EDBEngineError& error) {
+    EXPECT_NE(std::string(error.what()).find("page 5: row 0 of the system catalog is damaged"), std::string::npos)
+        << error.what();
+  }
+}
+
 TEST(AccessRows, UsageMapOfTheFirstKindMarksPagesWithinTheFile) {
   using Pages = std::optional<std::vector<std::uint32_t>>;
   const struct {
