@@ -53,6 +53,29 @@ TableDefinition ReadDefinition(MdbCatalogEntry& entry) {
   return table;
 }
 
+// Whether a column's fixed or variable storage, and a fixed number's size, are those of its type.
+bool StoredAsItsType(const MdbColumn& column) {
+  int size = 0;
+  switch (column.col_type) {
+    case MDB_BOOL: return column.is_fixed != 0;
+    case MDB_BYTE: size = 1; break;
+    case MDB_INT: size = 2; break;
+    case MDB_LONGINT:
+    case MDB_FLOAT: size = 4; break;
+    case MDB_MONEY:
+    case MDB_DOUBLE:
+    case MDB_DATETIME: size = 8; break;
+    case MDB_REPID: size = 16; break;
+    case MDB_NUMERIC: size = 17; break;
+    case MDB_TEXT:
+    case MDB_BINARY:
+    case MDB_MEMO:
+    case MDB_OLE: return column.is_fixed == 0;
+    default: return false;
+  }
+  return column.is_fixed != 0 && column.col_size == size;
+}
+
 std::uint32_t PageWord(const MdbHandle* handle, std::size_t offset) {
   return static_cast<std::uint32_t>(handle->pg_buf[offset] | handle->pg_buf[offset + 1] << 8);
 }
@@ -72,6 +95,11 @@ bool CheckCatalogRows(MdbHandle* handle, const std::filesystem::path& file, cons
     return EDBEngineError(DBIERR_FILECORRUPT, {{"File", file.string()}}, what + " of the system catalog is damaged");
   };
   if (!catalog) return false;
+  // The library binds the catalog's columns by their type: each must be stored as its type is.
+  for (unsigned i = 0; i < catalog->num_cols; ++i) {
+    const auto* column = static_cast<const MdbColumn*>(g_ptr_array_index(catalog->columns, i));
+    if (!StoredAsItsType(*column)) throw damaged("column " + std::string(column->name) + " in the definition");
+  }
   const auto page_size = static_cast<std::size_t>(header.page_size);
   const std::uint64_t page_count = FileSize(file) / page_size;
   const auto pages = UsageMapPages(
