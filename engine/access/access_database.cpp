@@ -102,12 +102,7 @@ bool CheckCatalogRows(MdbHandle* handle, const std::filesystem::path& file, cons
   }
   const auto page_size = static_cast<std::size_t>(header.page_size);
   const std::uint64_t page_count = FileSize(file) / page_size;
-  const auto pages = UsageMapPages(
-      {static_cast<const std::uint8_t*>(catalog->usage_map), catalog->usage_map ? catalog->map_sz : 0}, page_count,
-      page_size, [&](std::uint32_t page) -> const std::uint8_t* {
-        if (mdb_read_alt_pg(handle, page) != static_cast<ssize_t>(page_size)) return nullptr;
-        return static_cast<const std::uint8_t*>(handle->alt_pg_buf);
-      });
+  const auto pages = TablePages(handle, *catalog, page_count);
   if (!pages) throw damaged("the usage map");
   const auto columns = RowColumns(*catalog);
   const std::size_t row_count_offset = static_cast<std::size_t>(handle->fmt->row_count_offset);

@@ -39,17 +39,20 @@ std::vector<RowColumn> RowColumns(const MdbTableDef& table) {
   return columns;
 }
 
+std::optional<std::vector<std::uint32_t>> TablePages(MdbHandle* mdb, const MdbTableDef& table, std::uint64_t page_count) {
+  const auto page_size = static_cast<std::size_t>(mdb->fmt->pg_size);
+  return UsageMapPages({static_cast<const std::uint8_t*>(table.usage_map), table.usage_map ? table.map_sz : 0},
+                       page_count, page_size, [&](std::uint32_t page) -> const std::uint8_t* {
+                         if (mdb_read_alt_pg(mdb, page) != static_cast<ssize_t>(page_size)) return nullptr;
+                         return static_cast<const std::uint8_t*>(mdb->alt_pg_buf);
+                       });
+}
+
 AccessRows::AccessRows(const AccessDatabase& database, MdbTableDef& table)
     : m_database(database), m_table(table), m_columns(RowColumns(table)) {
   m_page_count = FileSize(database.File()) / database.Header().page_size;
   const QuietStandardError quiet;
-  MdbHandle* mdb = database.Handle();
-  const auto page_size = static_cast<std::size_t>(database.Header().page_size);
-  auto pages = UsageMapPages({static_cast<const std::uint8_t*>(table.usage_map), table.usage_map ? table.map_sz : 0},
-                             m_page_count, page_size, [&](std::uint32_t page) -> const std::uint8_t* {
-                               if (mdb_read_alt_pg(mdb, page) != static_cast<ssize_t>(page_size)) return nullptr;
-                               return static_cast<const std::uint8_t*>(mdb->alt_pg_buf);
-                             });
+  auto pages = TablePages(database.Handle(), table, m_page_count);
   if (!pages) Fail("the usage map that lists its data pages is damaged");
   m_data_pages = std::move(*pages);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,6 +20,10 @@ namespace orvinel::engine::access {
 // comes out right.
 // How a table's rows store its columns, in the order of its column list.
 std::vector<RowColumn> RowColumns(const MdbTableDef& table);
+
+// The pages a table's usage map marks among the file's `page_count` pages (see UsageMapPages);
+// null when the map is damaged.
+std::optional<std::vector<std::uint32_t>> TablePages(MdbHandle* mdb, const MdbTableDef& table, std::uint64_t page_count);
 
 class AccessRows {
  public:
