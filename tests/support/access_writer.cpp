@@ -29,9 +29,15 @@ constexpr std::size_t kRowCountOffset = 12;
 
 // Jet 4 table definition.
 constexpr std::size_t kDefinitionLengthOffset = 8;
+constexpr std::size_t kTagOffset = 12;
 constexpr std::uint32_t kStructureTag = 1625;
 constexpr std::size_t kRowsOffset = 16;
 constexpr std::size_t kTableTypeOffset = 40;
+constexpr std::size_t kMaxColumnsOffset = 41;
+constexpr std::size_t kVarColumnsOffset = 43;
+constexpr std::size_t kColumnCountOffset = 45;
+constexpr std::size_t kUsageMapOffset = 55;
+constexpr std::size_t kFreeSpaceMapOffset = 59;
 constexpr std::uint8_t kUserTable = 0x4E;
 constexpr std::uint8_t kSystemTable = 0x53;
 constexpr std::size_t kColumnsOffset = 63;
@@ -281,15 +287,15 @@ std::vector<std::uint8_t> DefinitionOf(const AccessTableFixture& table, const Ta
   std::vector<std::uint8_t> page(kColumnsOffset, 0);
   page[0] = kTableDefinitionPage;
   page[1] = 0x01;
-  Put32(page, 12, kStructureTag);
+  Put32(page, kTagOffset, kStructureTag);
   Put32(page, kRowsOffset, static_cast<std::uint32_t>(table.rows.size()));
   page[kTableTypeOffset] = type;
   const auto columns = static_cast<std::uint32_t>(table.columns.size());
-  Put16(page, 41, columns);
-  Put16(page, 43, layout.var_columns);
-  Put16(page, 45, columns);
-  Put32(page, 55, usage_map);
-  Put32(page, 59, usage_map);  // the free-space map: never read for reading rows
+  Put16(page, kMaxColumnsOffset, columns);
+  Put16(page, kVarColumnsOffset, layout.var_columns);
+  Put16(page, kColumnCountOffset, columns);
+  Put32(page, kUsageMapOffset, usage_map);
+  Put32(page, kFreeSpaceMapOffset, usage_map);  // pages with free space: only writers read it
   std::string blocks;
   for (std::size_t i = 0; i < table.columns.size(); ++i) {
     const auto& column = table.columns[i];
