@@ -38,18 +38,15 @@ constexpr unsigned kMostDefinitionEntries = 4096;
 TableDefinition ReadDefinition(MdbCatalogEntry& entry) {
   const QuietStandardError quiet;
   TableDefinition table(mdb_read_table(&entry));
-  if (!table) return table;
-  if (table->num_cols > kMostDefinitionEntries || table->num_idxs > kMostDefinitionEntries ||
+  if (!table || table->num_cols > kMostDefinitionEntries || table->num_idxs > kMostDefinitionEntries ||
       table->num_real_idxs > kMostDefinitionEntries) {
-    table.reset();
-    return table;
+    return {};
   }
   if (mdb_read_columns(table.get()) == nullptr || table->columns == nullptr || table->columns->len != table->num_cols) {
-    table.reset();
-    return table;
+    return {};
   }
   mdb_read_indices(table.get());  // its result says nothing: only the list tells
-  if (table->indices == nullptr || table->indices->len != table->num_idxs) table.reset();
+  if (table->indices == nullptr || table->indices->len != table->num_idxs) return {};
   return table;
 }
 
