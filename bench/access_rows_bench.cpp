@@ -1,0 +1,122 @@
+// Decoding every value of every row of an Access table, against the time mdbtools' mdb-export
+// takes to export the same table as CSV through the same library. Writes a Jet 4 database of one
+// table (numbers, text, dates, a flag and a short memo a row) with the fixture writer, warms the
+// page cache, then times each program in a child process so that its peak resident memory is its
+// own, taking turns, the best of three runs. Our time includes the structure probe made when the
+// file is first opened.
+//   build/bench/orvinel_bench_access_rows [megabytes]   (default 10; up to about 100, as the table's
+//                                                       data pages must fit one inline usage map)
+//   ORVINEL_BENCH_DIR=<folder> puts the database there (and keeps it) instead of a temporary folder.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "engine/access/access_table.h"
+#include "engine/dbi_errors.h"
+#include "tests/support/access_writer.h"
+#include "tests/support/temp_directory.h"
+
+namespace {
+
+using namespace orvinel;
+using bench::BestRuns;
+using bench::Run;
+using test::AccessDouble;
+using test::AccessLittleEndian;
+using test::AccessText;
+using test::AccessType;
+
+constexpr const char* kTableName = "Orders";
+
+// Child mode: decode every value of every row; prints the row count.
+int Decode(const std::filesystem::path& file) {
+  try {
+    auto reader = engine::OpenAccessRecords(file, kTableName);
+    std::vector<engine::FieldValue> values;
+    std::uint64_t rows = 0;
+    std::uint64_t checksum = 0;
+    while (reader->Next()) {
+      reader->ReadValues(values);
+      for (const auto& value : values) {
+        checksum += value.text.size() + static_cast<std::uint64_t>(value.integer) + value.date.day;
+      }
+      ++rows;
+    }
+    std::printf("%llu rows, checksum %llu\n", static_cast<unsigned long long>(rows),
+                static_cast<unsigned long long>(checksum));
+    return 0;
+  } catch (const engine::EDBEngineError& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
+  }
+}
+
+const char* const kNames[] = {"Anderson", "Baptiste", "Chen", "Dubois", "Eriksson", "Fernandez", "Gallagher", "Horvath"};
+const char* const kCities[] = {"Amsterdam", "Boston", "Cork", "Dresden", "Eindhoven", "Florence", "Graz", "Helsinki"};
+
+test::AccessTableFixture Orders(std::uint64_t rows) {
+  test::AccessTableFixture table;
+  table.name = kTableName;
+  table.columns = {{"Id", AccessType::long_integer},  {"Customer", AccessType::text, 60},
+                   {"City", AccessType::text, 40},    {"Amount", AccessType::currency},
+                   {"Rate", AccessType::double_},     {"Ordered", AccessType::date_time},
+                   {"Paid", AccessType::boolean},     {"Notes", AccessType::memo}};
+  table.rows.reserve(rows);
+  for (std::uint64_t i = 0; i < rows; ++i) {
+    const std::string customer = std::string(kNames[i % 8]) + ", " + kNames[(i / 8) % 8] + " " + std::to_string(i % 1000);
+    table.rows.push_back({AccessLittleEndian(i + 1, 4), AccessText(customer), AccessText(kCities[(i / 3) % 8]),
+                          AccessLittleEndian(i * 7919 % 100000000 * 100, 8), AccessDouble(static_cast<double>(i % 10007) / 7),
+                          AccessDouble(36526.0 + static_cast<double>(i % 25000) + 0.5), std::string(1, i % 3 == 0 ? '\1' : '\0'),
+                          AccessText("Order " + std::to_string(i))});
+  }
+  return table;
+}
+
+void Report(const Run& ours, const Run& export_run, std::uintmax_t bytes) {
+  std::printf("one table: %.1f MB\n", static_cast<double>(bytes) / 1e6);
+  std::printf("  row reader: %.3f s wall, %.3f s CPU (%.0f MB/s of CPU), peak RSS %.1f MB%s\n", ours.seconds,
+              ours.cpu_seconds, static_cast<double>(bytes) / 1e6 / ours.cpu_seconds, ours.PeakMegabytes(),
+              ours.ok ? "" : "  FAILED");
+  if (!export_run.ok) {
+    std::printf("  mdb-export: did not run (install mdbtools)\n");
+    return;
+  }
+  std::printf("  mdb-export: %.3f s wall, %.3f s CPU, peak RSS %.1f MB\n", export_run.seconds, export_run.cpu_seconds,
+              export_run.PeakMegabytes());
+  std::printf("  ratio reader/mdb-export: %.3f wall, %.3f CPU\n", ours.seconds / export_run.seconds,
+              ours.cpu_seconds / export_run.cpu_seconds);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "decode") == 0) return Decode(argv[2]);
+  const double megabytes = argc > 1 ? std::strtod(argv[1], nullptr) : 10;
+  // About 130 bytes a row as stored, with its slot.
+  const auto rows = static_cast<std::uint64_t>(megabytes * 1e6 / 130);
+
+  std::optional<testing::TempDirectory> temporary;
+  std::filesystem::path directory;
+  if (const char* chosen = std::getenv("ORVINEL_BENCH_DIR")) {
+    directory = chosen;
+  } else {
+    temporary.emplace();
+    directory = temporary->Path();
+  }
+  const auto file = directory / "orders.mdb";
+  {
+    const auto bytes = test::AccessDatabase(1, {Orders(rows)});
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
+  }
+  std::printf("%llu rows\n", static_cast<unsigned long long>(rows));
+  const std::string self = std::filesystem::canonical("/proc/self/exe").string();
+  const std::vector<Run> runs = BestRuns({{self, "decode", file.string()}, {"mdb-export", file.string(), kTableName}});
+  Report(runs[0], runs[1], std::filesystem::file_size(file));
+  return 0;
+}
