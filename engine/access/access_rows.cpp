@@ -62,13 +62,12 @@ bool AccessRows::Next() {
   if (m_table.num_cols == 0) return false;
   const auto page_size = static_cast<std::size_t>(m_database.Header().page_size);
   const int row_count_offset = mdb->fmt->row_count_offset;
-  const QuietStandardError quiet;
   while (true) {
     if (m_page == 0) {
       // The next page the usage map marks that is a data page of this table.
       if (m_next_page == m_data_pages.size()) return false;
       const std::uint32_t page = m_data_pages[m_next_page++];
-      if (mdb_read_pg(mdb, page) != static_cast<ssize_t>(page_size) || mdb->pg_buf[0] != MDB_PAGE_DATA ||
+      if (!ReadPage(page) || mdb->pg_buf[0] != MDB_PAGE_DATA ||
           Read32({mdb->pg_buf, page_size}, layout::kDataPageOwnerOffset) != m_table.entry->table_pg) {
         continue;
       }
@@ -76,7 +75,7 @@ bool AccessRows::Next() {
       m_slot = 0;
     } else if (mdb->cur_pg != m_page) {
       // A moved row's page was read in between: back to the page being walked.
-      if (mdb_read_pg(mdb, m_page) != static_cast<ssize_t>(page_size)) Fail("its data page cannot be read again");
+      if (!ReadPage(m_page)) Fail("its data page cannot be read again");
     }
     const int rows = mdb_get_int16(mdb->pg_buf, row_count_offset);
     if (m_slot >= rows) {
@@ -97,7 +96,7 @@ bool AccessRows::Next() {
                                  static_cast<std::uint32_t>(mdb->pg_buf[start + 2]) << 8 |
                                  static_cast<std::uint32_t>(mdb->pg_buf[start + 3]) << 16;
       if (page == 0 || page >= m_page_count) Fail("a moved row points to page " + std::to_string(page) + ", past the file's end");
-      if (mdb_read_pg(mdb, page) != static_cast<ssize_t>(page_size) || mdb->pg_buf[0] != MDB_PAGE_DATA) {
+      if (!ReadPage(page) || mdb->pg_buf[0] != MDB_PAGE_DATA) {
         Fail("a moved row points to page " + std::to_string(page) + ", which is not a data page");
       }
     }
@@ -114,6 +113,12 @@ bool AccessRows::Next() {
     ++m_row_number;
     return true;
   }
+}
+
+bool AccessRows::ReadPage(std::uint32_t page) {
+  // Quiet only here: the rows of a page are then cut from the page in memory.
+  const QuietStandardError quiet;
+  return mdb_read_pg(m_database.Handle(), page) == static_cast<ssize_t>(m_database.Header().page_size);
 }
 
 void AccessRows::Fail(const std::string& what) const {

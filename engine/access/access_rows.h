@@ -36,6 +36,8 @@ class AccessRows {
   void Read(const AccessColumn& column, FieldValue& value);
 
  private:
+  // Reads `page` into the library's page buffer; false when it cannot be read whole.
+  bool ReadPage(std::uint32_t page);
   std::span<const std::uint8_t> RowBytes(const RowField& field) const;
   // The whole of a memo or OLE value from its 12-byte header in the row; false with the reason
   // in `failure` when the chain of pages cannot be followed.
