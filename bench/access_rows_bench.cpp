@@ -11,15 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
 #include "engine/access/access_table.h"
-#include "engine/dbi_errors.h"
 #include "tests/support/access_writer.h"
-#include "tests/support/temp_directory.h"
 
 namespace {
 
@@ -32,29 +29,6 @@ using test::AccessText;
 using test::AccessType;
 
 constexpr const char* kTableName = "Orders";
-
-// Child mode: decode every value of every row; prints the row count.
-int Decode(const std::filesystem::path& file) {
-  try {
-    auto reader = engine::OpenAccessRecords(file, kTableName);
-    std::vector<engine::FieldValue> values;
-    std::uint64_t rows = 0;
-    std::uint64_t checksum = 0;
-    while (reader->Next()) {
-      reader->ReadValues(values);
-      for (const auto& value : values) {
-        checksum += value.text.size() + static_cast<std::uint64_t>(value.integer) + value.date.day;
-      }
-      ++rows;
-    }
-    std::printf("%llu rows, checksum %llu\n", static_cast<unsigned long long>(rows),
-                static_cast<unsigned long long>(checksum));
-    return 0;
-  } catch (const engine::EDBEngineError& error) {
-    std::fprintf(stderr, "%s\n", error.what());
-    return 1;
-  }
-}
 
 const char* const kNames[] = {"Anderson", "Baptiste", "Chen", "Dubois", "Eriksson", "Fernandez", "Gallagher", "Horvath"};
 const char* const kCities[] = {"Amsterdam", "Boston", "Cork", "Dresden", "Eindhoven", "Florence", "Graz", "Helsinki"};
@@ -95,19 +69,15 @@ void Report(const Run& ours, const Run& export_run, std::uintmax_t bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "decode") == 0) return Decode(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "decode") == 0) {
+    return bench::DecodeEveryValue([&] { return engine::OpenAccessRecords(argv[2], kTableName); });
+  }
   const double megabytes = argc > 1 ? std::strtod(argv[1], nullptr) : 10;
   // About 130 bytes a row as stored, with its slot.
   const auto rows = static_cast<std::uint64_t>(megabytes * 1e6 / 130);
 
-  std::optional<testing::TempDirectory> temporary;
-  std::filesystem::path directory;
-  if (const char* chosen = std::getenv("ORVINEL_BENCH_DIR")) {
-    directory = chosen;
-  } else {
-    temporary.emplace();
-    directory = temporary->Path();
-  }
+  const bench::BenchDirectory bench_directory;
+  const std::filesystem::path& directory = bench_directory.Path();
   const auto file = directory / "orders.mdb";
   {
     const auto bytes = test::AccessDatabase(1, {Orders(rows)});

@@ -9,8 +9,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
+
+#include "engine/dbi_errors.h"
 
 extern char** environ;
 
@@ -22,6 +25,36 @@ double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::n
 double Seconds(const timeval& time) { return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6; }
 
 }  // namespace
+
+BenchDirectory::BenchDirectory() {
+  if (const char* chosen = std::getenv("ORVINEL_BENCH_DIR")) {
+    m_path = chosen;
+  } else {
+    m_path = m_temporary.emplace().Path();
+  }
+}
+
+int DecodeEveryValue(const std::function<std::unique_ptr<engine::RecordReader>()>& open) {
+  try {
+    const auto reader = open();
+    std::vector<engine::FieldValue> values;
+    std::uint64_t records = 0;
+    std::uint64_t checksum = 0;
+    while (reader->Next()) {
+      reader->ReadValues(values);
+      for (const auto& value : values) {
+        checksum += value.text.size() + static_cast<std::uint64_t>(value.integer) + value.date.day;
+      }
+      ++records;
+    }
+    std::printf("%llu records, checksum %llu\n", static_cast<unsigned long long>(records),
+                static_cast<unsigned long long>(checksum));
+    return 0;
+  } catch (const engine::EDBEngineError& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
+  }
+}
 
 Run RunChild(const std::vector<std::string>& arguments, const std::string& output,
              const std::filesystem::path& directory) {

@@ -2,10 +2,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/record_reader.h"
 #include "tests/support/paradox_writer.h"
+#include "tests/support/temp_directory.h"
 
 namespace orvinel::bench {
 
@@ -33,6 +38,23 @@ Run BestRun(const std::vector<std::string>& arguments, const std::string& output
 // Each runs in `directory` (the current one when empty).
 std::vector<Run> BestRuns(const std::vector<std::vector<std::string>>& programs, int rounds = 3,
                           const std::filesystem::path& directory = {});
+
+// Where a bench writes its files: the folder ORVINEL_BENCH_DIR names (kept), else a temporary
+// one (removed at the end).
+class BenchDirectory {
+ public:
+  BenchDirectory();
+  const std::filesystem::path& Path() const { return m_path; }
+  bool Temporary() const { return m_temporary.has_value(); }
+
+ private:
+  std::optional<testing::TempDirectory> m_temporary;
+  std::filesystem::path m_path;
+};
+
+// A bench's child mode: decodes every value of every record of the reader `open` gives, printing
+// the count and a checksum; prints the engine's error and returns 1 when reading fails.
+int DecodeEveryValue(const std::function<std::unique_ptr<engine::RecordReader>()>& open);
 
 // Record values of the generated tables: a number with `decimals` digits after the point, and a
 // date (yyyymmdd) that the index spreads over seventy years.

@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +26,6 @@
 #include "sqlgen/data_script.h"
 #include "sqlgen/process_sql_tables.h"
 #include "tests/support/dbase_writer.h"
-#include "tests/support/temp_directory.h"
 
 namespace {
 
@@ -117,14 +115,8 @@ int main(int argc, char** argv) {
   const double megabytes = argc > 1 ? std::strtod(argv[1], nullptr) : 10;
   const auto records = static_cast<std::uint64_t>(megabytes * 1e6 / 200);
 
-  std::optional<testing::TempDirectory> temporary;
-  std::filesystem::path directory;
-  if (const char* chosen = std::getenv("ORVINEL_BENCH_DIR")) {
-    directory = chosen;
-  } else {
-    temporary.emplace();
-    directory = temporary->Path();
-  }
+  const bench::BenchDirectory bench_directory;
+  const std::filesystem::path& directory = bench_directory.Path();
   const std::string self = std::filesystem::canonical("/proc/self/exe").string();
   const auto table = directory / "bench.dbf";
   const auto memo = directory / "bench.fpt";

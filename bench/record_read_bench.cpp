@@ -15,17 +15,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
 #include "engine/dbase/dbase_records.h"
-#include "engine/dbi_errors.h"
 #include "engine/paradox/paradox_records.h"
 #include "tests/support/dbase_writer.h"
 #include "tests/support/paradox_writer.h"
-#include "tests/support/temp_directory.h"
 
 namespace {
 
@@ -42,29 +39,6 @@ void ReadWholeFile(const std::filesystem::path& path) {
   while (::read(file, buffer, sizeof buffer) > 0) {
   }
   ::close(file);
-}
-
-// Child mode: decode every field of every record; prints the record count.
-int Decode(const std::filesystem::path& table) {
-  try {
-    auto reader = table.extension() == ".DB" ? engine::OpenParadoxRecords(table, {}) : engine::OpenDbaseRecords(table, {});
-    std::vector<engine::FieldValue> values;
-    std::uint64_t records = 0;
-    std::uint64_t checksum = 0;
-    while (reader->Next()) {
-      reader->ReadValues(values);
-      for (const auto& value : values) {
-        checksum += value.text.size() + static_cast<std::uint64_t>(value.integer) + value.date.day;
-      }
-      ++records;
-    }
-    std::printf("%llu records, checksum %llu\n", static_cast<unsigned long long>(records),
-                static_cast<unsigned long long>(checksum));
-    return 0;
-  } catch (const engine::EDBEngineError& error) {
-    std::fprintf(stderr, "%s\n", error.what());
-    return 1;
-  }
 }
 
 const char* const kNames[] = {"Anderson", "Baptiste", "Chen", "Dubois", "Eriksson", "Fernandez", "Gallagher", "Horvath"};
@@ -142,25 +116,24 @@ void Report(const char* label, const Run& ours, const Run& pgdbf, std::uint64_t 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "decode") == 0) return Decode(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "decode") == 0) {
+    const std::filesystem::path table = argv[2];
+    return bench::DecodeEveryValue([&] {
+      return table.extension() == ".DB" ? engine::OpenParadoxRecords(table, {}) : engine::OpenDbaseRecords(table, {});
+    });
+  }
   const char* size_text = argc > 1 ? argv[1] : std::getenv("ORVINEL_BENCH_MB");
   const double megabytes = size_text ? std::strtod(size_text, nullptr) : 10;
   const auto records = static_cast<std::uint64_t>(megabytes * 1e6 / 100);
 
-  std::optional<testing::TempDirectory> temporary;
-  std::filesystem::path directory;
-  if (const char* chosen = std::getenv("ORVINEL_BENCH_DIR")) {
-    directory = chosen;
-  } else {
-    temporary.emplace();
-    directory = temporary->Path();
-  }
+  const bench::BenchDirectory bench_directory;
+  const std::filesystem::path& directory = bench_directory.Path();
   const std::string self = std::filesystem::canonical("/proc/self/exe").string();
   std::printf("%llu records of 100 bytes\n", static_cast<unsigned long long>(records));
 
   // Each table is removed once measured, so that a large run needs the disk space of one at a time.
   const auto done_with = [&](const std::filesystem::path& file) {
-    if (temporary) std::filesystem::remove(file);
+    if (bench_directory.Temporary()) std::filesystem::remove(file);
   };
   const auto plain = directory / "PLAIN.DBF";
   testing::WriteDbfFile(plain, Layout(false), records,
