@@ -30,9 +30,6 @@ using test::AccessType;
 
 constexpr const char* kTableName = "Orders";
 
-const char* const kNames[] = {"Anderson", "Baptiste", "Chen", "Dubois", "Eriksson", "Fernandez", "Gallagher", "Horvath"};
-const char* const kCities[] = {"Amsterdam", "Boston", "Cork", "Dresden", "Eindhoven", "Florence", "Graz", "Helsinki"};
-
 test::AccessTableFixture Orders(std::uint64_t rows) {
   test::AccessTableFixture table;
   table.name = kTableName;
@@ -42,8 +39,7 @@ test::AccessTableFixture Orders(std::uint64_t rows) {
                    {"Paid", AccessType::boolean},     {"Notes", AccessType::memo}};
   table.rows.reserve(rows);
   for (std::uint64_t i = 0; i < rows; ++i) {
-    const std::string customer = std::string(kNames[i % 8]) + ", " + kNames[(i / 8) % 8] + " " + std::to_string(i % 1000);
-    table.rows.push_back({AccessLittleEndian(i + 1, 4), AccessText(customer), AccessText(kCities[(i / 3) % 8]),
+    table.rows.push_back({AccessLittleEndian(i + 1, 4), AccessText(bench::PersonName(i)), AccessText(bench::City(i)),
                           AccessLittleEndian(i * 7919 % 100000000 * 100, 8), AccessDouble(static_cast<double>(i % 10007) / 7),
                           AccessDouble(36526.0 + static_cast<double>(i % 25000) + 0.5), std::string(1, i % 3 == 0 ? '\1' : '\0'),
                           AccessText("Order " + std::to_string(i))});

@@ -119,12 +119,23 @@ std::vector<Run> BestRuns(const std::vector<std::vector<std::string>>& programs,
   return best;
 }
 
+namespace {
+const char* const kNames[] = {"Anderson", "Baptiste", "Chen", "Dubois", "Eriksson", "Fernandez", "Gallagher", "Horvath"};
+const char* const kCities[] = {"Amsterdam", "Boston", "Cork", "Dresden", "Eindhoven", "Florence", "Graz", "Helsinki"};
+}  // namespace
+
+std::string PersonName(std::uint64_t index) {
+  return std::string(kNames[index % 8]) + ", " + kNames[(index / 8) % 8] + " " + std::to_string(index % 1000);
+}
+
+std::string City(std::uint64_t index) { return kCities[(index / 3) % 8]; }
+
 std::string Digits(std::uint64_t value, int decimals) {
   std::string text = std::to_string(value);
   if (decimals == 0) return text;
-  while (text.size() <= static_cast<std::size_t>(decimals)) text.insert(0, "0");
-  text.insert(text.size() - static_cast<std::size_t>(decimals), ".");
-  return text;
+  const auto places = static_cast<std::size_t>(decimals);
+  if (text.size() <= places) text = std::string(places + 1 - text.size(), '0') + text;
+  return text.substr(0, text.size() - places) + "." + text.substr(text.size() - places);
 }
 
 std::string Date(std::uint64_t index) {

@@ -60,6 +60,9 @@ int DecodeEveryValue(const std::function<std::unique_ptr<engine::RecordReader>()
 // date (yyyymmdd) that the index spreads over seventy years.
 std::string Digits(std::uint64_t value, int decimals);
 std::string Date(std::uint64_t index);
+// A person's name ("Chen, Anderson 2") and a city, both cycling with the index.
+std::string PersonName(std::uint64_t index);
+std::string City(std::uint64_t index);
 
 // The folder benches' Paradox table number `number`: 30 fields, a primary key, two secondary
 // indexes, checks and one link to the table before it.

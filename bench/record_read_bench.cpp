@@ -41,9 +41,6 @@ void ReadWholeFile(const std::filesystem::path& path) {
   ::close(file);
 }
 
-const char* const kNames[] = {"Anderson", "Baptiste", "Chen", "Dubois", "Eriksson", "Fernandez", "Gallagher", "Horvath"};
-const char* const kCities[] = {"Amsterdam", "Boston", "Cork", "Dresden", "Eindhoven", "Florence", "Graz", "Helsinki"};
-
 // Numbers, text and dates; 100 bytes a record.
 testing::DbfTable Layout(bool with_memo) {
   testing::DbfTable table;
@@ -57,15 +54,15 @@ testing::DbfTable Layout(bool with_memo) {
 
 void Fill(std::uint64_t index, testing::DbfRecord& record, testing::MemoWriter* memo) {
   record.values = {testing::RightAligned(std::to_string(index + 1), 10),
-                   std::string(kNames[index % 8]) + ", " + kNames[(index / 8) % 8] + " " + std::to_string(index % 1000),
-                   kCities[(index / 3) % 8],
+                   bench::PersonName(index),
+                   bench::City(index),
                    testing::RightAligned(Digits(index * 7919 % 100000000, 2), 12),
                    testing::RightAligned(Digits(index * 104729 % 10000000, 4), 10),
                    Date(index),
                    Date(index * 31),
                    index % 3 == 0 ? "T" : "F"};
   if (memo) {
-    const std::string text = "Order " + std::to_string(index) + " for " + kNames[index % 8] + " shipped to " + kCities[index % 8];
+    const std::string text = "Order " + std::to_string(index) + " for " + bench::PersonName(index) + " shipped to " + bench::City(index);
     record.values.push_back(testing::MemoPointer(memo->Add(text), 10));
   }
 }
