@@ -59,6 +59,7 @@ std::vector<ExpectedFile> ReadExpectations(const std::filesystem::path& file) {
   std::vector<ExpectedFile> files;
   std::vector<std::string> header;
   std::string line;
+  std::string previous;
   while (std::getline(in, line)) {
     if (line.rfind("### `", 0) == 0) {
       files.emplace_back();
@@ -74,14 +75,20 @@ std::vector<ExpectedFile> ReadExpectations(const std::filesystem::path& file) {
     if (const auto at = line.find("table flags) = 0x"); at != std::string::npos) {
       current.table_flags = std::stoi(line.substr(at + 15, 4), nullptr, 16);
     }
-    if (line.rfind("| ", 0) != 0 || line.rfind("|---", 0) == 0) continue;
-    const auto cells = Cells(line);
-    if (cells.empty()) continue;
-    if (cells[0] == "#" || cells[0] == "Tag") {
-      header = cells;
+    // A table's header is the row above its |--- line; only field lists (with a Len column) and
+    // tag lists are read, other tables (a container's objects, its long names) are passed over.
+    if (line.rfind("|---", 0) == 0) {
+      header = Cells(previous);
+      const bool fields = !header.empty() && header[0] == "#" &&
+                          std::find(header.begin(), header.end(), "Len") != header.end();
+      const bool tags = !header.empty() && header[0] == "Tag";
+      if (!fields && !tags) header.clear();
       continue;
     }
+    previous = line;
+    if (line.rfind("| ", 0) != 0) header.clear();
     if (header.empty()) continue;
+    const auto cells = Cells(line);
     std::map<std::string, std::string> row;
     for (std::size_t i = 0; i < header.size() && i < cells.size(); ++i) row[header[i]] = cells[i];
     if (header[0] == "#") {
