@@ -6,7 +6,7 @@
 #include "engine/record_reader.h"
 #include "sqlgen/data_columns.h"
 #include "sqlgen/data_output.h"
-#include "sqlgen/data_values.h"
+#include "sqlgen/value_text.h"
 
 namespace orvinel::sqlgen {
 

@@ -7,11 +7,11 @@
 #include "sqlgen/data_output.h"
 #include "sqlgen/data_problems.h"
 #include "sqlgen/data_settings.h"
-#include "sqlgen/data_values.h"
 #include "sqlgen/insert_rows.h"
 #include "sqlgen/phrase_format.h"
 #include "sqlgen/process_sql_tables.h"
 #include "sqlgen/sql_map_file.h"
+#include "sqlgen/value_text.h"
 
 namespace orvinel::sqlgen {
 namespace {

@@ -9,7 +9,7 @@
 #include "sqlgen/data_columns.h"
 #include "sqlgen/data_output.h"
 #include "sqlgen/data_settings.h"
-#include "sqlgen/data_values.h"
+#include "sqlgen/value_text.h"
 
 namespace orvinel::sqlgen {
 

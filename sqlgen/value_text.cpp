@@ -1,4 +1,4 @@
-#include "sqlgen/data_values.h"
+#include "sqlgen/value_text.h"
 
 #include <charconv>
 #include <cmath>
