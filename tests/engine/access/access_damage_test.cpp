@@ -60,6 +60,39 @@ TEST(AccessDamage, AnEmptyCatalogIsAnErrorNamingTheFile) {
   }
 }
 
+// Where the library explains why it cannot read a part, its words follow our error: here the
+// page it expected to be a table definition, and the first byte it found there.
+TEST(AccessDamage, TheLibrarysExplanationFollowsTheError) {
+  test::AccessTableFixture table{"Customers", {{"ID", test::AccessType::long_integer}}, {{test::AccessLittleEndian(1, 4)}}};
+  auto not_a_definition = test::AccessDatabase(1, {table});
+  not_a_definition[4 * 4096] = 0x01;  // the table's definition page, made a data page
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    const char* message;
+  } cases[] = {
+      {"an empty catalog page", test::AccessFirstPages(1),
+       "page 2: the system catalog cannot be read; the file is damaged or encrypted with a password (libmdb: "
+       "mdb_read_table: Page 2 [size=4096] is not a valid table definition page (First byte = 0x00, expected 0x02))"},
+      {"a table definition page of another kind", not_a_definition,
+       "page 4: the table definition cannot be read (libmdb: mdb_read_table: Page 4 [size=4096] is not a valid table "
+       "definition page (First byte = 0x01, expected 0x02))"},
+  };
+  TempDirectory folder;
+  const auto file = folder.Path() / "shop.mdb";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(file, c.bytes);
+    try {
+      ReadAccessTable(file, "Customers");
+      ADD_FAILURE() << "no error";
+    } catch (const EDBEngineError& error) {
+      EXPECT_EQ(error.Context("File"), file.string());
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+    }
+  }
+}
+
 TEST(AccessDamage, NotAnAccessFileIsAnErrorNamingTheFile) {
   TempDirectory folder;
   const auto file = folder.Path() / "notes.mdb";
