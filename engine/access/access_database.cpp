@@ -190,8 +190,8 @@ bool CheckCatalogRows(MdbHandle* handle, const std::filesystem::path& file, cons
     const std::uint32_t rows = PageWord(handle, row_count_offset);
     if (rows > layout::MostRowSlots(page_size, row_count_offset)) {
       throw EDBEngineError(DBIERR_FILECORRUPT, {{"File", file.string()}},
-                           AtOffset(std::uint64_t{page} * page_size, RowCountBeyondPage(page, rows, page_size, row_count_offset) +
-                                                                         " of the system catalog"));
+                           AtOffset(std::uint64_t{page} * page_size,
+                                    "the system catalog's " + RowCountBeyondPage(page, rows, page_size, row_count_offset)));
     }
     for (std::uint32_t slot = 0; slot < rows; ++slot) {
       if (PageWord(handle, row_count_offset + 2 + 2 * slot) & layout::kRowMoved) continue;  // skipped as deleted

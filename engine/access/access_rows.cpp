@@ -66,7 +66,7 @@ std::string RowCountBeyondPage(std::uint32_t page, std::uint64_t rows, std::size
 AccessRows::AccessRows(const AccessDatabase& database, MdbTableDef& table)
     : m_database(database), m_table(table), m_columns(RowColumns(table)) {
   m_page_count = database.PageCount();
-  const LibraryMessages messages;
+  const LibraryMessages messages;  // a bitmap page that cannot be read marks no pages: nothing to tell
   auto pages = TablePages(database.Handle(), table, m_page_count);
   if (!pages) Fail("the usage map that lists its data pages is damaged");
   m_data_pages = std::move(*pages);

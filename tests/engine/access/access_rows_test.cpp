@@ -145,7 +145,8 @@ TEST(AccessRows, ARowCountBeyondItsPageIsAnErrorNamingCountAndPlace) {
     const char* message;
   } cases[] = {
       {"the table's rows", 6, "offset 0x6000: data page 6 claims 65535 rows, more than the 2041 slots it can hold"},
-      {"the catalog's rows", 5, "offset 0x5000: data page 5 claims 65535 rows, more than the 2041 slots it can hold"},
+      {"the catalog's rows", 5,
+       "offset 0x5000: the system catalog's data page 5 claims 65535 rows, more than the 2041 slots it can hold"},
   };
   TempDirectory folder;
   const auto file = folder.Path() / "shop.mdb";
