@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/access/library_output.h"
 #include "engine/dbi_errors.h"
 
 namespace orvinel::engine::access {
@@ -181,9 +182,6 @@ void RunIsolated(const std::filesystem::path& file, const std::function<void()>&
                              std::to_string(kProbeMemory >> 20) + " MB of memory; the file is damaged");
   }
 }
-
-// The keeping scope of this thread: set by each scope, read by the output functions.
-LibraryMessages* SwapLibraryKeeper(LibraryMessages* keeper);
 
 void KeepLibraryText(LibraryMessages& keeper, const char* text, std::size_t length) { keeper.Keep({text, length}); }
 

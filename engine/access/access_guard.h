@@ -29,9 +29,9 @@ void RememberProbed(const std::filesystem::path& file);
 // standard output or standard error: the library prints its complaints there, and the core prints
 // nothing; what went wrong reaches the user as our error or note, with the library's own words
 // where it explains a failure. Other threads print as usual meanwhile, and nothing is redirected:
-// the library's calls of the C library's output functions come to this file's definitions of
-// them, which keep the text when the calling thread is inside such a scope and pass everything
-// else on. Scopes nest; the innermost one keeps the text.
+// the program defines the C library's output functions that the library calls
+// (library_output.cpp); they keep what goes to standard output or error from a thread inside such
+// a scope and pass everything else on. Scopes nest; the innermost one keeps the text.
 class LibraryMessages {
  public:
   LibraryMessages();

@@ -3,14 +3,17 @@
 // on to the C library. The library is built with fortified printing, so its formatted output comes
 // through the checking variants; the plain ones are here for a build without.
 //
-// This file must not include <stdio.h> (nor anything that does): it declares inline versions of
-// some of these functions, which would clash with the definitions here.
+// This file must not include <stdio.h> (nor anything that does): that header defines some of these
+// functions inline, which would clash with the definitions here. It declares the few names it
+// needs itself.
 #include <dlfcn.h>
 
 #include <cerrno>
 #include <cstdarg>
 #include <cstddef>
 #include <cstring>
+
+#include "engine/access/library_output.h"
 
 typedef struct _IO_FILE FILE;
 
@@ -21,10 +24,6 @@ int vsnprintf(char* buffer, std::size_t size, const char* format, va_list argume
 }
 
 namespace orvinel::engine::access {
-
-class LibraryMessages;
-void KeepLibraryText(LibraryMessages& keeper, const char* text, std::size_t length);
-
 namespace {
 
 thread_local LibraryMessages* t_keeper = nullptr;
