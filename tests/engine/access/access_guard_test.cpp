@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
@@ -104,9 +105,9 @@ std::string FileText(const std::filesystem::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// One thread prints through the file descriptors while another reads an Access table's records and
-// meets a definition the library complains about, as a window's data export does: every line of
-// the first reaches its files, and none of the library's words do.
+// One thread prints while another reads an Access table's records and meets a definition the
+// library complains about, as a window's data export does: every line of the first reaches its
+// files, and none of the library's words do.
 TEST(AccessGuard, AnotherThreadKeepsItsOutputWhileRecordsAreRead) {
   test::AccessTableFixture customers{"Customers", {{"ID", test::AccessType::long_integer}, {"Name", test::AccessType::text, 40}}, {}};
   for (int id = 1; id <= 200; ++id) {
@@ -127,8 +128,10 @@ TEST(AccessGuard, AnotherThreadKeepsItsOutputWhileRecordsAreRead) {
     std::thread printer([&] {
       for (int line = 0; reading && line < 100'000; ++line) {
         const std::string text = "line " + std::to_string(line) + "\n";
+        // Standard output straight through its descriptor, standard error through the C library's
+        // stream, as the library itself prints.
         ASSERT_EQ(write(STDOUT_FILENO, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-        ASSERT_EQ(write(STDERR_FILENO, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        ASSERT_GE(std::fputs(text.c_str(), stderr), 0);
         printed += text;
         started = true;
       }
