@@ -183,7 +183,14 @@ void RunIsolated(const std::filesystem::path& file, const std::function<void()>&
   }
 }
 
-void KeepLibraryText(LibraryMessages& keeper, const char* text, std::size_t length) { keeper.Keep({text, length}); }
+void KeepLibraryText(LibraryMessages& keeper, const char* text, std::size_t length) noexcept {
+  // Called from the library's C code, which an exception must not cross: words that find no
+  // memory are dropped.
+  try {
+    keeper.Keep({text, length});
+  } catch (...) {
+  }
+}
 
 LibraryMessages::LibraryMessages() : m_outer(SwapLibraryKeeper(this)) {}
 

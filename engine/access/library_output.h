@@ -13,6 +13,6 @@ class LibraryMessages;
 LibraryMessages* SwapLibraryKeeper(LibraryMessages* keeper);
 
 // Hands what this thread printed to its keeping scope.
-void KeepLibraryText(LibraryMessages& keeper, const char* text, std::size_t length);
+void KeepLibraryText(LibraryMessages& keeper, const char* text, std::size_t length) noexcept;
 
 }  // namespace orvinel::engine::access
