@@ -51,7 +51,7 @@ TableStructure ReadDbaseTable(const std::filesystem::path& dbf_file, const Drive
 
 // The code page of the table's text: a .cpg file beside it names it and wins; otherwise the
 // header's mark. 0 when neither names one.
-int DbfCodePage(const std::filesystem::path& dbf_file, const DbfHeader& header);
+int DbfCodePage(const std::filesystem::path& dbf_file, const DbfHeader& header, DirectoryListings* listings);
 
 // The table's fields as its structure reports them: hidden system columns left out, field
 // numbers counted over every descriptor.
