@@ -31,7 +31,7 @@ std::vector<std::string> ListLinkedAccessTables(const std::filesystem::path& fil
 TableStructure ReadAccessTable(const std::filesystem::path& file, const std::string& table_name,
                                access::ProbedFiles* probed = nullptr);
 
-// Opens the rows of one table.
+// Opens the records of one table.
 std::unique_ptr<RecordReader> OpenAccessRecords(const std::filesystem::path& file, const std::string& table_name,
                                                 access::ProbedFiles* probed = nullptr);
 

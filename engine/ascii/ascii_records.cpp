@@ -15,6 +15,9 @@
 #include "engine/value_text.h"
 
 namespace orvinel::engine {
+
+using namespace ascii;
+
 namespace {
 
 // Lines are read this many bytes at a time; a record line may not be longer than the limit.

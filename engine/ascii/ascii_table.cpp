@@ -3,6 +3,9 @@
 #include "engine/ascii/sch_schema.h"
 
 namespace orvinel::engine {
+
+using namespace ascii;
+
 namespace {
 
 TFieldType FieldTypeOf(const std::string& type) {

@@ -8,7 +8,7 @@
 #include "engine/dbi_errors.h"
 #include "engine/table_files.h"
 
-namespace orvinel::engine {
+namespace orvinel::engine::ascii {
 namespace {
 
 constexpr std::string_view kLineBlanks = " \t\r";
@@ -159,4 +159,4 @@ Schema ReadSchemaOf(const std::filesystem::path& txt_file, DirectoryListings* li
   return ParseSchema(std::string(bytes.begin(), bytes.end()), txt_file.stem().string(), schema_file->string());
 }
 
-}  // namespace orvinel::engine
+}  // namespace orvinel::engine::ascii

@@ -7,7 +7,7 @@
 
 #include "engine/table_files.h"
 
-namespace orvinel::engine {
+namespace orvinel::engine::ascii {
 
 // One FieldN line of a text table's schema: name, type, width, decimals (and an offset we do not need).
 struct SchemaField {
@@ -36,4 +36,4 @@ Schema ParseSchema(std::string_view text, const std::string& table_base, const s
 // parsed. A missing schema file or one too large to be a schema raises EDBEngineError naming it.
 Schema ReadSchemaOf(const std::filesystem::path& txt_file, DirectoryListings* listings);
 
-}  // namespace orvinel::engine
+}  // namespace orvinel::engine::ascii

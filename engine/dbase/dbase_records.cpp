@@ -17,9 +17,11 @@
 #include "engine/table_files.h"
 
 namespace orvinel::engine {
+
+using namespace dbase;
+
 namespace {
 
-namespace layout = dbase_layout;
 
 // Records are read about this many bytes at a time (at least one record).
 constexpr std::size_t kChunkBytes = 256 * 1024;

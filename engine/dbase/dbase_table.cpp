@@ -17,9 +17,11 @@
 #include "engine/table_files.h"
 
 namespace orvinel::engine {
+
+using namespace dbase;
+
 namespace {
 
-namespace layout = dbase_layout;
 
 using Parts = DbaseTableParts::Parts;
 

@@ -10,8 +10,7 @@
 #include "engine/paradox/paradox_layout.h"
 #include "engine/table_files.h"
 
-namespace orvinel::engine {
-namespace layout = paradox_layout;
+namespace orvinel::engine::paradox {
 namespace {
 
 // Index record fields an unkeyed table's secondary index adds after the indexed fields and counts
@@ -147,4 +146,4 @@ std::vector<TIndexDef> ReadParadoxIndexes(const std::filesystem::path& db_file, 
   return indexes;
 }
 
-}  // namespace orvinel::engine
+}  // namespace orvinel::engine::paradox

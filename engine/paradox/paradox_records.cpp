@@ -21,7 +21,9 @@
 #include "engine/table_files.h"
 
 namespace orvinel::engine {
-namespace layout = paradox_layout;
+
+using namespace paradox;
+
 namespace {
 
 constexpr std::size_t kReadAhead = 256 * 1024;

@@ -12,6 +12,8 @@
 
 namespace orvinel::engine {
 
+using namespace paradox;
+
 TableStructure ReadParadoxTable(const std::filesystem::path& db_file, const DriverOptions& options) {
   const ParadoxHeader header = ReadParadoxHeader(db_file, ParadoxFileKind::table);
   const int code_page = ParadoxCodePage(header);

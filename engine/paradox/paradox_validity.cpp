@@ -11,8 +11,7 @@
 #include "engine/paradox/paradox_layout.h"
 #include "engine/table_files.h"
 
-namespace orvinel::engine {
-namespace layout = paradox_layout;
+namespace orvinel::engine::paradox {
 namespace {
 
 constexpr std::size_t kMaxPictureBytes = DBIMAXPICTLEN + 1;  // with the terminating zero
@@ -288,4 +287,4 @@ ParadoxValidity ParseParadoxValidity(std::span<const std::uint8_t> bytes, const 
   return ValidityReader(bytes, val_file, table, code_page, listings).Read();
 }
 
-}  // namespace orvinel::engine
+}  // namespace orvinel::engine::paradox

@@ -9,7 +9,7 @@
 #include "engine/paradox/paradox_header.h"
 #include "engine/table_files.h"
 
-namespace orvinel::engine {
+namespace orvinel::engine::paradox {
 
 // What a table's .VAL file holds: validity checks in file order, and the referential-integrity
 // constraints it takes part in (as dependent first, then as master), numbered from 1.
@@ -28,4 +28,4 @@ ParadoxValidity ReadParadoxValidity(const std::filesystem::path& val_file, const
 ParadoxValidity ParseParadoxValidity(std::span<const std::uint8_t> bytes, const std::filesystem::path& val_file,
                                      const ParadoxHeader& table, int code_page, DirectoryListings* listings);
 
-}  // namespace orvinel::engine
+}  // namespace orvinel::engine::paradox

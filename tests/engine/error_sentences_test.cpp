@@ -16,6 +16,7 @@ namespace orvinel::testing {
 namespace {
 
 using namespace engine;
+using namespace engine::paradox;
 using Bytes = std::vector<std::uint8_t>;
 namespace fs = std::filesystem;
 

@@ -12,6 +12,7 @@
 
 ORVINEL_FUZZ_TARGET(paradox_val, data, size) {
   using namespace orvinel::engine;
+  using namespace orvinel::engine::paradox;
   if (size < 2) return 0;
   const std::size_t table_bytes = data[0] | (data[1] << 8);
   if (table_bytes > size - 2) return 0;

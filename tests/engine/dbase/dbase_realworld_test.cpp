@@ -18,6 +18,8 @@
 namespace orvinel::engine {
 namespace {
 
+using namespace dbase;
+
 struct ExpectedField {
   std::string name;
   char type = ' ';
