@@ -22,7 +22,6 @@ using namespace dbase;
 
 namespace {
 
-
 // Records are read about this many bytes at a time (at least one record).
 constexpr std::size_t kChunkBytes = 256 * 1024;
 // Tables whose header names no code page come from DOS-era programs.

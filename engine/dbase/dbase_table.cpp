@@ -22,7 +22,6 @@ using namespace dbase;
 
 namespace {
 
-
 using Parts = DbaseTableParts::Parts;
 
 // The header of the table, with its code page; fields and index not yet read.
