@@ -1,4 +1,7 @@
 // Finding a table's files in its directory, and how long what was read is kept.
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -108,6 +111,31 @@ TEST(TableFiles, AKeptListingSeesFilesAddedRemovedAndRenamedSince) {
   LetTheClockTick();
   std::filesystem::remove(directory.Path() / "b.db");
   EXPECT_FALSE(FindFileIgnoringCase(directory.Path(), "b.db", &listings));
+}
+
+// What a session keeps of a folder is its own: another session lists the folder afresh.
+TEST(TableFiles, EachSessionKeepsItsOwnListings) {
+  TempDirectory directory;
+  Touch(directory.Path() / "a.db");
+  LetTheClockTick();
+  const auto names = [&](Session& session) {
+    std::vector<std::string> list;
+    session.GetTableNames(directory.PathWithSlash(), "*.*", true, false, list);
+    return list;
+  };
+  Session first(directory.Path() / "no-aliases.conf");
+  ASSERT_EQ(names(first), std::vector<std::string>{"a.db"});
+
+  // A table added behind the listing's back: the folder's modification time is put back.
+  struct stat folder {};
+  ASSERT_EQ(::stat(directory.Path().c_str(), &folder), 0);
+  Touch(directory.Path() / "b.db");
+  const timespec times[2] = {folder.st_atim, folder.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, directory.Path().c_str(), times, 0), 0);
+
+  EXPECT_EQ(names(first), std::vector<std::string>{"a.db"}) << "the first session's listing is kept";
+  Session second(directory.Path() / "no-aliases.conf");
+  EXPECT_EQ(names(second), (std::vector<std::string>{"a.db", "b.db"}));
 }
 
 TEST(TableFiles, AnOpenTableServesWhatItReadAndANewOperationReadsAfresh) {
