@@ -1,6 +1,7 @@
 #include "engine/drivers.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "common/ascii_text.h"
 #include "engine/access/access_driver.h"
@@ -26,6 +27,7 @@ const Driver& DriverRegistry::DirectoryDriverNamed(const std::string& name) cons
     if (HasName(*driver, name)) return *driver;
     if (first == nullptr) first = driver.get();
   }
+  assert(first != nullptr && "a registry holds at least one directory family");
   return *first;
 }
 

@@ -82,12 +82,13 @@ class Session {
   const std::vector<AliasDefinition>& Aliases();
 
   std::filesystem::path m_alias_file;
-  std::optional<std::vector<AliasDefinition>> m_aliases;
-  std::vector<std::shared_ptr<const DbiDatabase>> m_databases;
-  EngineWarnings m_warnings;
+  // Declared before the databases, which point at them.
   DriverRegistry m_drivers;
   DirectoryListings m_listings;
   DriverStates m_driver_states{&Driver::NewSessionState};
+  EngineWarnings m_warnings;
+  std::optional<std::vector<AliasDefinition>> m_aliases;
+  std::vector<std::shared_ptr<const DbiDatabase>> m_databases;
 };
 
 }  // namespace orvinel::engine
