@@ -2,8 +2,9 @@
 # family_boundaries_test.sh SOURCE_DIR
 # The source families stay behind the driver interface: outside engine/<family>/ and the registry
 # (engine/drivers.*), no product code includes a family's header, names one of its types or
-# spells one of its file extensions. Tests and benchmarks read families directly and are not
-# checked. Prints each offending line and fails when there is one.
+# spells one of its file extensions; and only a family's own tests (tests/engine/<family>/, its
+# fuzz targets) include its headers. Benchmarks time particular readers and are not checked.
+# Prints each offending line and fails when there is one.
 set -u
 cd "$1" || exit 2
 
@@ -18,7 +19,10 @@ family_type="\\b(Paradox|Dbase|Dbf|Ascii|Access|Mdx|Cdx|Sch)[A-Z][A-Za-z0-9_]*|\
 mapfile -t files < <(find engine shell app report pascalgen sqlgen common \
   \( -name '*.h' -o -name '*.cpp' \) -not -path 'engine/drivers.*' | grep -vE "^engine/($families)/" | sort)
 
+mapfile -t tests < <(find tests \( -name '*.h' -o -name '*.cpp' \) | grep -vE "^tests/(engine/($families)|fuzz)/" | sort)
+
 found=0
+grep -nHE "$family_header" "${tests[@]}" && found=1
 grep -nHE "$family_header" "${files[@]}" && found=1
 grep -nHiE "$pattern_literal" "${files[@]}" && found=1
 grep -nHE "$family_type" "${files[@]}" && found=1
@@ -26,4 +30,4 @@ if [ "$found" -ne 0 ]; then
   echo "Source families are to be reached through the registry (engine/drivers.h) only." >&2
   exit 1
 fi
-echo "checked ${#files[@]} files"
+echo "checked ${#files[@]} product files and ${#tests[@]} test files"
