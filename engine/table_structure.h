@@ -8,9 +8,13 @@
 
 namespace orvinel::engine {
 
-// Settings a driver reads with; an alias may change them.
+class DirectoryListings;
+
+// What every driver reads with: the settings (an alias may change them) and the session's kept
+// directory listings (without them, each lookup lists the directory afresh).
 struct DriverOptions {
   bool enable_bcd = true;  // dBASE N and F fields as ftBCD rather than ftFloat
+  DirectoryListings* listings = nullptr;
 };
 
 // Everything a driver reads from one table's files.

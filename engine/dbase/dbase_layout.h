@@ -6,7 +6,7 @@
 // Offsets, sizes and marker values of the dBASE and FoxPro table and index files. Offsets are
 // counted from the start of the structure named in each group; integers are little-endian unless
 // a name says otherwise.
-namespace orvinel::engine::dbase_layout {
+namespace orvinel::engine::dbase::layout {
 
 // ---- .DBF table header ----------------------------------------------------------------------
 constexpr std::size_t kTableHeaderSize = 32;
@@ -208,4 +208,4 @@ constexpr std::size_t kCdxTreeMaxDepth = 16;
 // ---- Code-page file (.cpg) -----------------------------------------------------------------
 constexpr std::size_t kCodePageFileMaxSize = 256;
 
-}  // namespace orvinel::engine::dbase_layout
+}  // namespace orvinel::engine::dbase::layout

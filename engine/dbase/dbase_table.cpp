@@ -17,18 +17,19 @@
 #include "engine/table_files.h"
 
 namespace orvinel::engine {
-namespace {
 
-namespace layout = dbase_layout;
+using namespace dbase;
+
+namespace {
 
 using Parts = DbaseTableParts::Parts;
 
 // The header of the table, with its code page; fields and index not yet read.
-Parts OpenHeader(const std::filesystem::path& dbf_file) {
+Parts OpenHeader(const std::filesystem::path& dbf_file, DirectoryListings* listings) {
   Parts opened;
   opened.head = ReadFileHead(dbf_file, layout::kMaxHeaderLength);
   opened.header = ReadDbfHeader(opened.head, dbf_file.string());
-  opened.code_page = DbfCodePage(dbf_file, opened.header);
+  opened.code_page = DbfCodePage(dbf_file, opened.header, listings);
   return opened;
 }
 
@@ -97,19 +98,20 @@ using ProductionIndex = DbaseProductionIndex;
 
 // The tags of the index the header flags: an .MDX for dBASE, the structural .CDX for FoxPro.
 // Plain tables (0x03) are written by both families, so either file may be theirs.
-std::optional<ProductionIndex> ReadProductionIndex(const std::filesystem::path& dbf_file, const Parts& opened) {
+std::optional<ProductionIndex> ReadProductionIndex(const std::filesystem::path& dbf_file, const Parts& opened,
+                                                   DirectoryListings* listings) {
   const DbfHeader& header = opened.header;
   if (!header.production_index) return std::nullopt;
   const std::filesystem::path directory = dbf_file.parent_path();
   const std::string base = dbf_file.stem().string();
   const bool dbase = header.family == DbfFamily::dbase;
   if (dbase) {
-    if (const auto mdx = FindFileIgnoringCase(directory, base + ".MDX")) {
+    if (const auto mdx = FindFileIgnoringCase(directory, base + ".MDX", listings)) {
       return ProductionIndex{ReadMdxTags(*mdx, opened.code_page), false, std::nullopt};
     }
   }
   if (!header.level7) {
-    if (const auto cdx = FindFileIgnoringCase(directory, base + ".CDX")) {
+    if (const auto cdx = FindFileIgnoringCase(directory, base + ".CDX", listings)) {
       return ProductionIndex{ReadCdxTags(*cdx, opened.code_page), true, std::nullopt};
     }
   }
@@ -189,9 +191,9 @@ std::shared_ptr<const Parts> PartsOf(const std::filesystem::path& dbf_file, cons
   if (parts != nullptr) {
     if (auto kept = parts->Find(dbf_file)) return kept;
   }
-  auto found = std::make_shared<Parts>(OpenHeader(dbf_file));
+  auto found = std::make_shared<Parts>(OpenHeader(dbf_file, options.listings));
   found->fields = ReadFields(dbf_file, *found, options);
-  found->index = ReadProductionIndex(dbf_file, *found);
+  found->index = ReadProductionIndex(dbf_file, *found, options.listings);
   if (parts != nullptr) parts->Keep(dbf_file, found);
   return found;
 }
@@ -212,7 +214,8 @@ std::vector<RINTDesc> Constraints(const std::filesystem::path& dbf_file, const s
     }
     std::string other_name = link.other_table;
     if (std::filesystem::path(other_name).extension().empty()) other_name += ".DBF";
-    const auto found = FindFileIgnoringCase(dbf_file.parent_path(), std::filesystem::path(other_name).filename().string());
+    const auto found = FindFileIgnoringCase(dbf_file.parent_path(), std::filesystem::path(other_name).filename().string(),
+                                            options.listings);
     const std::filesystem::path other_file = found ? *found : dbf_file.parent_path() / other_name;
     if (!found) throw EDBEngineError(DBIERR_NOSUCHTABLE, {{"Table", other_file.string()}});
     const std::shared_ptr<const Parts> other = PartsOf(other_file, options, parts);
@@ -244,8 +247,8 @@ std::vector<RINTDesc> Constraints(const std::filesystem::path& dbf_file, const s
 
 }  // namespace
 
-int DbfCodePage(const std::filesystem::path& dbf_file, const DbfHeader& header) {
-  if (const auto cpg = FindFileIgnoringCase(dbf_file.parent_path(), dbf_file.stem().string() + ".cpg")) {
+int DbfCodePage(const std::filesystem::path& dbf_file, const DbfHeader& header, DirectoryListings* listings) {
+  if (const auto cpg = FindFileIgnoringCase(dbf_file.parent_path(), dbf_file.stem().string() + ".cpg", listings)) {
     const auto bytes = ReadFileHead(*cpg, layout::kCodePageFileMaxSize);
     if (const int code_page = CodePageOfCpgText(std::string(bytes.begin(), bytes.end())); code_page != 0) {
       return code_page;
@@ -280,7 +283,8 @@ TableStructure ReadDbaseTable(const std::filesystem::path& dbf_file, const Drive
   const bool foxpro = header.family != DbfFamily::dbase;
   if (auto warning = MissingMemoFileWarning(dbf_file, structure.fields,
                                             foxpro ? std::initializer_list<const char*>{".FPT", ".DBT", ".SMT"}
-                                                   : std::initializer_list<const char*>{".DBT", ".FPT", ".SMT"})) {
+                                                   : std::initializer_list<const char*>{".DBT", ".FPT", ".SMT"},
+                                            options.listings)) {
     structure.warnings.push_back(std::move(*warning));
   }
 

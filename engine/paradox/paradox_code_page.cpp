@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-namespace orvinel::engine {
+namespace orvinel::engine::paradox {
 namespace {
 
 struct SortOrderCodePage {
@@ -44,4 +44,4 @@ int ParadoxCodePage(const ParadoxHeader& table) {
   return 0;
 }
 
-}  // namespace orvinel::engine
+}  // namespace orvinel::engine::paradox

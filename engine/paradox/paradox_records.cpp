@@ -20,7 +20,9 @@
 #include "engine/table_files.h"
 
 namespace orvinel::engine {
-namespace layout = paradox_layout;
+
+using namespace paradox;
+
 namespace {
 
 constexpr std::size_t kReadAhead = 256 * 1024;
@@ -56,11 +58,11 @@ struct FieldPlace {
 
 class ParadoxRecordReader final : public RecordReader {
  public:
-  ParadoxRecordReader(const std::filesystem::path& db_file, ParadoxHeader header)
+  ParadoxRecordReader(const std::filesystem::path& db_file, ParadoxHeader header, DirectoryListings* listings)
       : m_header(std::move(header)),
         m_file(db_file),
         m_text(HeaderTextCodePage(m_header), kWindowsLatin1, TextDecoder::UndefinedBytes::refused),
-        m_blobs(FindFileIgnoringCase(db_file.parent_path(), db_file.stem().string() + ".MB"),
+        m_blobs(FindFileIgnoringCase(db_file.parent_path(), db_file.stem().string() + ".MB", listings),
                 (db_file.parent_path() / (db_file.stem().string() + ".MB")).string(), m_header.encryption) {
     const int names_code_page = ParadoxCodePage(m_header);
     std::size_t offset = 0;
@@ -273,8 +275,9 @@ class ParadoxRecordReader final : public RecordReader {
 
 }  // namespace
 
-std::unique_ptr<RecordReader> OpenParadoxRecords(const std::filesystem::path& db_file, const DriverOptions&) {
-  return std::make_unique<ParadoxRecordReader>(db_file, ReadParadoxHeader(db_file, ParadoxFileKind::table));
+std::unique_ptr<RecordReader> OpenParadoxRecords(const std::filesystem::path& db_file, const DriverOptions& options) {
+  return std::make_unique<ParadoxRecordReader>(db_file, ReadParadoxHeader(db_file, ParadoxFileKind::table),
+                                               options.listings);
 }
 
 }  // namespace orvinel::engine
