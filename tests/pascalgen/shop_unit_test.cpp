@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
-#include "engine/session.h"
-#include "engine/table.h"
 #include "pascalgen/creation_unit_state.h"
 #include "pascalgen/vc_procedure.h"
-#include "tests/support/golden_file.h"
 #include "tests/pascalgen/shop_database.h"
+#include "tests/support/golden_file.h"
+#include "tests/support/snapshot_values.h"
 #include "tests/support/temp_directory.h"
 
 namespace orvinel::testing {
@@ -63,13 +62,17 @@ TEST(CreationUnit, TableWithNeitherConstraintsNorChecksGetsOnlyTheCommentLine) {
 }
 
 TEST(ValidityCheckProcedure, OtherDriverTypesLeaveOutPictureAndLookup) {
-  TempDirectory directory;
-  WriteShopDatabase(directory.Path());
-  engine::Session session(directory.Path() / "no-aliases.conf");
-  engine::TTable detail(session);
-  detail.DatabaseName = directory.PathWithSlash();
-  detail.TableName = "orders.db";
-  detail.Open();
+  engine::TableSnapshot detail = Table("orders.db", {Field("SaleDate", engine::ftDate), Field("Terms", engine::ftString, 6)});
+  engine::FieldCheck sale_date;
+  sale_date.field_number = 1;
+  sale_date.minimum = "2000-01-01";
+  engine::FieldCheck terms;
+  terms.field_number = 2;
+  terms.default_value = "Net 30";
+  terms.picture = "&&&&&&";
+  terms.lookup_type = engine::lkupHELP;
+  terms.lookup_table = "/data/terms.db";
+  detail.checks = {sale_date, terms};
   pascalgen::CreationUnitState paradox, dbase;
   pascalgen::GenerateVcProcedure(detail, paradox, "PARADOX");
   pascalgen::GenerateVcProcedure(detail, dbase, "paradox");
@@ -79,9 +82,9 @@ TEST(ValidityCheckProcedure, OtherDriverTypesLeaveOutPictureAndLookup) {
   };
   const LineList& with = paradox.ProcedureTextList;
   const LineList& without = dbase.ProcedureTextList;
-  EXPECT_EQ(std::count_if(with.begin(), with.end(), is_lookup_or_picture), 9);
+  EXPECT_EQ(std::count_if(with.begin(), with.end(), is_lookup_or_picture), 6);
   EXPECT_EQ(std::count_if(without.begin(), without.end(), is_lookup_or_picture), 0);
-  EXPECT_EQ(with.size(), without.size() + 9);
+  EXPECT_EQ(with.size(), without.size() + 6);
   EXPECT_TRUE(dbase.NeedAddVC);
 }
 

@@ -152,13 +152,14 @@ TEST_F(SqlScriptTest, PhraseThatDoesNotFitStopsWithTheLinesSoFar) {
   map.replace(map.find("Index~CREATE INDEX %s ON %s"), 27, "Index~CREATE INDEX %s ON %s %s");
   const auto path = WriteMap(map);
   engine::Session session(tables_directory.Path() / "no-aliases.conf");
-  engine::TTable master(session);
   sqlgen::SqlMaps maps;
-  sqlgen::SqlContext context{path, notices, maps, master};
+  sqlgen::SqlContext context{path, notices, maps};
+  const engine::DatabaseSnapshot snapshot =
+      engine::ReadDatabaseSnapshot(session, tables_directory.PathWithSlash(),
+                                   ListSqlTables(tables_directory.Path()).SelectedTables(), sqlgen::kScriptReading);
   LineList lines;
   try {
-    sqlgen::ProcessSqlTables(session, tables_directory.PathWithSlash(), ListSqlTables(tables_directory.Path()),
-                             "Alpha", lines, context);
+    sqlgen::ProcessSqlTables(snapshot, "Alpha", lines, context);
     ADD_FAILURE() << "no format error";
   } catch (const EConvertError& error) {
     EXPECT_STREQ(error.what(), "No argument for format '%s'");
