@@ -96,10 +96,15 @@ TablesList ListSqlTables(const std::filesystem::path& directory) {
 LineList GenerateSql(const std::filesystem::path& directory, const std::filesystem::path& map_file,
                      const std::string& target, Notices& notices) {
   engine::Session session(directory / "no-aliases.conf");
+  return GenerateSql(engine::ReadDatabaseSnapshot(session, directory.string() + "/",
+                                                  ListSqlTables(directory).SelectedTables(), sqlgen::kScriptReading),
+                     map_file, target, notices);
+}
+
+LineList GenerateSql(const engine::DatabaseSnapshot& snapshot, const std::filesystem::path& map_file,
+                     const std::string& target, Notices& notices) {
   sqlgen::SqlMaps maps;
   sqlgen::SqlContext context{map_file, notices, maps};
-  const engine::DatabaseSnapshot snapshot = engine::ReadDatabaseSnapshot(
-      session, directory.string() + "/", ListSqlTables(directory).SelectedTables(), sqlgen::kScriptReading);
   LineList lines;
   sqlgen::ProcessSqlTables(snapshot, target, lines, context);
   return lines;
