@@ -88,10 +88,17 @@ TableSnapshot ReadTable(TTable& table) {
   return snapshot;
 }
 
-MasterSnapshot ReadMaster(TTable& master, const std::string& file_name) {
+// `listed`: the tables read without error, by path.
+MasterSnapshot ReadMaster(TTable& master, const std::string& file_name,
+                          const std::map<std::string, const TableSnapshot*>& listed) {
   MasterSnapshot snapshot;
-  snapshot.file_name = file_name;
   master.TableName = file_name;
+  // A listed master needs no second read.
+  if (const auto found = listed.find(master.TablePath()); found != listed.end()) {
+    snapshot.path = found->first;
+    for (const auto& field : found->second->fields) snapshot.field_names.push_back(field.Name);
+    return snapshot;
+  }
   try {
     const OpenedTable open(master);
     master.FieldDefs.Update();
@@ -105,11 +112,17 @@ MasterSnapshot ReadMaster(TTable& master, const std::string& file_name) {
 }
 
 void ReadMasters(TTable& master, DatabaseSnapshot& snapshot) {
+  std::map<std::string, const TableSnapshot*> listed;
+  for (const auto& table : snapshot.tables) {
+    if (!table.error) listed.emplace(table.path, &table);
+  }
   for (const auto& table : snapshot.tables) {
     for (const auto& link : table.links) {
       if (link.side == rintMASTER) continue;
       const std::string file_name = ExtractFileName(link.other_table);
-      if (snapshot.Master(file_name) == nullptr) snapshot.masters.push_back(ReadMaster(master, file_name));
+      if (!snapshot.masters.contains(file_name)) {
+        snapshot.masters.emplace(file_name, ReadMaster(master, file_name, listed));
+      }
     }
   }
 }
@@ -135,9 +148,8 @@ const std::string& MasterSnapshot::FieldName(int number) const {
 }
 
 const MasterSnapshot* DatabaseSnapshot::Master(const std::string& file_name) const {
-  const auto found = std::find_if(masters.begin(), masters.end(),
-                                  [&](const MasterSnapshot& master) { return master.file_name == file_name; });
-  return found == masters.end() ? nullptr : &*found;
+  const auto found = masters.find(file_name);
+  return found == masters.end() ? nullptr : &found->second;
 }
 
 TableSnapshot ReadTableSnapshot(Session& session, const std::string& database_name, const std::string& table_name) {

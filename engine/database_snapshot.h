@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,7 +63,6 @@ struct TableSnapshot {
 
 // A table that links point to, read for its field names.
 struct MasterSnapshot {
-  std::string file_name;  // as the link names it, without its directory
   std::string path;
   std::vector<std::string> field_names;
   std::exception_ptr error;  // why it cannot be read (outside the source, damaged ...)
@@ -76,7 +76,9 @@ struct DatabaseSnapshot {
   std::vector<std::string> linked_tables;  // "name: target", Access databases only
   std::exception_ptr linked_tables_error;  // the database could not be opened to list them
   std::vector<TableSnapshot> tables;       // in the order asked for
-  std::vector<MasterSnapshot> masters;     // each table a link points to once, when asked for
+  // Each table a link points to, by the file name the link gives (without its directory), when
+  // asked for.
+  std::map<std::string, MasterSnapshot> masters;
 
   // The master a link names by this file name; null when the masters were not read.
   const MasterSnapshot* Master(const std::string& file_name) const;

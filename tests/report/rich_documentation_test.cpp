@@ -126,21 +126,20 @@ TEST(RichDocumentation, NamesMasterFieldsOfListedAndUnlistedMasters) {
       "orders.db", {testing::Field("OrderNo", engine::ftInteger), testing::Field("CustNo", engine::ftInteger)});
   orders.links = {testing::DependentLink("OrderCustomer", "/data/customer.db", {2}, {1})};
   engine::MasterSnapshot unreadable;
-  unreadable.file_name = "customer.db";
   unreadable.error = std::make_exception_ptr(engine::EDBEngineError(engine::DBIERR_NOSUCHTABLE));
   engine::MasterSnapshot shorter = testing::MasterOf(customer);
   shorter.field_names.clear();
   struct Case {
     const char* name;
     std::vector<engine::TableSnapshot> tables;
-    std::vector<engine::MasterSnapshot> masters;
+    std::map<std::string, engine::MasterSnapshot> masters;
     std::vector<std::string> master_fields;
   };
   const Case cases[] = {
       {"listed master", {orders, customer}, {}, {"CustNo"}},
-      {"unlisted master", {orders}, {testing::MasterOf(customer)}, {"CustNo"}},
-      {"unreadable master", {orders}, {unreadable}, {"field 1"}},
-      {"master without the field", {orders}, {shorter}, {"field 1"}},
+      {"unlisted master", {orders}, {{"customer.db", testing::MasterOf(customer)}}, {"CustNo"}},
+      {"unreadable master", {orders}, {{"customer.db", unreadable}}, {"field 1"}},
+      {"master without the field", {orders}, {{"customer.db", shorter}}, {"field 1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -133,14 +133,14 @@ TEST_F(SqlScriptTest, ForeignKeysTakeTheMastersFieldNamesOrItsError) {
   orders.links = {DependentLink("OrderCust", "/data/customer.db", {2}, {1}, engine::rintCASCADE)};
   engine::DatabaseSnapshot snapshot;
   snapshot.tables = {orders, customer};
-  snapshot.masters = {MasterOf(customer)};
+  snapshot.masters = {{"customer.db", MasterOf(customer)}};
   const LineList lines = GenerateSql(snapshot, WriteMap(kSplitMap), "Split", notices);
   EXPECT_EQ(lines.front(), "-- Code to create table customer.db  ") << "the master comes first";
   EXPECT_NE(std::find(lines.begin(), lines.end(),
                       "      FOREIGN KEY (\"Customer\") REFERENCES customer (\"CustNo\") CASCADE CASCADE"),
             lines.end());
 
-  snapshot.masters[0].error = std::make_exception_ptr(engine::EDBEngineError(engine::DBIERR_NOSUCHTABLE));
+  snapshot.masters["customer.db"].error = std::make_exception_ptr(engine::EDBEngineError(engine::DBIERR_NOSUCHTABLE));
   try {
     GenerateSql(snapshot, WriteMap(kSplitMap), "Split", notices);
     ADD_FAILURE() << "the master's error is raised";

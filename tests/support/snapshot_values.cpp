@@ -47,7 +47,6 @@ engine::TableLink DependentLink(std::string name, std::string master_path, std::
 
 engine::MasterSnapshot MasterOf(const engine::TableSnapshot& table) {
   engine::MasterSnapshot master;
-  master.file_name = table.name;
   master.path = table.path;
   for (const auto& field : table.fields) master.field_names.push_back(field.Name);
   return master;

@@ -18,7 +18,7 @@ engine::TableSnapshot Table(std::string name, std::vector<engine::TFieldDef> fie
 // A link from `table`'s fields to a master's, restricting both updates and deletes unless told.
 engine::TableLink DependentLink(std::string name, std::string master_path, std::vector<std::uint16_t> fields,
                                 std::vector<std::uint16_t> master_fields, engine::RINTQual update_rule = engine::rintRESTRICT);
-// The master entry a snapshot read with masters holds for a listed table.
+// The master entry a snapshot read with masters holds for a listed table, under its name.
 engine::MasterSnapshot MasterOf(const engine::TableSnapshot& table);
 
 }  // namespace orvinel::testing
