@@ -169,14 +169,13 @@ DatabaseSnapshot ReadDatabaseSnapshot(Session& session, const std::string& datab
   } catch (...) {
     snapshot.linked_tables_error = std::current_exception();
   }
-  bool failed = false;
   for (const auto& name : table_names) {
     table.TableName = name;
     snapshot.tables.push_back(ReadTable(table));
-    failed = failed || snapshot.tables.back().error;
-    if (failed && !reading.past_failure) break;
+    // The run that this snapshot serves ends at that table: nothing after it is read, masters neither.
+    if (snapshot.tables.back().error && !reading.past_failure) return snapshot;
   }
-  if (reading.masters && !(failed && !reading.past_failure)) ReadMasters(table, snapshot);
+  if (reading.masters) ReadMasters(table, snapshot);
   return snapshot;
 }
 
