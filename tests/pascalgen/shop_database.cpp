@@ -1,6 +1,5 @@
 #include "tests/pascalgen/shop_database.h"
 
-#include "engine/database_snapshot.h"
 #include "engine/session.h"
 #include "pascalgen/build_tables.h"
 #include "pascalgen/creation_unit.h"
@@ -105,10 +104,13 @@ TablesList ListTables(const std::filesystem::path& directory) {
 }
 
 GeneratedCode GenerateCode(const std::filesystem::path& directory, const TablesList& tables, bool library_mode) {
-  constexpr const char* kStamp = "12/13/2026 04:52";
   engine::Session session(directory / "no-aliases.conf");
-  const engine::DatabaseSnapshot snapshot =
-      engine::ReadDatabaseSnapshot(session, directory.string() + "/", tables.SelectedTables());
+  return GenerateCode(engine::ReadDatabaseSnapshot(session, directory.string() + "/", tables.SelectedTables()),
+                      library_mode);
+}
+
+GeneratedCode GenerateCode(const engine::DatabaseSnapshot& snapshot, bool library_mode) {
+  constexpr const char* kStamp = "12/13/2026 04:52";
   LineList build_tables;
   GeneratedCode code;
   pascalgen::GenerateBuildTables(snapshot, build_tables, kStamp);

@@ -16,14 +16,6 @@ bool Holds(const LineList& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-TablesList Select(TablesList tables, const std::vector<std::string>& names) {
-  tables.selected.assign(tables.items.size(), false);
-  for (std::size_t i = 0; i < tables.items.size(); ++i) {
-    tables.selected[i] = std::find(names.begin(), names.end(), tables.items[i]) != names.end();
-  }
-  return tables;
-}
-
 TEST(CreationUnitGolden, ShopDatabase) {
   TempDirectory directory;
   WriteShopDatabase(directory.Path());
@@ -38,10 +30,18 @@ TEST(CreationUnitGolden, NamesHoldingQuotesBracesAndControlCharacters) {
                       "quoted_names_library_unit.pas");
 }
 
+// A database of one table.
+engine::DatabaseSnapshot Alone(engine::TableSnapshot table) {
+  engine::DatabaseSnapshot snapshot;
+  snapshot.tables = {std::move(table)};
+  return snapshot;
+}
+
 TEST(CreationUnit, MasterOnlyTableNeedsAddRiButCallsNothing) {
-  TempDirectory directory;
-  WriteShopDatabase(directory.Path());
-  const LineList unit = GenerateCode(directory.Path(), Select(ListTables(directory.Path()), {"customer.db"}), false).unit;
+  engine::TableSnapshot customer = Table("customer.db", {Field("CustNo", engine::ftInteger)});
+  customer.links = {DependentLink("OrderCustomer", "/data/orders.db", {1}, {2})};
+  customer.links[0].side = engine::rintMASTER;
+  const LineList unit = GenerateCode(Alone(customer), false).unit;
   EXPECT_TRUE(Holds(unit, "procedure AddRI(Master, Detail: TTable; vRINT: pRINTDesc);"));
   EXPECT_FALSE(Holds(unit, "procedure AddVC(Detail: TTable; vChk: pVChkDesc; NumVChks : word);"));
   EXPECT_FALSE(Holds(unit, "   //There are no referential integrity checks on table: customer.db"));
@@ -52,9 +52,7 @@ TEST(CreationUnit, MasterOnlyTableNeedsAddRiButCallsNothing) {
 }
 
 TEST(CreationUnit, TableWithNeitherConstraintsNorChecksGetsOnlyTheCommentLine) {
-  TempDirectory directory;
-  WriteShopDatabase(directory.Path());
-  const LineList unit = GenerateCode(directory.Path(), Select(ListTables(directory.Path()), {"notes.db"}), false).unit;
+  const LineList unit = GenerateCode(Alone(Table("notes.db", {Field("Topic", engine::ftString, 20)})), false).unit;
   EXPECT_TRUE(Holds(unit, "   //There are no referential integrity checks on table: notes.db"));
   EXPECT_FALSE(Holds(unit, "   // end create procedures"));
   EXPECT_EQ(std::count_if(unit.begin(), unit.end(), [](const std::string& line) { return line.starts_with("procedure "); }),
