@@ -87,5 +87,28 @@ TEST(StructureReport, DocumentationStacksReportsAndKeepsLinesBeforeAFailure) {
   EXPECT_EQ(failed, (LineList{"DATABASE STRUCTURE -- /src (/src/) stamp", ""}));
 }
 
+TEST(StructureReport, LinkedTablesFollowTheHeaderAndNotesFollowTheIndexes) {
+  engine::DatabaseSnapshot snapshot;
+  snapshot.linked_tables = {"Remote: other.mdb"};
+  snapshot.tables = {Table("Orders", {Field("Id", engine::ftInteger)})};
+  snapshot.tables[0].notes = {"Validation rule of Id kept as text: >0"};
+  LineList documentation;
+  GenerateDocumentation("shop.mdb", "shop.mdb", snapshot, documentation, "stamp");
+  const LineList expected = {
+      "DATABASE STRUCTURE -- shop.mdb (shop.mdb) stamp",
+      "",
+      "Linked tables (not read; their data lives elsewhere):",
+      "  Remote: other.mdb",
+      "",
+      "Table: Orders",
+      "  Fields                    Type(Size)  Required",
+      "    Id                        Integer      No ",
+      "  Indexes",
+      "  Notes",
+      "    Validation rule of Id kept as text: >0",
+  };
+  EXPECT_EQ(documentation, expected);
+}
+
 }  // namespace
 }  // namespace orvinel::report
