@@ -22,7 +22,7 @@
 #include "bench/bench_support.h"
 #include "common/notices.h"
 #include "engine/session.h"
-#include "engine/table.h"
+#include "engine/database_snapshot.h"
 #include "sqlgen/data_script.h"
 #include "sqlgen/process_sql_tables.h"
 #include "tests/support/dbase_writer.h"
@@ -50,14 +50,15 @@ int Write(const std::string& what, const std::filesystem::path& table, const std
     QuietNotices notices;
     engine::Session session(table.parent_path() / "no-aliases.conf");
     sqlgen::SqlMaps maps;
-    engine::TTable master(session);
-    sqlgen::SqlContext context{MapFile(), notices, maps, master};
+    sqlgen::SqlContext context{MapFile(), notices, maps};
     TablesList tables;
     tables.items = {table.filename().string()};
     const std::string folder = table.parent_path().string() + "/";
     if (what == "table") {
       LineList lines;
-      sqlgen::ProcessSqlTables(session, folder, tables, "PostgreSQL", lines, context);
+      const engine::DatabaseSnapshot snapshot =
+          engine::ReadDatabaseSnapshot(session, folder, tables.SelectedTables(), sqlgen::kScriptReading);
+      sqlgen::ProcessSqlTables(snapshot, "PostgreSQL", lines, context);
       std::ofstream out(output, std::ios::binary);
       for (const auto& line : lines) out << line << "\r\n";
     } else {

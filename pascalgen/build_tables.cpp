@@ -47,8 +47,8 @@ void BeginBuildTables(LineSink& lines, const std::string& date_stamp) {
   lines.Add("    DatabaseName := AliasOrDir;");
 }
 
-void AppendBuildTablesTable(engine::TTable& table, LineSink& lines) {
-  lines.Add("{ Code to create table " + PascalBraceCommentText(table.TableName) + ".}");
+void AppendBuildTablesTable(const engine::TableSnapshot& table, LineSink& lines) {
+  lines.Add("{ Code to create table " + PascalBraceCommentText(table.name) + ".}");
   GenerateTableCode(table, kBuildTablesIndent, lines);
 }
 
@@ -59,45 +59,39 @@ void EndBuildTables(LineSink& lines) {
   lines.Add("end {BuildTables};");
 }
 
-void GenerateBuildTables(engine::Session& session, const std::string& source_database, const TablesList& tables,
-                         LineSink& build_tables_text, const std::string& date_stamp) {
-  engine::TTable table(session);
-  table.DatabaseName = source_database;
+void GenerateBuildTables(const engine::DatabaseSnapshot& snapshot, LineSink& build_tables_text,
+                         const std::string& date_stamp) {
   BeginBuildTables(build_tables_text, date_stamp);
-  for (const auto& name : tables.SelectedTables()) {
-    table.TableName = name;
-    AppendBuildTablesTable(table, build_tables_text);
-  }
+  for (const auto& table : snapshot.tables) AppendBuildTablesTable(table, build_tables_text);
   EndBuildTables(build_tables_text);
 }
 
-void GenerateBuildTables(engine::Session& session, const std::string& source_database, const TablesList& tables,
-                         LineList& build_tables_text, const std::string& date_stamp) {
+void GenerateBuildTables(const engine::DatabaseSnapshot& snapshot, LineList& build_tables_text,
+                         const std::string& date_stamp) {
   LineListSink sink(build_tables_text);
-  GenerateBuildTables(session, source_database, tables, sink, date_stamp);
+  GenerateBuildTables(snapshot, sink, date_stamp);
 }
 
-void GenerateTableCode(engine::TTable& table, int indent, LineSink& lines) {
+void GenerateTableCode(const engine::TableSnapshot& table, int indent, LineSink& lines) {
   const std::string blanks(static_cast<std::size_t>(indent), ' ');
   const std::string definition_blanks = blanks + std::string(kDefinitionIndentStep, ' ');
 
-  table.FieldDefs.Update();
-  table.IndexDefs.Update();
+  table.ThrowIfUnread();
 
   lines.Add(blanks + "IndexDefs.Clear;");
   lines.Add(blanks + "FieldDefs.Clear;");
-  lines.Add(blanks + "TableType := " + kTableTypeNames.at(table.TableType) + ";");
-  lines.Add(blanks + "TableName := " + PascalString(table.TableName) + ";");
+  lines.Add(blanks + "TableType := " + kTableTypeNames.at(table.type) + ";");
+  lines.Add(blanks + "TableName := " + PascalString(table.name) + ";");
   lines.Add(blanks + "With FieldDefs do");
   lines.Add(blanks + "begin");
-  for (const auto& field : table.FieldDefs) {
+  for (const auto& field : table.fields) {
     lines.Add(definition_blanks + "Add(" + PascalString(field.Name) + "," + kFieldTypeNames.at(field.DataType) +
                     "," + std::to_string(field.Size) + "," + (field.Required ? "true" : "false") + ");");
   }
   lines.Add(blanks + "end{with FieldDefs};");
   lines.Add(blanks + "With IndexDefs do ");
   lines.Add(blanks + "begin");
-  for (const auto& index : table.IndexDefs) {
+  for (const auto& index : table.indexes) {
     // The index API takes its fields as one text split at ";": a field whose name holds ";" cannot
     // be named there, so such an index is left out, and the unit says so.
     const auto unnamable = std::find_if(index.FieldNames.begin(), index.FieldNames.end(),

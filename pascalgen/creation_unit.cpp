@@ -89,10 +89,10 @@ void WriteFrame(const std::string& unit_name, const CreationUnitState& state, bo
 
 CreationUnit::CreationUnit() { DeclareProcedure(m_state, "BuildTables(AliasOrDir: string)"); }
 
-void CreationUnit::AddTable(engine::TTable& detail, LineStore& procedure_text) {
-  const engine::OpenedTable open(detail);
-  GenerateRiProcedure(detail, m_state);
-  GenerateVcProcedure(detail, m_state, kDriverType);
+void CreationUnit::AddTable(const engine::TableSnapshot& table, LineStore& procedure_text) {
+  table.ThrowIfUnread();
+  GenerateRiProcedure(table, m_state);
+  GenerateVcProcedure(table, m_state, kDriverType);
   // The procedures wait in the store: the frame in front of them needs every table's names.
   procedure_text.Add(m_state.ProcedureTextList);
   m_state.ProcedureTextList.clear();
@@ -119,25 +119,20 @@ void CreationUnit::Write(LineSink& code_text, const LineSource& build_tables_tex
   code_text.Add("");
 }
 
-void GenerateCreationUnit(const std::string& source_database, const TablesList& tables, LineSink& code_text,
-                          const LineSource& build_tables_text, LineStore& procedure_text, engine::TTable& detail,
+void GenerateCreationUnit(const engine::DatabaseSnapshot& snapshot, LineSink& code_text,
+                          const LineSource& build_tables_text, LineStore& procedure_text,
                           const CreationUnitSettings& settings, LineList& library_project_text) {
   CreationUnit unit;
-  detail.DatabaseName = source_database;
-  for (const auto& name : tables.SelectedTables()) {
-    detail.TableName = name;
-    unit.AddTable(detail, procedure_text);
-  }
+  for (const auto& table : snapshot.tables) unit.AddTable(table, procedure_text);
   unit.Write(code_text, build_tables_text, procedure_text, settings, library_project_text);
 }
 
-void GenerateCreationUnit(const std::string& source_database, const TablesList& tables, LineList& code_text,
-                          const LineList& build_tables_text, engine::TTable& detail,
-                          const CreationUnitSettings& settings, LineList& library_project_text) {
+void GenerateCreationUnit(const engine::DatabaseSnapshot& snapshot, LineList& code_text,
+                          const LineList& build_tables_text, const CreationUnitSettings& settings,
+                          LineList& library_project_text) {
   LineListSink code(code_text);
   LineListStore procedures;
-  GenerateCreationUnit(source_database, tables, code, LineListSource(build_tables_text), procedures, detail, settings,
-                       library_project_text);
+  GenerateCreationUnit(snapshot, code, LineListSource(build_tables_text), procedures, settings, library_project_text);
 }
 
 }  // namespace orvinel::pascalgen

@@ -4,8 +4,7 @@
 
 #include "common/line_list.h"
 #include "common/line_sink.h"
-#include "common/tables_list.h"
-#include "engine/table.h"
+#include "engine/database_snapshot.h"
 #include "pascalgen/creation_unit_state.h"
 
 namespace orvinel::pascalgen {
@@ -19,13 +18,13 @@ struct CreationUnitSettings {
   std::string date_stamp;
 };
 
-// The creation unit table by table, for a caller that reads each table once for several texts:
-// AddTable for each table (`detail` named, database and table; opened here and closed again),
-// then Write, with the same texts GenerateCreationUnit takes.
+// The creation unit table by table, for a caller that writes each table's parts of several texts
+// in turn: AddTable for each table (a table that could not be read raises its error), then Write,
+// with the same texts GenerateCreationUnit takes.
 class CreationUnit {
  public:
   CreationUnit();
-  void AddTable(engine::TTable& detail, LineStore& procedure_text);
+  void AddTable(const engine::TableSnapshot& table, LineStore& procedure_text);
   void Write(LineSink& code_text, const LineSource& build_tables_text, const LineSource& procedure_text,
              const CreationUnitSettings& settings, LineList& library_project_text) const;
 
@@ -33,20 +32,18 @@ class CreationUnit {
   CreationUnitState m_state;
 };
 
-// Appends to the code text the whole creation unit for the selected tables of the source
-// database (an alias or a directory): the header block, frame, BuildTables text, per-table
-// constraint and check procedures, and the AddRI/AddVC helpers they need. `detail` is
-// pointed at the source and opened on each table in turn; it is left closed. In library mode the
-// library project text is replaced too. Engine errors pass to the caller before any line of the
-// code text or the project text is written.
+// Appends to the code text the whole creation unit for the snapshot's tables: the header block,
+// frame, BuildTables text, per-table constraint and check procedures, and the AddRI/AddVC helpers
+// they need. In library mode the library project text is replaced too. The error of a table that
+// could not be read is raised before any line of the code text or the project text is written.
 //
-// The unit goes to `code_text` line by line once every table is read; each table's procedures
+// The unit goes to `code_text` line by line once every table is done; each table's procedures
 // wait in `procedure_text` until then.
-void GenerateCreationUnit(const std::string& source_database, const TablesList& tables, LineSink& code_text,
-                          const LineSource& build_tables_text, LineStore& procedure_text, engine::TTable& detail,
+void GenerateCreationUnit(const engine::DatabaseSnapshot& snapshot, LineSink& code_text,
+                          const LineSource& build_tables_text, LineStore& procedure_text,
                           const CreationUnitSettings& settings, LineList& library_project_text);
-void GenerateCreationUnit(const std::string& source_database, const TablesList& tables, LineList& code_text,
-                          const LineList& build_tables_text, engine::TTable& detail,
-                          const CreationUnitSettings& settings, LineList& library_project_text);
+void GenerateCreationUnit(const engine::DatabaseSnapshot& snapshot, LineList& code_text,
+                          const LineList& build_tables_text, const CreationUnitSettings& settings,
+                          LineList& library_project_text);
 
 }  // namespace orvinel::pascalgen

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "common/base_name.h"
-#include "engine/list_cursor.h"
 #include "pascalgen/pascal_text.h"
 #include "pascalgen/procedure_frame.h"
 #include "pascalgen/procedure_name.h"
@@ -21,33 +20,32 @@ std::string RuleName(engine::RINTQual rule) {
   return {};
 }
 
-void WriteConstraint(const engine::RINTDesc& constraint, LineList& text) {
+void WriteConstraint(const engine::TableLink& constraint, LineList& text) {
   const std::string indent = kIndent;
-  const std::string other_table = PascalString(ExtractFileName(engine::FixedText(constraint.szTblName)));
+  const std::string other_table = PascalString(ExtractFileName(constraint.other_table));
   text.push_back(indent + "Master.TableName := " + other_table + ";");
   text.push_back(indent + "Master.exclusive := TRUE;");
   text.push_back(indent + "Master.open;");
-  text.push_back(indent + "rInt.iRintNum := " + std::to_string(constraint.iRintNum) + ";");
-  text.push_back(indent + "rInt.szRintName := " + PascalString(engine::FixedText(constraint.szRintName)) + ";");
+  text.push_back(indent + "rInt.iRintNum := " + std::to_string(constraint.number) + ";");
+  text.push_back(indent + "rInt.szRintName := " + PascalString(constraint.name) + ";");
   text.push_back(indent + "rInt.eType := rintDEPENDENT;");
   text.push_back(indent + "rInt.szTblName := " + other_table + ";");
   // A rule the engine does not name gets no line.
-  if (const std::string rule = RuleName(constraint.eModOp); !rule.empty()) {
+  if (const std::string rule = RuleName(constraint.update_rule); !rule.empty()) {
     text.push_back(indent + "rInt.eModOp := " + rule + ";");
   }
-  if (const std::string rule = RuleName(constraint.eDelOp); !rule.empty()) {
+  if (const std::string rule = RuleName(constraint.delete_rule); !rule.empty()) {
     text.push_back(indent + "rInt.eDelOp := " + rule + ";");
   }
-  text.push_back(indent + "rInt.iFldCount := " + std::to_string(constraint.iFldCount) + ";");
+  text.push_back(indent + "rInt.iFldCount := " + std::to_string(constraint.field_count) + ";");
   // The record holds at most 16 field numbers, whatever the count says.
-  const int positions = std::min<int>(constraint.iFldCount, engine::DBIMAXFLDSINKEY);
-  for (int position = 0; position < positions; ++position) {
+  for (std::size_t position = 0; position < constraint.fields.size(); ++position) {
     text.push_back(indent + "RInt.aiThisTabFld[" + std::to_string(position) +
-                   "] := " + std::to_string(constraint.aiThisTabFld[position]) + ";");
+                   "] := " + std::to_string(constraint.fields[position]) + ";");
   }
-  for (int position = 0; position < positions; ++position) {
+  for (std::size_t position = 0; position < constraint.other_fields.size(); ++position) {
     text.push_back(indent + "RInt.aiOthTabFld[" + std::to_string(position) +
-                   "] := " + std::to_string(constraint.aiOthTabFld[position]) + ";");
+                   "] := " + std::to_string(constraint.other_fields[position]) + ";");
   }
   text.push_back(indent + "AddRI(Master, Detail, @RINT);");
   text.push_back(indent + "Master.close;");
@@ -56,42 +54,36 @@ void WriteConstraint(const engine::RINTDesc& constraint, LineList& text) {
 
 }  // namespace
 
-void GenerateRiProcedure(engine::TTable& detail, CreationUnitState& state) {
+void GenerateRiProcedure(const engine::TableSnapshot& detail, CreationUnitState& state) {
   const std::string indent = kIndent;
   LineList& text = state.ProcedureTextList;
 
-  engine::CURProps properties;
-  engine::Check(engine::DbiGetCursorProps(detail.Handle(), properties));
-  if (properties.iRefIntChecks == 0) {
+  if (detail.links.empty()) {
     text.push_back(indent + "//There are no referential integrity checks on table: " +
-                   PascalLineCommentText(detail.TableName));
+                   PascalLineCommentText(detail.name));
     return;
   }
   state.NeedAddRI = true;
 
-  engine::ListCursor list;
-  engine::Check(engine::DbiOpenRintList(detail.DBHandle(), detail.TableName.c_str(), nullptr, list.Handle()));
-
   bool opened = false;
-  engine::ForEachListRecord<engine::RINTDesc>(list, [&](const engine::RINTDesc& constraint) {
-    if (constraint.eType == engine::rintMASTER) return;  // another table depends on this one
+  for (const auto& constraint : detail.links) {
+    if (constraint.side == engine::rintMASTER) continue;  // another table depends on this one
     if (!opened) {
-      const std::string head = ProcedureName(state, "Rint_", detail.TableName) + "(Master, Detail : ttable)";
+      const std::string head = ProcedureName(state, "Rint_", detail.name) + "(Master, Detail : ttable)";
       WriteProcedureHead(state, head, ProcedureKind::ReferentialIntegrity);
-      text.push_back(indent + "Detail.TableName := " + PascalString(detail.TableName) + ";");
+      text.push_back(indent + "Detail.TableName := " + PascalString(detail.name) + ";");
       text.push_back(indent + "Detail.exclusive := TRUE;");
       text.push_back(indent + "Detail.open;");
       text.push_back("");
       opened = true;
     }
     WriteConstraint(constraint, text);
-  });
+  }
   if (opened) {
     text.push_back(indent + "Detail.close;");
     text.push_back(indent + "Detail.exclusive := FALSE;");
     WriteProcedureTail(state);
   }
-  list.Close();
 }
 
 }  // namespace orvinel::pascalgen

@@ -4,8 +4,6 @@
 
 #include "common/ascii_text.h"
 #include "common/base_name.h"
-#include "engine/dbi.h"
-#include "engine/list_cursor.h"
 #include "report/doc_type_text.h"
 
 namespace orvinel::report {
@@ -13,17 +11,9 @@ namespace {
 
 bool SameName(const std::string& a, const std::string& b) { return LowerAscii(a) == LowerAscii(b); }
 
-template <typename Record, typename Visit>
-void ForEachRecord(engine::DBIResult (*open)(engine::hDBIDb, const char*, const char*, engine::hDBICur&),
-                   engine::TTable& table, Visit visit) {
-  engine::ListCursor list;
-  engine::Check(open(table.DBHandle(), table.TableName.c_str(), nullptr, list.Handle()));
-  engine::ForEachListRecord<Record>(list, visit);
-}
-
-std::string LookupText(const engine::VCHKDesc& check) {
-  std::string lookup_table = ExtractFileName(engine::FixedText(check.szLkupTblName));
-  switch (check.elkupType) {
+std::string LookupText(const engine::FieldCheck& check) {
+  const std::string lookup_table = ExtractFileName(check.lookup_table);
+  switch (check.lookup_type) {
     case engine::lkupNONE: return lookup_table;
     case engine::lkupPRIVATE: return lookup_table + " (fill)";
     case engine::lkupALLCORRESP: return lookup_table + " (fill all fields)";
@@ -35,12 +25,9 @@ std::string LookupText(const engine::VCHKDesc& check) {
 
 std::string RuleText(engine::RINTQual rule) { return rule == engine::rintCASCADE ? "Cascade" : "Restrict"; }
 
-std::vector<std::string> FieldNames(const engine::TTable& table, const std::uint16_t (&numbers)[engine::DBIMAXFLDSINKEY],
-                                    std::uint16_t count) {
+std::vector<std::string> FieldNames(const engine::TableSnapshot& table, const std::vector<std::uint16_t>& numbers) {
   std::vector<std::string> names;
-  const int fields = std::min<int>(count, engine::DBIMAXFLDSINKEY);
-  names.reserve(static_cast<std::size_t>(fields));
-  for (int i = 0; i < fields; ++i) names.push_back(table.Fields[numbers[i] - 1].FieldName);
+  for (const auto number : numbers) names.push_back(table.FieldName(number));
   return names;
 }
 
@@ -63,14 +50,12 @@ struct PendingLink {
   std::vector<std::uint16_t> master_numbers;
 };
 
-DocumentedTable ReadTable(engine::TTable& table, const std::vector<std::string>& listed,
-                          std::vector<PendingLink>& links, std::size_t table_number) {
-  const engine::OpenedTable open(table);
-  table.FieldDefs.Update();
-  table.IndexDefs.Update();
+DocumentedTable DocumentTable(const engine::TableSnapshot& table, const std::vector<std::string>& listed,
+                              std::vector<PendingLink>& links, std::size_t table_number) {
+  table.ThrowIfUnread();
   DocumentedTable documented;
-  documented.name = table.TableName;
-  for (const auto& field : table.FieldDefs) {
+  documented.name = table.name;
+  for (const auto& field : table.fields) {
     DocumentedField entry;
     entry.name = field.Name;
     entry.type = DocTypeText(field);
@@ -78,7 +63,7 @@ DocumentedTable ReadTable(engine::TTable& table, const std::vector<std::string>&
     entry.required = field.Required;
     documented.fields.push_back(std::move(entry));
   }
-  for (const auto& index : table.IndexDefs) {
+  for (const auto& index : table.indexes) {
     DocumentedIndex entry;
     entry.name = index.Name.empty() ? "(primary key)" : index.Name;
     if (index.Options.Contains(engine::ixExpression)) {
@@ -95,45 +80,36 @@ DocumentedTable ReadTable(engine::TTable& table, const std::vector<std::string>&
     entry.options = DocOptionWords(index.Options);
     documented.indexes.push_back(std::move(entry));
   }
-
-  engine::CURProps properties;
-  engine::Check(engine::DbiGetCursorProps(table.Handle(), properties));
-  if (properties.iValChecks != 0) {
-    ForEachRecord<engine::VCHKDesc>(engine::DbiOpenVchkList, table, [&](const engine::VCHKDesc& check) {
-      const auto number = static_cast<std::size_t>(check.iFldNum);
-      if (number == 0 || number > documented.fields.size()) return;
-      DocumentedField& field = documented.fields[number - 1];
-      if (check.bHasDefVal) field.default_value = engine::FixedText(check.aDefVal);
-      if (check.bHasMinVal) field.minimum = engine::FixedText(check.aMinVal);
-      if (check.bHasMaxVal) field.maximum = engine::FixedText(check.aMaxVal);
-      field.picture = engine::FixedText(check.szPict);
-      if (check.elkupType != engine::lkupNONE || check.szLkupTblName[0] != '\0') field.lookup = LookupText(check);
-    });
+  for (const auto& check : table.checks) {
+    const auto number = static_cast<std::size_t>(check.field_number);
+    if (number == 0 || number > documented.fields.size()) continue;
+    DocumentedField& field = documented.fields[number - 1];
+    if (check.default_value) field.default_value = *check.default_value;
+    if (check.minimum) field.minimum = *check.minimum;
+    if (check.maximum) field.maximum = *check.maximum;
+    field.picture = check.picture;
+    if (check.lookup_type != engine::lkupNONE || !check.lookup_table.empty()) field.lookup = LookupText(check);
   }
-  if (properties.iRefIntChecks != 0) {
-    ForEachRecord<engine::RINTDesc>(engine::DbiOpenRintList, table, [&](const engine::RINTDesc& constraint) {
-      const std::string other = ListedName(listed, engine::FixedText(constraint.szTblName));
-      if (constraint.eType == engine::rintMASTER) {
-        documented.dependents.push_back(other);
-        return;
-      }
-      DocumentedForeignKey key;
-      key.name = engine::FixedText(constraint.szRintName);
-      key.fields = FieldNames(table, constraint.aiThisTabFld, constraint.iFldCount);
-      key.master = other;
-      key.update_rule = RuleText(constraint.eModOp);
-      key.delete_rule = RuleText(constraint.eDelOp);
-      const int count = std::min<int>(constraint.iFldCount, engine::DBIMAXFLDSINKEY);
-      links.push_back({table_number, engine::FixedText(constraint.szTblName),
-                       std::vector<std::uint16_t>(constraint.aiOthTabFld, constraint.aiOthTabFld + count)});
-      documented.foreign_keys.push_back(std::move(key));
-    });
+  for (const auto& link : table.links) {
+    const std::string other = ListedName(listed, link.other_table);
+    if (link.side == engine::rintMASTER) {
+      documented.dependents.push_back(other);
+      continue;
+    }
+    DocumentedForeignKey key;
+    key.name = link.name;
+    key.fields = FieldNames(table, link.fields);
+    key.master = other;
+    key.update_rule = RuleText(link.update_rule);
+    key.delete_rule = RuleText(link.delete_rule);
+    links.push_back({table_number, link.other_table, link.other_fields});
+    documented.foreign_keys.push_back(std::move(key));
   }
-  documented.notes = table.Notes();
+  documented.notes = table.notes;
   return documented;
 }
 
-std::vector<std::string> MasterFieldNames(const DocumentedDatabase& database, engine::TTable& master,
+std::vector<std::string> MasterFieldNames(const DocumentedDatabase& database, const engine::DatabaseSnapshot& snapshot,
                                           const std::string& master_name, const std::string& master_path,
                                           const std::vector<std::uint16_t>& numbers) {
   std::vector<std::string> names;
@@ -144,15 +120,18 @@ std::vector<std::string> MasterFieldNames(const DocumentedDatabase& database, en
     }
     return names;
   }
+  const engine::MasterSnapshot* master = snapshot.Master(ExtractFileName(master_path));
   try {
-    master.TableName = ExtractFileName(master_path);
-    const engine::OpenedTable open(master);
-    for (const auto number : numbers) names.push_back(master.Fields[number - 1].FieldName);
+    if (master != nullptr) {
+      master->ThrowIfUnread();
+      for (const auto number : numbers) names.push_back(master->FieldName(number));
+      return names;
+    }
   } catch (const engine::EDBEngineError&) {
-    // The master is outside the source or unreadable: the link is still told, by field numbers.
-    names.clear();
-    for (const auto number : numbers) names.push_back("field " + std::to_string(number));
   }
+  // The master is outside the source or unreadable: the link is still told, by field numbers.
+  names.clear();
+  for (const auto number : numbers) names.push_back("field " + std::to_string(number));
   return names;
 }
 
@@ -172,22 +151,21 @@ const DocumentedTable* DocumentedDatabase::Find(const std::string& name) const {
   return nullptr;
 }
 
-DocumentedDatabase ReadDocumentedDatabase(const std::string& source_name, const std::string& source_path,
-                                          const TablesList& tables, engine::TTable& table, engine::TTable& master,
-                                          const std::string& stamp) {
-  DocumentedDatabase database{source_name, source_path, stamp, table.LinkedTables(), {}};
-  const std::vector<std::string> listed = tables.SelectedTables();
+DocumentedDatabase DocumentDatabase(const std::string& source_name, const std::string& source_path,
+                                    const engine::DatabaseSnapshot& snapshot, const std::string& stamp) {
+  if (snapshot.linked_tables_error) std::rethrow_exception(snapshot.linked_tables_error);
+  DocumentedDatabase database{source_name, source_path, stamp, snapshot.linked_tables, {}};
+  std::vector<std::string> listed;
+  for (const auto& table : snapshot.tables) listed.push_back(table.name);
   std::vector<PendingLink> links;
-  for (const auto& name : listed) {
-    table.TableName = name;
-    database.tables.push_back(ReadTable(table, listed, links, database.tables.size()));
+  for (const auto& table : snapshot.tables) {
+    database.tables.push_back(DocumentTable(table, listed, links, database.tables.size()));
   }
 
-  master.DatabaseName = table.DatabaseName;
   std::vector<std::size_t> next_key(database.tables.size(), 0);
   for (const auto& link : links) {
     DocumentedForeignKey& key = database.tables[link.table].foreign_keys[next_key[link.table]++];
-    key.master_fields = MasterFieldNames(database, master, key.master, link.master_path, link.master_numbers);
+    key.master_fields = MasterFieldNames(database, snapshot, key.master, link.master_path, link.master_numbers);
   }
   // A master learns of its dependents from their links too (not every driver records both sides).
   for (const auto& dependent : database.tables) {

@@ -3,8 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "common/tables_list.h"
-#include "engine/table.h"
+#include "engine/database_snapshot.h"
 
 namespace orvinel::report {
 
@@ -59,12 +58,14 @@ struct DocumentedDatabase {
   const DocumentedTable* Find(const std::string& name) const;
 };
 
-// Reads the selected tables (all when none is selected) of the table object's database, in list
-// order. A link's master fields are named from the listed tables, else by opening the master with
-// `master`; a master that cannot be read gives "field n". Engine errors of the listed tables pass
-// to the caller.
-DocumentedDatabase ReadDocumentedDatabase(const std::string& source_name, const std::string& source_path,
-                                          const TablesList& tables, engine::TTable& table, engine::TTable& master,
-                                          const std::string& stamp);
+// How the documented database's snapshot is read: up to a table that cannot be read, and the
+// masters the links point to.
+inline constexpr engine::SnapshotReading kDocumentedReading{.masters = true};
+
+// The snapshot's tables, in its order. A link's master fields are named from the listed tables,
+// else from the snapshot's masters; a master that cannot be read gives "field n". The error of a
+// table that could not be read is raised.
+DocumentedDatabase DocumentDatabase(const std::string& source_name, const std::string& source_path,
+                                    const engine::DatabaseSnapshot& snapshot, const std::string& stamp);
 
 }  // namespace orvinel::report

@@ -14,41 +14,38 @@ constexpr std::size_t kIndexFieldsWidth = 25;
 
 }  // namespace
 
-void ListTableStructure(engine::TTable& table, LineList& lines) {
-  table.FieldDefs.Update();
-  table.IndexDefs.Update();
-
-  lines.push_back("Table: " + table.TableName);
+void ListTableStructure(const engine::TableSnapshot& table, LineList& lines) {
+  table.ThrowIfUnread();
+  lines.push_back("Table: " + table.name);
   lines.push_back("  " + PadRight("Fields", kFieldNameWidth) + " " + PadRight("Type(Size)", 10) + " " + " Required");
-  for (const auto& field : table.FieldDefs) {
+  for (const auto& field : table.fields) {
     lines.push_back("    " + PadRight(field.Name, kFieldNameWidth) + " " + PadRight(DocTypeText(field), kTypeWidth) + " " +
                     PadRight(field.Required ? "Yes" : "No", kFlagWidth));
   }
   lines.push_back("  Indexes");
-  for (const auto& index : table.IndexDefs) {
+  for (const auto& index : table.indexes) {
     const std::string name = index.Name.empty() ? "(no name)" : index.Name + ":";
     lines.push_back("    " + PadRight(name, kIndexNameWidth) + " " + PadRight(index.Fields, kIndexFieldsWidth) + " " +
                     DocOptionList(index.Options));
   }
-  const std::vector<std::string> notes = table.Notes();
-  if (notes.empty()) return;
+  if (table.notes.empty()) return;
   lines.push_back("  Notes");
-  for (const auto& note : notes) lines.push_back("    " + note);
+  for (const auto& note : table.notes) lines.push_back("    " + note);
 }
 
 void GenerateDocumentation(const std::string& source_name, const std::string& source_path,
-                           const TablesList& tables, engine::TTable& table, LineSink& documentation,
+                           const engine::DatabaseSnapshot& snapshot, LineSink& documentation,
                            const std::string& date_stamp) {
   documentation.Add("DATABASE STRUCTURE -- " + source_name + " (" + source_path + ") " + date_stamp);
-  const std::vector<std::string> linked = table.LinkedTables();
+  if (snapshot.linked_tables_error) std::rethrow_exception(snapshot.linked_tables_error);
+  const std::vector<std::string>& linked = snapshot.linked_tables;
   if (!linked.empty()) {
     documentation.Add("");
     documentation.Add("Linked tables (not read; their data lives elsewhere):");
     for (const auto& text : linked) documentation.Add("  " + text);
   }
   LineList listing;
-  for (const auto& name : tables.SelectedTables()) {
-    table.TableName = name;
+  for (const auto& table : snapshot.tables) {
     documentation.Add("");
     listing.clear();
     ListTableStructure(table, listing);
@@ -57,10 +54,10 @@ void GenerateDocumentation(const std::string& source_name, const std::string& so
 }
 
 void GenerateDocumentation(const std::string& source_name, const std::string& source_path,
-                           const TablesList& tables, engine::TTable& table, LineList& documentation,
+                           const engine::DatabaseSnapshot& snapshot, LineList& documentation,
                            const std::string& date_stamp) {
   LineListSink sink(documentation);
-  GenerateDocumentation(source_name, source_path, tables, table, sink, date_stamp);
+  GenerateDocumentation(source_name, source_path, snapshot, sink, date_stamp);
 }
 
 }  // namespace orvinel::report

@@ -57,8 +57,7 @@ sqlgen::DataScriptCounts Workspace::SaveData(const std::filesystem::path& file, 
                                              Notices* notices) {
   RefuseSourceFile(file);
   sqlgen::SqlMaps maps;
-  engine::TTable master(m_session);
-  sqlgen::SqlContext context{MapFile(), notices ? *notices : m_notices, maps, master};
+  sqlgen::SqlContext context{MapFile(), notices ? *notices : m_notices, maps};
   return sqlgen::WriteDataScript(m_session, SourceDatabase(), state.Tables, state.TargetType, context, file, progress);
 }
 
@@ -121,7 +120,7 @@ void Workspace::ReportEngineWarnings() {
 void Workspace::ListTableStructure(const std::string& table_name, LineList& lines) {
   m_session.DropConnections();  // shows the table as it is now
   Detail.TableName = table_name;
-  report::ListTableStructure(Detail, lines);
+  report::ListTableStructure(engine::ReadTableSnapshot(m_session, Detail.DatabaseName, table_name), lines);
 }
 
 void Workspace::GenCode() {
@@ -141,7 +140,11 @@ void Workspace::GenCode(LineSink& code, LineSink* documentation) {
 }
 
 void Workspace::GenDocumentation(LineSink& documentation) {
-  RunOperation([&] { AppendDocumentation(DateTimeStamp(), documentation); });
+  RunOperation([&] {
+    const std::string stamp = DateTimeStamp();
+    AppendDocumentation(stamp, engine::ReadDatabaseSnapshot(m_session, SourceDatabase(), state.Tables.SelectedTables()),
+                        documentation);
+  });
 }
 
 void Workspace::RunOperation(const std::function<void()>& body) {
@@ -162,23 +165,23 @@ void Workspace::ProcessList(LineSink& code, LineSink* documentation, bool spool)
     // Without phrases and types every table would come out as a row of separators.
     if (!HasMapFile()) return;
     DistinctNotices once_each(m_notices);
-    sqlgen::SqlContext context{MapFile(), once_each, m_sql_maps, Master};
-    sqlgen::ProcessSqlTables(m_session, SourceDatabase(), state.Tables, state.TargetType, code, context);
+    sqlgen::SqlContext context{MapFile(), once_each, m_sql_maps};
+    const engine::DatabaseSnapshot snapshot = engine::ReadDatabaseSnapshot(
+        m_session, SourceDatabase(), state.Tables.SelectedTables(), sqlgen::kScriptReading);
+    sqlgen::ProcessSqlTables(snapshot, state.TargetType, code, context);
     return;
   }
   const std::string stamp = DateTimeStamp();
   const pascalgen::CreationUnitSettings settings{state.DLLName, state.ProcName, state.CodeCreateType, stamp};
-  // BuildTables and the procedures from one reading of each table: the procedures' table object
-  // opens the structure the other has just read.
+  const engine::DatabaseSnapshot snapshot =
+      engine::ReadDatabaseSnapshot(m_session, SourceDatabase(), state.Tables.SelectedTables());
+  // BuildTables and the procedures table by table, in one pass over the snapshot.
   const auto generate = [&](LineSink& build_tables, const LineSource& build_tables_text, LineStore& procedures) {
-    engine::TTable table(m_session);
-    table.DatabaseName = Detail.DatabaseName = SourceDatabase();
     pascalgen::CreationUnit unit;
     pascalgen::BeginBuildTables(build_tables, stamp);
-    for (const auto& name : state.Tables.SelectedTables()) {
-      table.TableName = Detail.TableName = name;
+    for (const auto& table : snapshot.tables) {
       pascalgen::AppendBuildTablesTable(table, build_tables);
-      unit.AddTable(Detail, procedures);
+      unit.AddTable(table, procedures);
     }
     pascalgen::EndBuildTables(build_tables);
     unit.Write(code, build_tables_text, procedures, settings, state.LibraryProjectText);
@@ -193,25 +196,25 @@ void Workspace::ProcessList(LineSink& code, LineSink* documentation, bool spool)
     LineListStore procedures;
     generate(build_tables, LineListSource(state.BuildTablesText), procedures);
   }
-  if (documentation != nullptr) AppendDocumentation(stamp, *documentation);
+  if (documentation != nullptr) AppendDocumentation(stamp, snapshot, *documentation);
 }
 
-void Workspace::AppendDocumentation(const std::string& stamp, LineSink& documentation) {
+void Workspace::AppendDocumentation(const std::string& stamp, const engine::DatabaseSnapshot& snapshot,
+                                    LineSink& documentation) {
   if (state.SourceName.empty()) {
     std::error_code error;
     state.SourceName = std::filesystem::current_path(error).string();
   }
-  Detail.DatabaseName = SourceDatabase();
-  report::GenerateDocumentation(state.SourceName, state.SourcePath, state.Tables, Detail, documentation, stamp);
+  report::GenerateDocumentation(state.SourceName, state.SourcePath, snapshot, documentation, stamp);
 }
 
 report::DocumentedDatabase Workspace::ReadDocumentedDatabase() {
   report::DocumentedDatabase database;
   RunOperation([&] {
-    Detail.DatabaseName = SourceDatabase();
+    const engine::DatabaseSnapshot snapshot = engine::ReadDatabaseSnapshot(
+        m_session, SourceDatabase(), state.Tables.SelectedTables(), report::kDocumentedReading);
     // Titled by what the user chose, the alias or the directory.
-    database = report::ReadDocumentedDatabase(SourceDatabase(), state.SourcePath, state.Tables, Detail, Master,
-                                              DateTimeStamp());
+    database = report::DocumentDatabase(SourceDatabase(), state.SourcePath, snapshot, DateTimeStamp());
   });
   return database;
 }
@@ -234,10 +237,11 @@ namespace orvinel::shell {
 
 DiagramPage Workspace::DrawDiagram() {
   m_session.DropConnections();
-  Detail.DatabaseName = SourceDatabase();
   report::DocumentedDatabase database;
   try {
-    database = report::ReadDocumentedDatabase(SourceDatabase(), state.SourcePath, state.Tables, Detail, Master, "");
+    const engine::DatabaseSnapshot snapshot = engine::ReadDatabaseSnapshot(
+        m_session, SourceDatabase(), state.Tables.SelectedTables(), report::kDocumentedReading);
+    database = report::DocumentDatabase(SourceDatabase(), state.SourcePath, snapshot, "");
   } catch (...) {
     m_session.TakeWarnings();
     throw;

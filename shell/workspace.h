@@ -10,6 +10,7 @@
 #include "common/line_sink.h"
 #include "common/notices.h"
 #include "common/tables_list.h"
+#include "engine/database_snapshot.h"
 #include "engine/session.h"
 #include "engine/table.h"
 #include "report/doc_format.h"
@@ -138,7 +139,8 @@ class Workspace {
   void RunOperation(const std::function<void()>& body);
   // `spool`: the parts of the unit that wait for the last table wait in temporary files.
   void ProcessList(LineSink& code, LineSink* documentation, bool spool);
-  void AppendDocumentation(const std::string& stamp, LineSink& documentation);
+  void AppendDocumentation(const std::string& stamp, const engine::DatabaseSnapshot& snapshot,
+                           LineSink& documentation);
 
   engine::Session& m_session;
   Notices& m_notices;

@@ -1,26 +1,34 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "common/line_list.h"
 #include "common/line_sink.h"
 #include "common/tables_list.h"
-#include "engine/session.h"
+#include "engine/database_snapshot.h"
 #include "sqlgen/sql_script.h"
 
 namespace orvinel::sqlgen {
 
-// The SQL branch of Process List: appends the script of every selected table of the database to
-// `lines`, masters before their dependents, for the server section "[" + target + "]". Errors
-// stop it; the scripts of the tables before stay.
-// The selected tables (all when none is selected), masters before their dependents.
+// The snapshot's table names, masters before their dependents. A table that could not be read
+// waits for no master.
+std::vector<std::string> TablesInScriptOrder(const engine::DatabaseSnapshot& snapshot);
+// The same for the selected tables (all when none is selected) of a database, read for it.
 std::vector<std::string> TablesInScriptOrder(engine::Session& session, const std::string& database_name,
                                              const TablesList& tables);
 
-// Each table's script goes to `lines` once it is written whole, or up to the error that stops it.
-void ProcessSqlTables(engine::Session& session, const std::string& database_name, const TablesList& tables,
-                      const std::string& target, LineSink& lines, SqlContext& context);
-void ProcessSqlTables(engine::Session& session, const std::string& database_name, const TablesList& tables,
-                      const std::string& target, LineList& lines, SqlContext& context);
+// How the table script's snapshot is read: every table, even after one that cannot be read (its
+// script meets the error in script order), and the masters the links point to.
+inline constexpr engine::SnapshotReading kScriptReading{.masters = true, .past_failure = true};
+
+// The SQL branch of Process List: appends the script of every table of the snapshot (read as
+// kScriptReading says) to `lines`, masters before their dependents, for the server
+// section "[" + target + "]". Each table's script goes to `lines` once it is written whole, or up
+// to the error that stops it; the scripts of the tables before stay.
+void ProcessSqlTables(const engine::DatabaseSnapshot& snapshot, const std::string& target, LineSink& lines,
+                      SqlContext& context);
+void ProcessSqlTables(const engine::DatabaseSnapshot& snapshot, const std::string& target, LineList& lines,
+                      SqlContext& context);
 
 }  // namespace orvinel::sqlgen

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/table.h"
+#include "engine/database_snapshot.h"
 #include "sqlgen/sql_maps.h"
 
 namespace orvinel::sqlgen {
@@ -16,11 +16,12 @@ struct CheckEntry {
 };
 using CheckList = std::vector<CheckEntry>;
 
-// Appends the open table's validity checks to `check_list`: a default entry per default value,
-// and check entries for minimum and maximum (one combined entry when "CheckSplit" is "FALSE", one
-// each otherwise). Values are written through the "DefaultFormat" of the field's type line.
-// Engine errors, a failed read of the list included, pass to the caller.
-void GenerateSqlChecks(engine::TTable& table, CheckList& check_list, const SqlMaps& maps, int entry_count);
+// Appends the table's validity checks to `check_list`: a default entry per default value, and
+// check entries for minimum and maximum (one combined entry when "CheckSplit" is "FALSE", one
+// each otherwise). Values are written through the "DefaultFormat" of the field's type line. A
+// check on a field number the table does not have raises the engine's error.
+void GenerateSqlChecks(const engine::TableSnapshot& table, CheckList& check_list, const SqlMaps& maps,
+                       int entry_count);
 
 // The column text without the brackets a mask such as [%s] puts around it: its first character
 // and the first "]" after it are removed when it holds a "[".

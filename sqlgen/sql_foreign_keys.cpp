@@ -1,20 +1,17 @@
 #include "sqlgen/sql_foreign_keys.h"
 
-#include <algorithm>
+#include <stdexcept>
 
 #include "common/base_name.h"
-#include "engine/dbi.h"
-#include "engine/list_cursor.h"
 #include "sqlgen/phrase_format.h"
 
 namespace orvinel::sqlgen {
 namespace {
 
-NameList FieldNames(const engine::TTable& table, const std::uint16_t (&numbers)[engine::DBIMAXFLDSINKEY],
-                    std::uint16_t count) {
+template <typename Table>
+NameList FieldNames(const Table& table, const std::vector<std::uint16_t>& numbers) {
   NameList list;
-  const int fields = std::min<int>(count, engine::DBIMAXFLDSINKEY);
-  for (int i = 0; i < fields; ++i) list.names.push_back(table.Fields[numbers[i] - 1].FieldName);
+  for (const auto number : numbers) list.names.push_back(table.FieldName(number));
   return list;
 }
 
@@ -24,60 +21,46 @@ std::string NoConstraintsLine(const tSQLStrings& phrases) {
   return line;
 }
 
-std::uint16_t ConstraintCount(engine::TTable& table) {
-  engine::CURProps properties;
-  engine::Check(engine::DbiGetCursorProps(table.Handle(), properties));
-  return properties.iRefIntChecks;
-}
-
-// Calls `visit` for every constraint record of the open table, in the engine's order.
-template <typename Visit>
-void ForEachConstraint(engine::TTable& table, Visit visit) {
-  engine::ListCursor list;
-  engine::Check(engine::DbiOpenRintList(table.DBHandle(), table.TableName.c_str(), nullptr, list.Handle()));
-  engine::ForEachListRecord<engine::RINTDesc>(list, visit);
+const engine::MasterSnapshot& MasterOf(const engine::DatabaseSnapshot& snapshot, const engine::TableLink& link) {
+  const engine::MasterSnapshot* master = snapshot.Master(MasterFileName(link.other_table));
+  if (master == nullptr) throw std::logic_error("the snapshot was read without the masters of " + link.other_table);
+  master->ThrowIfUnread();
+  return *master;
 }
 
 }  // namespace
 
-std::string MasterFileName(const engine::RINTDesc& constraint) {
-  return ExtractFileName(engine::FixedText(constraint.szTblName));
-}
+std::string MasterFileName(const std::string& other_table) { return ExtractFileName(other_table); }
 
-std::string MasterTableName(const engine::RINTDesc& constraint) { return ExtractBaseName(MasterFileName(constraint)); }
+std::string MasterTableName(const std::string& other_table) { return ExtractBaseName(MasterFileName(other_table)); }
 
-std::vector<std::string> MasterTableNames(engine::TTable& table) {
+std::vector<std::string> MasterTableNames(const engine::TableSnapshot& table) {
   std::vector<std::string> masters;
-  if (ConstraintCount(table) == 0) return masters;
-  ForEachConstraint(table, [&](const engine::RINTDesc& constraint) {
-    if (constraint.eType != engine::rintMASTER) masters.push_back(MasterTableName(constraint));
-  });
+  for (const auto& link : table.links) {
+    if (link.side != engine::rintMASTER) masters.push_back(MasterTableName(link.other_table));
+  }
   return masters;
 }
 
-int GenerateSqlForeignKeys(engine::TTable& table, engine::TTable& master, LineList& lines, const std::string& indent,
-                           const tSQLStrings& phrases) {
-  if (ConstraintCount(table) == 0) {
+int GenerateSqlForeignKeys(const engine::DatabaseSnapshot& snapshot, const engine::TableSnapshot& table,
+                           LineList& lines, const std::string& indent, const tSQLStrings& phrases) {
+  if (table.links.empty()) {
     lines.push_back(NoConstraintsLine(phrases));
     return 0;
   }
   int clauses = 0;
-  ForEachConstraint(table, [&](const engine::RINTDesc& constraint) {
-    if (constraint.eType == engine::rintMASTER) return;
-    master.TableName = MasterFileName(constraint);
-    master.DatabaseName = table.DatabaseName;
-    const engine::OpenedTable open(master);
+  for (const auto& link : table.links) {
+    if (link.side == engine::rintMASTER) continue;
+    const engine::MasterSnapshot& master = MasterOf(snapshot, link);
     // Delete rule first: Firebird takes ON DELETE only in front of ON UPDATE (and ignores it after).
-    const std::string rules =
-        (constraint.eDelOp == engine::rintCASCADE ? phrases.DeleteCascade : phrases.DeleteRestrict) +
-        (constraint.eModOp == engine::rintCASCADE ? phrases.UpdateCascade : phrases.UpdateRestrict);
-    const std::string clause = FormatPhrase(
-        phrases.Foreign, {engine::FixedText(constraint.szRintName),
-                          FieldNames(table, constraint.aiThisTabFld, constraint.iFldCount), MasterTableName(constraint),
-                          FieldNames(master, constraint.aiOthTabFld, constraint.iFldCount), rules});
+    const std::string rules = (link.delete_rule == engine::rintCASCADE ? phrases.DeleteCascade : phrases.DeleteRestrict) +
+                              (link.update_rule == engine::rintCASCADE ? phrases.UpdateCascade : phrases.UpdateRestrict);
+    const std::string clause =
+        FormatPhrase(phrases.Foreign, {link.name, FieldNames(table, link.fields), MasterTableName(link.other_table),
+                                       FieldNames(master, link.other_fields), rules});
     lines.push_back(indent + clause + ",");
     ++clauses;
-  });
+  }
   return clauses;
 }
 

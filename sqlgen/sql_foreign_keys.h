@@ -4,24 +4,25 @@
 #include <vector>
 
 #include "common/line_list.h"
-#include "engine/table.h"
+#include "engine/database_snapshot.h"
 #include "sqlgen/sql_phrases.h"
 
 namespace orvinel::sqlgen {
 
-// Appends one "Foreign" clause, indent first and "," last, per constraint in which the open table
-// is the dependent side, opening `master` on each master table for its field names. A table
-// without constraints gets the server's comment line "There are no referential integrity checks on
-// this table" instead. Returns the number of clauses appended. Engine errors pass to the caller.
-int GenerateSqlForeignKeys(engine::TTable& table, engine::TTable& master, LineList& lines, const std::string& indent,
-                           const tSQLStrings& phrases);
+// Appends one "Foreign" clause, indent first and "," last, per constraint in which the table is
+// the dependent side, with the master's field names from the snapshot (read with its masters). A
+// table without constraints gets the server's comment line "There are no referential integrity
+// checks on this table" instead. Returns the number of clauses appended. A master that could not
+// be read raises its error, a field number outside a table the engine's error.
+int GenerateSqlForeignKeys(const engine::DatabaseSnapshot& snapshot, const engine::TableSnapshot& table,
+                           LineList& lines, const std::string& indent, const tSQLStrings& phrases);
 
-// The base names of the tables the open table depends on, in the engine's order.
-std::vector<std::string> MasterTableNames(engine::TTable& table);
+// The base names of the tables the table depends on, in the engine's order.
+std::vector<std::string> MasterTableNames(const engine::TableSnapshot& table);
 
-// The table a constraint names: the file name of its path, cut before its first ".".
-std::string MasterTableName(const engine::RINTDesc& constraint);
+// The table a constraint names by the other table's path: its file name, cut before its first ".".
+std::string MasterTableName(const std::string& other_table);
 // The file name of that table, as the engine opens it.
-std::string MasterFileName(const engine::RINTDesc& constraint);
+std::string MasterFileName(const std::string& other_table);
 
 }  // namespace orvinel::sqlgen

@@ -12,9 +12,9 @@ int CountChar(char ch, const std::string& text) {
   return static_cast<int>(std::count(text.begin(), text.end(), ch));
 }
 
-void GenerateSqlIndexes(engine::TTable& table, const std::string& base_name, KeyList& key_list,
+void GenerateSqlIndexes(const engine::TableSnapshot& table, const std::string& base_name, KeyList& key_list,
                         const tSQLStrings& phrases) {
-  for (const auto& index : table.IndexDefs) {
+  for (const auto& index : table.indexes) {
     const NameList fields{index.FieldNames};
     if (!index.Options.Contains(engine::ixPrimary) && fields.names.empty()) {
       // The expression is the source's own language; it stays out of the comment, which it could end.

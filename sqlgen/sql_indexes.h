@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/table.h"
+#include "engine/database_snapshot.h"
 #include "sqlgen/sql_phrases.h"
 
 namespace orvinel::sqlgen {
@@ -16,9 +16,9 @@ struct KeyStatement {
 };
 using KeyList = std::vector<KeyStatement>;
 
-// Appends one statement per index definition of the open table, in their order: the "Primary"
-// phrase for the primary index, the "Index" phrase (index name, base name, fields) for the others.
-void GenerateSqlIndexes(engine::TTable& table, const std::string& base_name, KeyList& key_list,
+// Appends one statement per index definition of the table, in their order: the "Primary" phrase
+// for the primary index, the "Index" phrase (index name, base name, fields) for the others.
+void GenerateSqlIndexes(const engine::TableSnapshot& table, const std::string& base_name, KeyList& key_list,
                         const tSQLStrings& phrases);
 
 // The text before the first "," of a field list; all of it when it has none.

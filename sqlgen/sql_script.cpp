@@ -24,6 +24,50 @@ std::string ColumnType(const std::string& sql_type, const engine::TFieldDef& fie
   return Format(sql_type, {std::int64_t{field.Size}, std::int64_t{0}});
 }
 
+// Loads the section unless the context's last load read it, and gives its entry count. A section
+// that gave nothing (no file, no such section) is looked for again, with its notice.
+int LoadSection(const std::string& section_header, SqlContext& context) {
+  SqlMaps& maps = context.maps;
+  if (maps.TypeMap.size() < kTypeMapEntries) maps.TypeMap.resize(kTypeMapEntries);
+  if (context.loaded_section != section_header || context.loaded_entries == 0) {
+    context.loaded_entries = LoadSqlMaps(context.map_path, section_header, maps, context.notices);
+    context.loaded_section = section_header;
+  }
+  return context.loaded_entries;
+}
+
+// How the items of a table statement are written.
+struct ItemStyle {
+  std::string indent;
+  int entry_count = 0;
+  const SqlMaps& maps;
+};
+
+// The items between the table statement's parentheses: columns, primary key, foreign keys and
+// inline checks; the last one loses its comma. The primary key leaves `key_list`.
+void WriteTableItems(const engine::DatabaseSnapshot& snapshot, const engine::TableSnapshot& table,
+                     const ItemStyle& style, KeyList& key_list, const CheckList& check_list, LineList& lines) {
+  const tSQLStrings& phrases = style.maps.SqlPhrases;
+  std::optional<std::size_t> last_item_line;
+  for (const auto& field : table.fields) {
+    const std::string name = FormatPhrase(phrases.FieldMask, {field.Name});
+    lines.push_back(style.indent + name + ColumnClause(field, style.entry_count, style.maps, check_list) + ",");
+    last_item_line = lines.size() - 1;
+  }
+  if (!key_list.empty() && !key_list.front().left_out &&
+      key_list.front().text.find("PRIMARY") != std::string::npos) {
+    lines.push_back(style.indent + key_list.front().text + ",");
+    last_item_line = lines.size() - 1;
+    key_list.erase(key_list.begin());
+  }
+  if (GenerateSqlForeignKeys(snapshot, table, lines, style.indent, phrases) > 0) last_item_line = lines.size() - 1;
+  if (CheckPlacementOf(phrases) == CheckPlacement::in_table &&
+      WriteCheckLines(check_list, style.indent, phrases, lines) > 0) {
+    last_item_line = lines.size() - 1;
+  }
+  DropLastItemComma(lines, last_item_line);
+}
+
 }  // namespace
 
 std::string FindDefaultValue(const std::string& column_text, const CheckList& check_list) {
@@ -33,9 +77,8 @@ std::string FindDefaultValue(const std::string& column_text, const CheckList& ch
   return {};
 }
 
-std::string ColumnClause(const engine::TFieldDefs& field_defs, int field_index, int entry_count, const SqlMaps& maps,
+std::string ColumnClause(const engine::TFieldDef& field, int entry_count, const SqlMaps& maps,
                          const CheckList& check_list) {
-  const engine::TFieldDef& field = field_defs[field_index];
   const tSQLStrings& phrases = maps.SqlPhrases;
   const std::string_view type_name = engine::FieldTypeNames[field.DataType];
   std::string text;
@@ -74,55 +117,27 @@ void DropLastItemComma(LineList& lines, std::optional<std::size_t> last_item_lin
   if (!line.empty()) line.pop_back();
 }
 
-void GenerateSqlScript(engine::TTable& table, int indent_width, LineList& lines, const std::string& section_header,
-                       SqlContext& context) {
-  KeyList key_list;
-  CheckList check_list;
-  SqlMaps& maps = context.maps;
-  if (maps.TypeMap.size() < kTypeMapEntries) maps.TypeMap.resize(kTypeMapEntries);
-  // A section that gave nothing (no file, no such section) is looked for again, with its notice.
-  if (context.loaded_section != section_header || context.loaded_entries == 0) {
-    context.loaded_entries = LoadSqlMaps(context.map_path, section_header, maps, context.notices);
-    context.loaded_section = section_header;
-  }
-  const int entry_count = context.loaded_entries;
+void GenerateSqlScript(const engine::DatabaseSnapshot& snapshot, const engine::TableSnapshot& table, int indent_width,
+                       LineList& lines, const std::string& section_header, SqlContext& context) {
+  const int entry_count = LoadSection(section_header, context);
+  const SqlMaps& maps = context.maps;
   const tSQLStrings& phrases = maps.SqlPhrases;
-  const std::string base_name = ExtractBaseName(table.TableName);
+  const std::string base_name = ExtractBaseName(table.name);
 
   const std::size_t first_line = lines.size();
-  lines.push_back(phrases.StartComment + " Code to create table " + CommentText(table.TableName, phrases) + "  " +
+  lines.push_back(phrases.StartComment + " Code to create table " + CommentText(table.name, phrases) + "  " +
                   phrases.EndComment);
   const std::string indent(static_cast<std::size_t>(std::max(indent_width, 0)), ' ');
 
-  const engine::OpenedTable open(table);
-  table.FieldDefs.Update();
-  table.IndexDefs.Update();
+  table.ThrowIfUnread();
+  KeyList key_list;
+  CheckList check_list;
   GenerateSqlIndexes(table, base_name, key_list, phrases);
   GenerateSqlChecks(table, check_list, maps, entry_count);
 
-  lines.push_back(indent + FormatPhrase(phrases.CreateTable, {base_name}));
   const std::string body_indent = indent + "  ";
-  std::optional<std::size_t> last_item_line;
-  for (int field = 0; field < table.FieldDefs.Count(); ++field) {
-    const std::string name = FormatPhrase(phrases.FieldMask, {table.FieldDefs[field].Name});
-    const std::string text = ColumnClause(table.FieldDefs, field, entry_count, maps, check_list);
-    lines.push_back(body_indent + name + text + ",");
-    last_item_line = lines.size() - 1;
-  }
-  if (!key_list.empty() && !key_list.front().left_out &&
-      key_list.front().text.find("PRIMARY") != std::string::npos) {
-    lines.push_back(body_indent + key_list.front().text + ",");
-    last_item_line = lines.size() - 1;
-    key_list.erase(key_list.begin());
-  }
-  if (GenerateSqlForeignKeys(table, context.master, lines, body_indent, phrases) > 0) {
-    last_item_line = lines.size() - 1;
-  }
-  const CheckPlacement checks = CheckPlacementOf(phrases);
-  if (checks == CheckPlacement::in_table && WriteCheckLines(check_list, body_indent, phrases, lines) > 0) {
-    last_item_line = lines.size() - 1;
-  }
-  DropLastItemComma(lines, last_item_line);
+  lines.push_back(indent + FormatPhrase(phrases.CreateTable, {base_name}));
+  WriteTableItems(snapshot, table, {body_indent, entry_count, maps}, key_list, check_list, lines);
   lines.push_back(body_indent + ")" + phrases.EOL + "  " + phrases.StartComment + " end with CreateTable " +
                   phrases.EndComment);
   lines.push_back(body_indent + phrases.RunScript);
@@ -136,9 +151,9 @@ void GenerateSqlScript(engine::TTable& table, int indent_width, LineList& lines,
     }
     lines.push_back("");
   }
-  if (checks == CheckPlacement::separate) WriteCheckLines(check_list, body_indent, phrases, lines);
+  if (CheckPlacementOf(phrases) == CheckPlacement::separate) WriteCheckLines(check_list, body_indent, phrases, lines);
   CheckNameLengths(LineList(lines.begin() + static_cast<std::ptrdiff_t>(first_line) + 1, lines.end()), phrases,
-                   section_header.substr(1, section_header.size() - 2), table.TableName);
+                   section_header.substr(1, section_header.size() - 2), table.name);
 }
 
 }  // namespace orvinel::sqlgen

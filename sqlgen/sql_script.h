@@ -6,35 +6,34 @@
 
 #include "common/line_list.h"
 #include "common/notices.h"
-#include "engine/table.h"
+#include "engine/database_snapshot.h"
 #include "sqlgen/sql_checks.h"
 #include "sqlgen/sql_maps.h"
 
 namespace orvinel::sqlgen {
 
-// What the SQL script of a table needs besides the table: the map file, where its notices go, the
-// phrases and types kept from load to load, and the table object that reads master tables.
+// What the SQL script of a table needs besides the table: the map file, where its notices go, and
+// the phrases and types kept from load to load.
 struct SqlContext {
   std::filesystem::path map_path;
   Notices& notices;
   SqlMaps& maps;
-  engine::TTable& master;
   // The section last loaded into `maps` and its entry count: the tables of one run read the file once.
   std::string loaded_section = {};
   int loaded_entries = 0;
 };
 
-// Appends the script of one table (closed, with its database and table name set): the heading
-// comment, the table statement with its columns, primary key, foreign keys and inline checks, then
-// its other index statements and split checks. Loads the section `section_header` first, unless
-// the context's last load read it.
-// Engine and format errors stop it; what was appended before stays.
-void GenerateSqlScript(engine::TTable& table, int indent_width, LineList& lines, const std::string& section_header,
-                       SqlContext& context);
+// Appends the script of one table of the snapshot (read with its masters): the heading comment,
+// the table statement with its columns, primary key, foreign keys and inline checks, then its
+// other index statements and split checks. Loads the section `section_header` first, unless the
+// context's last load read it. A table that could not be read raises its error after the heading;
+// engine and format errors on the way stop it too; what was appended before stays.
+void GenerateSqlScript(const engine::DatabaseSnapshot& snapshot, const engine::TableSnapshot& table, int indent_width,
+                       LineList& lines, const std::string& section_header, SqlContext& context);
 
 // Type, null phrase and default of one column: " type null default", or empty when no type line
 // maps the field's type.
-std::string ColumnClause(const engine::TFieldDefs& field_defs, int field_index, int entry_count, const SqlMaps& maps,
+std::string ColumnClause(const engine::TFieldDef& field, int entry_count, const SqlMaps& maps,
                          const CheckList& check_list);
 
 // The default value of the column with exactly this column text; empty when it has none.

@@ -14,7 +14,7 @@
 
 #include "app/orvinel_mainfrm.h"
 #include "engine/session.h"
-#include "engine/table.h"
+#include "engine/database_snapshot.h"
 #include "report/structure_report.h"
 #include "tests/app/scripted_dialogs.h"
 #include "tests/support/paradox_writer.h"
@@ -129,11 +129,8 @@ class MainWindowTest : public ::testing::Test {
   // The structure listing of a table of the data folder as the report writes it.
   QString Listing(const std::string& table_name) {
     engine::Session session;
-    engine::TTable table(session);
-    table.DatabaseName = m_data.PathWithSlash();
-    table.TableName = table_name;
     LineList lines;
-    report::ListTableStructure(table, lines);
+    report::ListTableStructure(engine::ReadTableSnapshot(session, m_data.PathWithSlash(), table_name), lines);
     QStringList text;
     for (const auto& line : lines) text << QString::fromStdString(line);
     return text.join('\n');

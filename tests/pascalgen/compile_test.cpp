@@ -1,16 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "engine/session.h"
-#include "pascalgen/build_tables.h"
-#include "pascalgen/creation_unit.h"
 #include "tests/pascalgen/pascal_compiler.h"
 #include "tests/pascalgen/shop_database.h"
 #include "tests/support/temp_directory.h"
 
 namespace orvinel::pascalgen {
 namespace {
-
-constexpr const char* kStamp = "12/13/2026 04:52";
 
 #define SKIP_WITHOUT_FREE_PASCAL() \
   if (!testing::FreePascalAvailable()) GTEST_SKIP() << "fpc (Debian fp-compiler) is not installed"
@@ -19,15 +14,10 @@ constexpr const char* kStamp = "12/13/2026 04:52";
 // compiles them.
 void ExpectCompiles(const std::filesystem::path& source_directory, const TablesList& tables, bool library_mode) {
   SCOPED_TRACE(library_mode ? "library mode" : "unit mode");
-  engine::Session session(source_directory / "no-aliases.conf");
-  engine::TTable detail(session);
-  const std::string source = source_directory.string() + "/";
-  LineList build_tables, code, project;
-  GenerateBuildTables(session, source, tables, build_tables, kStamp);
-  GenerateCreationUnit(source, tables, code, build_tables, detail,
-                       {"CreateDataBase", "Create_DataBase", library_mode, kStamp}, project);
+  const testing::GeneratedCode code = testing::GenerateCode(source_directory, tables, library_mode);
   testing::TempDirectory build;
-  const auto result = testing::CompileGeneratedCode(build.Path(), "Create_DataBase", code, "CreateDataBase", project);
+  const auto result =
+      testing::CompileGeneratedCode(build.Path(), "Create_DataBase", code.unit, "CreateDataBase", code.project);
   EXPECT_TRUE(result.ok) << result.output;
 }
 

@@ -1,7 +1,6 @@
 #include "tests/pascalgen/shop_database.h"
 
 #include "engine/session.h"
-#include "engine/table.h"
 #include "pascalgen/build_tables.h"
 #include "pascalgen/creation_unit.h"
 #include "tests/support/paradox_writer.h"
@@ -105,14 +104,17 @@ TablesList ListTables(const std::filesystem::path& directory) {
 }
 
 GeneratedCode GenerateCode(const std::filesystem::path& directory, const TablesList& tables, bool library_mode) {
-  constexpr const char* kStamp = "12/13/2026 04:52";
   engine::Session session(directory / "no-aliases.conf");
-  engine::TTable detail(session);
-  const std::string source = directory.string() + "/";
+  return GenerateCode(engine::ReadDatabaseSnapshot(session, directory.string() + "/", tables.SelectedTables()),
+                      library_mode);
+}
+
+GeneratedCode GenerateCode(const engine::DatabaseSnapshot& snapshot, bool library_mode) {
+  constexpr const char* kStamp = "12/13/2026 04:52";
   LineList build_tables;
   GeneratedCode code;
-  pascalgen::GenerateBuildTables(session, source, tables, build_tables, kStamp);
-  pascalgen::GenerateCreationUnit(source, tables, code.unit, build_tables, detail,
+  pascalgen::GenerateBuildTables(snapshot, build_tables, kStamp);
+  pascalgen::GenerateCreationUnit(snapshot, code.unit, build_tables,
                                   {"CreateDataBase", "Create_DataBase", library_mode, kStamp}, code.project);
   return code;
 }

@@ -5,6 +5,7 @@
 
 #include "common/line_list.h"
 #include "common/tables_list.h"
+#include "engine/database_snapshot.h"
 
 namespace orvinel::testing {
 
@@ -28,5 +29,7 @@ struct GeneratedCode {
   LineList project;
 };
 GeneratedCode GenerateCode(const std::filesystem::path& directory, const TablesList& tables, bool library_mode);
+// The same for tables stated in memory.
+GeneratedCode GenerateCode(const engine::DatabaseSnapshot& snapshot, bool library_mode);
 
 }  // namespace orvinel::testing

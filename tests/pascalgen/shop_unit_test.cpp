@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
-#include "engine/session.h"
-#include "engine/table.h"
 #include "pascalgen/creation_unit_state.h"
 #include "pascalgen/vc_procedure.h"
-#include "tests/support/golden_file.h"
 #include "tests/pascalgen/shop_database.h"
+#include "tests/support/golden_file.h"
+#include "tests/support/snapshot_values.h"
 #include "tests/support/temp_directory.h"
 
 namespace orvinel::testing {
@@ -15,14 +14,6 @@ namespace {
 
 bool Holds(const LineList& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
-TablesList Select(TablesList tables, const std::vector<std::string>& names) {
-  tables.selected.assign(tables.items.size(), false);
-  for (std::size_t i = 0; i < tables.items.size(); ++i) {
-    tables.selected[i] = std::find(names.begin(), names.end(), tables.items[i]) != names.end();
-  }
-  return tables;
 }
 
 TEST(CreationUnitGolden, ShopDatabase) {
@@ -39,10 +30,18 @@ TEST(CreationUnitGolden, NamesHoldingQuotesBracesAndControlCharacters) {
                       "quoted_names_library_unit.pas");
 }
 
+// A database of one table.
+engine::DatabaseSnapshot Alone(engine::TableSnapshot table) {
+  engine::DatabaseSnapshot snapshot;
+  snapshot.tables = {std::move(table)};
+  return snapshot;
+}
+
 TEST(CreationUnit, MasterOnlyTableNeedsAddRiButCallsNothing) {
-  TempDirectory directory;
-  WriteShopDatabase(directory.Path());
-  const LineList unit = GenerateCode(directory.Path(), Select(ListTables(directory.Path()), {"customer.db"}), false).unit;
+  engine::TableSnapshot customer = Table("customer.db", {Field("CustNo", engine::ftInteger)});
+  customer.links = {DependentLink("OrderCustomer", "/data/orders.db", {1}, {2})};
+  customer.links[0].side = engine::rintMASTER;
+  const LineList unit = GenerateCode(Alone(customer), false).unit;
   EXPECT_TRUE(Holds(unit, "procedure AddRI(Master, Detail: TTable; vRINT: pRINTDesc);"));
   EXPECT_FALSE(Holds(unit, "procedure AddVC(Detail: TTable; vChk: pVChkDesc; NumVChks : word);"));
   EXPECT_FALSE(Holds(unit, "   //There are no referential integrity checks on table: customer.db"));
@@ -53,9 +52,7 @@ TEST(CreationUnit, MasterOnlyTableNeedsAddRiButCallsNothing) {
 }
 
 TEST(CreationUnit, TableWithNeitherConstraintsNorChecksGetsOnlyTheCommentLine) {
-  TempDirectory directory;
-  WriteShopDatabase(directory.Path());
-  const LineList unit = GenerateCode(directory.Path(), Select(ListTables(directory.Path()), {"notes.db"}), false).unit;
+  const LineList unit = GenerateCode(Alone(Table("notes.db", {Field("Topic", engine::ftString, 20)})), false).unit;
   EXPECT_TRUE(Holds(unit, "   //There are no referential integrity checks on table: notes.db"));
   EXPECT_FALSE(Holds(unit, "   // end create procedures"));
   EXPECT_EQ(std::count_if(unit.begin(), unit.end(), [](const std::string& line) { return line.starts_with("procedure "); }),
@@ -63,13 +60,17 @@ TEST(CreationUnit, TableWithNeitherConstraintsNorChecksGetsOnlyTheCommentLine) {
 }
 
 TEST(ValidityCheckProcedure, OtherDriverTypesLeaveOutPictureAndLookup) {
-  TempDirectory directory;
-  WriteShopDatabase(directory.Path());
-  engine::Session session(directory.Path() / "no-aliases.conf");
-  engine::TTable detail(session);
-  detail.DatabaseName = directory.PathWithSlash();
-  detail.TableName = "orders.db";
-  detail.Open();
+  engine::TableSnapshot detail = Table("orders.db", {Field("SaleDate", engine::ftDate), Field("Terms", engine::ftString, 6)});
+  engine::FieldCheck sale_date;
+  sale_date.field_number = 1;
+  sale_date.minimum = "2000-01-01";
+  engine::FieldCheck terms;
+  terms.field_number = 2;
+  terms.default_value = "Net 30";
+  terms.picture = "&&&&&&";
+  terms.lookup_type = engine::lkupHELP;
+  terms.lookup_table = "/data/terms.db";
+  detail.checks = {sale_date, terms};
   pascalgen::CreationUnitState paradox, dbase;
   pascalgen::GenerateVcProcedure(detail, paradox, "PARADOX");
   pascalgen::GenerateVcProcedure(detail, dbase, "paradox");
@@ -79,9 +80,9 @@ TEST(ValidityCheckProcedure, OtherDriverTypesLeaveOutPictureAndLookup) {
   };
   const LineList& with = paradox.ProcedureTextList;
   const LineList& without = dbase.ProcedureTextList;
-  EXPECT_EQ(std::count_if(with.begin(), with.end(), is_lookup_or_picture), 9);
+  EXPECT_EQ(std::count_if(with.begin(), with.end(), is_lookup_or_picture), 6);
   EXPECT_EQ(std::count_if(without.begin(), without.end(), is_lookup_or_picture), 0);
-  EXPECT_EQ(with.size(), without.size() + 9);
+  EXPECT_EQ(with.size(), without.size() + 6);
   EXPECT_TRUE(dbase.NeedAddVC);
 }
 

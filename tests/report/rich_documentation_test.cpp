@@ -10,13 +10,13 @@
 
 #include "common/text_file.h"
 #include "engine/session.h"
-#include "engine/table.h"
 #include "report/html_report.h"
 #include "report/markdown_report.h"
 #include "report/markup_text.h"
 #include "tests/pascalgen/shop_database.h"
 #include "tests/support/golden_file.h"
 #include "tests/support/paradox_writer.h"
+#include "tests/support/snapshot_values.h"
 #include "tests/support/temp_directory.h"
 
 namespace orvinel::report {
@@ -30,13 +30,12 @@ constexpr const char* kStamp = "12/13/2026 04:52";
 
 DocumentedDatabase ReadDirectory(const std::filesystem::path& directory, const std::string& shown_name) {
   engine::Session session(directory / "no-aliases.conf");
-  engine::TTable table(session);
-  engine::TTable master(session);
-  table.DatabaseName = directory.string() + "/";
-  TablesList tables;
-  session.GetTableNames(table.DatabaseName, "*.*", true, false, tables.items);
-  SortTableNames(tables.items);
-  return ReadDocumentedDatabase(shown_name, shown_name + "/", tables, table, master, kStamp);
+  const std::string database = directory.string() + "/";
+  std::vector<std::string> names;
+  session.GetTableNames(database, "*.*", true, false, names);
+  SortTableNames(names);
+  return DocumentDatabase(shown_name, shown_name + "/",
+                          engine::ReadDatabaseSnapshot(session, database, names, kDocumentedReading), kStamp);
 }
 
 // Names and values that would break a pipe table, open markup or inject HTML if written as they are.
@@ -119,20 +118,40 @@ TEST(RichDocumentation, ReadsChecksLinksAndDependents) {
   EXPECT_EQ(items->foreign_keys[0].update_rule, "Cascade");
 }
 
-// A master outside the listed tables is still named, and its key fields are read from its file.
-TEST(RichDocumentation, NamesMasterFieldsOfAnUnlistedMaster) {
-  TempDirectory directory;
-  testing::WriteShopDatabase(directory.Path());
-  engine::Session session(directory.Path() / "no-aliases.conf");
-  engine::TTable table(session);
-  engine::TTable master(session);
-  table.DatabaseName = directory.PathWithSlash();
-  const TablesList only_orders{{"orders.db"}, {}};
-  const DocumentedDatabase database = ReadDocumentedDatabase("shop", "shop/", only_orders, table, master, kStamp);
-  ASSERT_EQ(database.tables.size(), 1u);
-  const DocumentedForeignKey& key = database.tables[0].foreign_keys.at(0);
-  EXPECT_EQ(key.master, "customer.db");
-  EXPECT_EQ(key.master_fields, (std::vector<std::string>{"CustNo"}));
+// A link's master fields come from the listed master, else from the master read for the link; a
+// master that could not be read, or that lacks a field, leaves the link told by field numbers.
+TEST(RichDocumentation, NamesMasterFieldsOfListedAndUnlistedMasters) {
+  engine::TableSnapshot customer = testing::Table("customer.db", {testing::Field("CustNo", engine::ftInteger)});
+  engine::TableSnapshot orders = testing::Table(
+      "orders.db", {testing::Field("OrderNo", engine::ftInteger), testing::Field("CustNo", engine::ftInteger)});
+  orders.links = {testing::DependentLink("OrderCustomer", "/data/customer.db", {2}, {1})};
+  engine::MasterSnapshot unreadable;
+  unreadable.error = std::make_exception_ptr(engine::EDBEngineError(engine::DBIERR_NOSUCHTABLE));
+  engine::MasterSnapshot shorter = testing::MasterOf(customer);
+  shorter.field_names.clear();
+  struct Case {
+    const char* name;
+    std::vector<engine::TableSnapshot> tables;
+    std::map<std::string, engine::MasterSnapshot> masters;
+    std::vector<std::string> master_fields;
+  };
+  const Case cases[] = {
+      {"listed master", {orders, customer}, {}, {"CustNo"}},
+      {"unlisted master", {orders}, {{"customer.db", testing::MasterOf(customer)}}, {"CustNo"}},
+      {"unreadable master", {orders}, {{"customer.db", unreadable}}, {"field 1"}},
+      {"master without the field", {orders}, {{"customer.db", shorter}}, {"field 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::DatabaseSnapshot snapshot;
+    snapshot.tables = c.tables;
+    snapshot.masters = c.masters;
+    const DocumentedDatabase database = DocumentDatabase("shop", "shop/", snapshot, kStamp);
+    const DocumentedForeignKey& key = database.tables.at(0).foreign_keys.at(0);
+    EXPECT_EQ(key.master, "customer.db");
+    EXPECT_EQ(key.fields, (std::vector<std::string>{"CustNo"}));
+    EXPECT_EQ(key.master_fields, c.master_fields);
+  }
 }
 
 // cmark-gfm's XML tree of a Markdown text: the level-2 headings and, under each, its tables as

@@ -2,40 +2,24 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/dbi_errors.h"
-#include "tests/support/paradox_writer.h"
-#include "tests/support/temp_directory.h"
+#include "tests/support/snapshot_values.h"
 
 namespace orvinel::report {
 namespace {
 
-using testing::ParadoxTableFixture;
-using testing::TempDirectory;
+using testing::Field;
+using testing::Index;
+using testing::Table;
 
-class StructureReportTest : public ::testing::Test {
- protected:
-  engine::TTable& TableNamed(const std::string& name) {
-    m_table.DatabaseName = m_directory.Path().string();
-    m_table.TableName = name;
-    return m_table;
-  }
-
-  TempDirectory m_directory;
-  engine::Session m_session{m_directory.Path() / "no-aliases.conf"};
-  engine::TTable m_table{m_session};
-};
-
-TEST_F(StructureReportTest, ListsFieldsAndIndexesInFixedColumns) {
-  ParadoxTableFixture customer;
-  customer.file_name = "CUSTOMER.DB";
-  customer.fields = {{"CustNo", 'N'}, {"Company", 'A', 30}, {"Notes", 'M', 10}};
-  customer.key_fields = 1;
-  customer.indexes = {{"ByCompany", {"Company"}, /*case_insensitive=*/true}};
-  customer.checks = {{"CustNo", /*required=*/true}};
-  testing::WriteParadoxTable(m_directory.Path(), customer);
-
+TEST(StructureReport, ListsFieldsAndIndexesInFixedColumns) {
+  const engine::TableSnapshot customer =
+      Table("CUSTOMER.DB",
+            {Field("CustNo", engine::ftFloat, 0, true), Field("Company", engine::ftString, 30),
+             Field("Notes", engine::ftMemo, 10)},
+            {Index("", {"CustNo"}, {engine::ixPrimary, engine::ixUnique}),
+             Index("ByCompany", {"Company"}, {engine::ixCaseInsensitive})});
   LineList lines;
-  ListTableStructure(TableNamed("CUSTOMER.DB"), lines);
+  ListTableStructure(customer, lines);
   const LineList expected = {
       "Table: CUSTOMER.DB",
       "  Fields                    Type(Size)  Required",
@@ -49,19 +33,14 @@ TEST_F(StructureReportTest, ListsFieldsAndIndexesInFixedColumns) {
   EXPECT_EQ(lines, expected);
 }
 
-TEST_F(StructureReportTest, LongAndAccentedNamesKeepTheirOwnWidth) {
-  ParadoxTableFixture people;
-  people.file_name = "people.db";
-  people.code_page = 1252;
-  people.fields = {{"Straße", 'A', 40},
-                   {"A_field_name_longer_than25", 'I'},
-                   {"LastName", 'A', 20},
-                   {"FirstName", 'A', 20}};
-  people.indexes = {{"", {"LastName"}}, {"FullName", {"LastName", "FirstName"}}};
-  testing::WriteParadoxTable(m_directory.Path(), people);
-
+TEST(StructureReport, LongAndAccentedNamesKeepTheirOwnWidth) {
+  const engine::TableSnapshot people =
+      Table("people.db",
+            {Field("Straße", engine::ftString, 40), Field("A_field_name_longer_than25", engine::ftInteger),
+             Field("LastName", engine::ftString, 20), Field("FirstName", engine::ftString, 20)},
+            {Index("LastName", {"LastName"}), Index("FullName", {"LastName", "FirstName"})});
   LineList lines;
-  ListTableStructure(TableNamed("people.db"), lines);
+  ListTableStructure(people, lines);
   const LineList expected = {
       "Table: people.db",
       "  Fields                    Type(Size)  Required",
@@ -76,17 +55,12 @@ TEST_F(StructureReportTest, LongAndAccentedNamesKeepTheirOwnWidth) {
   EXPECT_EQ(lines, expected);
 }
 
-TEST_F(StructureReportTest, DocumentationStacksReportsAndKeepsLinesBeforeAFailure) {
-  ParadoxTableFixture plain;
-  plain.file_name = "PLAIN.DB";
-  plain.fields = {{"Id", 'S'}};
-  testing::WriteParadoxTable(m_directory.Path(), plain);
-
-  TablesList tables{{"MISSING.DB", "PLAIN.DB"}, {false, true}};
+TEST(StructureReport, DocumentationStacksReportsAndKeepsLinesBeforeAFailure) {
+  engine::DatabaseSnapshot snapshot;
+  snapshot.tables = {Table("PLAIN.DB", {Field("Id", engine::ftSmallint)})};
   LineList documentation;
-  engine::TTable& table = TableNamed("");
-  GenerateDocumentation("/src", "/src/", tables, table, documentation, "03/07/2024 14:05");
-  GenerateDocumentation("/src", "/src/", tables, table, documentation, "03/07/2024 14:06");
+  GenerateDocumentation("/src", "/src/", snapshot, documentation, "03/07/2024 14:05");
+  GenerateDocumentation("/src", "/src/", snapshot, documentation, "03/07/2024 14:06");
   const LineList expected = {
       "DATABASE STRUCTURE -- /src (/src/) 03/07/2024 14:05",
       "",
@@ -103,11 +77,37 @@ TEST_F(StructureReportTest, DocumentationStacksReportsAndKeepsLinesBeforeAFailur
   };
   EXPECT_EQ(documentation, expected);
 
-  // With nothing selected every table is listed; the missing one stops the report after its empty line.
-  tables.selected.clear();
+  // A table that could not be read stops the report after its empty line.
+  engine::TableSnapshot missing;
+  missing.name = "MISSING.DB";
+  missing.error = std::make_exception_ptr(engine::EDBEngineError(engine::DBIERR_NOSUCHTABLE));
+  snapshot.tables.insert(snapshot.tables.begin(), missing);
   LineList failed;
-  EXPECT_THROW(GenerateDocumentation("/src", "/src/", tables, table, failed, "stamp"), engine::EDBEngineError);
+  EXPECT_THROW(GenerateDocumentation("/src", "/src/", snapshot, failed, "stamp"), engine::EDBEngineError);
   EXPECT_EQ(failed, (LineList{"DATABASE STRUCTURE -- /src (/src/) stamp", ""}));
+}
+
+TEST(StructureReport, LinkedTablesFollowTheHeaderAndNotesFollowTheIndexes) {
+  engine::DatabaseSnapshot snapshot;
+  snapshot.linked_tables = {"Remote: other.mdb"};
+  snapshot.tables = {Table("Orders", {Field("Id", engine::ftInteger)})};
+  snapshot.tables[0].notes = {"Validation rule of Id kept as text: >0"};
+  LineList documentation;
+  GenerateDocumentation("shop.mdb", "shop.mdb", snapshot, documentation, "stamp");
+  const LineList expected = {
+      "DATABASE STRUCTURE -- shop.mdb (shop.mdb) stamp",
+      "",
+      "Linked tables (not read; their data lives elsewhere):",
+      "  Remote: other.mdb",
+      "",
+      "Table: Orders",
+      "  Fields                    Type(Size)  Required",
+      "    Id                        Integer      No ",
+      "  Indexes",
+      "  Notes",
+      "    Validation rule of Id kept as text: >0",
+  };
+  EXPECT_EQ(documentation, expected);
 }
 
 }  // namespace

@@ -201,8 +201,7 @@ TEST_F(DataScriptTest, AFailedRunLeavesTheOldFileAndNoOtherFile) {
   WriteFileBytes(file, {'o', 'l', 'd'});
   engine::Session session;
   sqlgen::SqlMaps unused;
-  engine::TTable master(session);
-  sqlgen::SqlContext context{maps_directory.Path() / "SQL Maps.txt", notices, unused, master};
+  sqlgen::SqlContext context{maps_directory.Path() / "SQL Maps.txt", notices, unused};
   WriteMap(kSmallMap);
   TablesList tables;
   tables.items = {"missing.db"};

@@ -113,9 +113,7 @@ TEST(SqlForeignKeys, MasterTableNameIsTheFileNameBeforeItsFirstDot) {
   };
   for (const auto& [path, name] : cases) {
     SCOPED_TRACE(path);
-    engine::RINTDesc constraint;
-    engine::CopyText(constraint.szTblName, path);
-    EXPECT_EQ(MasterTableName(constraint), name);
+    EXPECT_EQ(MasterTableName(path), name);
   }
 }
 

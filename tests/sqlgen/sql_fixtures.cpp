@@ -1,7 +1,6 @@
 #include "tests/sqlgen/sql_fixtures.h"
 
 #include "engine/session.h"
-#include "engine/table.h"
 #include "sqlgen/process_sql_tables.h"
 #include "tests/support/paradox_writer.h"
 
@@ -97,11 +96,17 @@ TablesList ListSqlTables(const std::filesystem::path& directory) {
 LineList GenerateSql(const std::filesystem::path& directory, const std::filesystem::path& map_file,
                      const std::string& target, Notices& notices) {
   engine::Session session(directory / "no-aliases.conf");
-  engine::TTable master(session);
+  return GenerateSql(engine::ReadDatabaseSnapshot(session, directory.string() + "/",
+                                                  ListSqlTables(directory).SelectedTables(), sqlgen::kScriptReading),
+                     map_file, target, notices);
+}
+
+LineList GenerateSql(const engine::DatabaseSnapshot& snapshot, const std::filesystem::path& map_file,
+                     const std::string& target, Notices& notices) {
   sqlgen::SqlMaps maps;
-  sqlgen::SqlContext context{map_file, notices, maps, master};
+  sqlgen::SqlContext context{map_file, notices, maps};
   LineList lines;
-  sqlgen::ProcessSqlTables(session, directory.string() + "/", ListSqlTables(directory), target, lines, context);
+  sqlgen::ProcessSqlTables(snapshot, target, lines, context);
   return lines;
 }
 

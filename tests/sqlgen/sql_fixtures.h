@@ -6,6 +6,7 @@
 #include "common/line_list.h"
 #include "common/notices.h"
 #include "common/tables_list.h"
+#include "engine/database_snapshot.h"
 
 namespace orvinel::testing {
 
@@ -25,6 +26,9 @@ TablesList ListSqlTables(const std::filesystem::path& directory);
 
 // The SQL branch of Process List over a directory for one server section of a map file.
 LineList GenerateSql(const std::filesystem::path& directory, const std::filesystem::path& map_file,
+                     const std::string& target, Notices& notices);
+// The same over tables stated in memory.
+LineList GenerateSql(const engine::DatabaseSnapshot& snapshot, const std::filesystem::path& map_file,
                      const std::string& target, Notices& notices);
 
 // The map file shipped with the program.

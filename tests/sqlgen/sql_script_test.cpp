@@ -10,8 +10,8 @@
 #include "tests/support/golden_file.h"
 #include "tests/sqlgen/recording_notices.h"
 #include "tests/sqlgen/sql_fixtures.h"
-#include "tests/support/dbase_writer.h"
 #include "tests/support/paradox_writer.h"
+#include "tests/support/snapshot_values.h"
 #include "tests/support/temp_directory.h"
 
 namespace orvinel::testing {
@@ -78,18 +78,16 @@ TEST_F(SqlScriptTest, ShopWithChecksOfTheirOwn) {
 
 TEST_F(SqlScriptTest, LogicalsAndTimesInTheServersOwnForm) {
   // Logical values and times in defaults and checks: each server must accept the literal.
-  ParadoxTableFixture shifts;
-  shifts.file_name = "shifts.db";
-  shifts.fields = {{"Open", 'L'}, {"Starts", 'T'}};
-  ParadoxCheckFixture open;
-  open.field = "Open";
+  engine::DatabaseSnapshot snapshot;
+  snapshot.tables = {Table("shifts.db", {Field("Open", engine::ftBoolean), Field("Starts", engine::ftTime)})};
+  engine::FieldCheck open;
+  open.field_number = 1;
   open.default_value = "FALSE";
-  ParadoxCheckFixture starts;
-  starts.field = "Starts";
+  engine::FieldCheck starts;
+  starts.field_number = 2;
   starts.minimum = "06:00:00";
   starts.default_value = "08:30:00";
-  shifts.checks = {open, starts};
-  WriteParadoxDatabase(tables_directory.Path(), {shifts});
+  snapshot.tables[0].checks = {open, starts};
   struct Case {
     const char* server;
     std::vector<std::string> lines;  // found among the script's lines
@@ -105,7 +103,7 @@ TEST_F(SqlScriptTest, LogicalsAndTimesInTheServersOwnForm) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.server);
-    const LineList lines = GenerateSql(tables_directory.Path(), ShippedMapFile(), c.server, notices);
+    const LineList lines = GenerateSql(snapshot, ShippedMapFile(), c.server, notices);
     for (const auto& expected : c.lines) {
       EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
     }
@@ -113,20 +111,42 @@ TEST_F(SqlScriptTest, LogicalsAndTimesInTheServersOwnForm) {
 }
 
 TEST_F(SqlScriptTest, IndexOnAnExpressionIsLeftOutWithAComment) {
-  DbfTable people;
-  people.version = 0x8B;
-  people.production_index = true;
-  people.fields = {{"LAST", 'C', 20}, {"FIRST", 'C', 20}};
-  WriteFileBytes(tables_directory.Path() / "PEOPLE.DBF", DbfImage(people));
-  IndexTagFixture names{"NAMES", "UPPER(LAST)+FIRST"};
-  names.field_key = false;
-  WriteFileBytes(tables_directory.Path() / "PEOPLE.MDX", MdxImage("PEOPLE", {names, {"LAST", "LAST"}}));
-  const LineList lines = GenerateSql(tables_directory.Path(), ShippedMapFile(), "PostgreSQL", notices);
+  engine::TIndexDef names = Index("NAMES", {}, {engine::ixExpression});
+  names.Expression = "UPPER(LAST)+FIRST";
+  engine::DatabaseSnapshot snapshot;
+  snapshot.tables = {Table("PEOPLE.DBF", {Field("LAST", engine::ftString, 20), Field("FIRST", engine::ftString, 20)},
+                           {names, Index("LAST", {"LAST"})})};
+  const LineList lines = GenerateSql(snapshot, ShippedMapFile(), "PostgreSQL", notices);
   const LineList expected_tail = {
       "      /* Index NAMES is on an expression, which has no SQL form here: left out */", "",
       "      CREATE INDEX \"PEOPLE_LAST\" ON \"PEOPLE\" (\"LAST\");", "      ", ""};
   ASSERT_GE(lines.size(), expected_tail.size());
   EXPECT_EQ(LineList(lines.end() - static_cast<std::ptrdiff_t>(expected_tail.size()), lines.end()), expected_tail);
+}
+
+// A foreign key names its master's fields from the snapshot's masters; a master that could not be
+// read stops the script with its error rather than with a clause naming no columns.
+TEST_F(SqlScriptTest, ForeignKeysTakeTheMastersFieldNamesOrItsError) {
+  engine::TableSnapshot customer = Table("customer.db", {Field("CustNo", engine::ftInteger)});
+  engine::TableSnapshot orders =
+      Table("orders.db", {Field("OrderNo", engine::ftInteger), Field("Customer", engine::ftInteger)});
+  orders.links = {DependentLink("OrderCust", "/data/customer.db", {2}, {1}, engine::rintCASCADE)};
+  engine::DatabaseSnapshot snapshot;
+  snapshot.tables = {orders, customer};
+  snapshot.masters = {{"customer.db", MasterOf(customer)}};
+  const LineList lines = GenerateSql(snapshot, WriteMap(kSplitMap), "Split", notices);
+  EXPECT_EQ(lines.front(), "-- Code to create table customer.db  ") << "the master comes first";
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "      FOREIGN KEY (\"Customer\") REFERENCES customer (\"CustNo\") CASCADE CASCADE"),
+            lines.end());
+
+  snapshot.masters["customer.db"].error = std::make_exception_ptr(engine::EDBEngineError(engine::DBIERR_NOSUCHTABLE));
+  try {
+    GenerateSql(snapshot, WriteMap(kSplitMap), "Split", notices);
+    ADD_FAILURE() << "the master's error is raised";
+  } catch (const engine::EDBEngineError& error) {
+    EXPECT_EQ(error.ErrorCode(), engine::DBIERR_NOSUCHTABLE);
+  }
 }
 
 TEST_F(SqlScriptTest, MissingSectionOrFileStillWritesEveryTable) {
@@ -152,13 +172,14 @@ TEST_F(SqlScriptTest, PhraseThatDoesNotFitStopsWithTheLinesSoFar) {
   map.replace(map.find("Index~CREATE INDEX %s ON %s"), 27, "Index~CREATE INDEX %s ON %s %s");
   const auto path = WriteMap(map);
   engine::Session session(tables_directory.Path() / "no-aliases.conf");
-  engine::TTable master(session);
   sqlgen::SqlMaps maps;
-  sqlgen::SqlContext context{path, notices, maps, master};
+  sqlgen::SqlContext context{path, notices, maps};
+  const engine::DatabaseSnapshot snapshot =
+      engine::ReadDatabaseSnapshot(session, tables_directory.PathWithSlash(),
+                                   ListSqlTables(tables_directory.Path()).SelectedTables(), sqlgen::kScriptReading);
   LineList lines;
   try {
-    sqlgen::ProcessSqlTables(session, tables_directory.PathWithSlash(), ListSqlTables(tables_directory.Path()),
-                             "Alpha", lines, context);
+    sqlgen::ProcessSqlTables(snapshot, "Alpha", lines, context);
     ADD_FAILURE() << "no format error";
   } catch (const EConvertError& error) {
     EXPECT_STREQ(error.what(), "No argument for format '%s'");

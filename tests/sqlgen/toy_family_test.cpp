@@ -10,7 +10,7 @@
 #include "engine/drivers.h"
 #include "engine/record_reader.h"
 #include "engine/session.h"
-#include "engine/table.h"
+#include "engine/database_snapshot.h"
 #include "report/structure_report.h"
 #include "sqlgen/data_script.h"
 #include "sqlgen/process_sql_tables.h"
@@ -124,10 +124,9 @@ TEST(ToyFamily, ARegisteredFamilyIsListedDocumentedAndScripted) {
   EXPECT_FALSE(session.IsDatabaseFile(database, folder.Path() / "parts.sql"));
 
   const TablesList tables{{"parts.toy"}, {}};
-  TTable table(session);
-  table.DatabaseName = database;
+  const DatabaseSnapshot snapshot = ReadDatabaseSnapshot(session, database, tables.SelectedTables(), sqlgen::kScriptReading);
   LineList documentation;
-  report::GenerateDocumentation(database, database, tables, table, documentation, "stamp");
+  report::GenerateDocumentation(database, database, snapshot, documentation, "stamp");
   const LineList listing(documentation.end() - 6, documentation.end());
   EXPECT_EQ(listing, (LineList{"Table: parts.toy",
                                "  Fields                    Type(Size)  Required",
@@ -138,10 +137,9 @@ TEST(ToyFamily, ARegisteredFamilyIsListedDocumentedAndScripted) {
 
   RecordingNotices notices;
   sqlgen::SqlMaps maps;
-  TTable master(session);
-  sqlgen::SqlContext context{ShippedMapFile(), notices, maps, master};
+  sqlgen::SqlContext context{ShippedMapFile(), notices, maps};
   LineList script;
-  sqlgen::ProcessSqlTables(session, database, tables, "SQLite", script, context);
+  sqlgen::ProcessSqlTables(snapshot, "SQLite", script, context);
   std::string script_text;
   for (const auto& line : script) script_text += line + "\n";
   for (const char* expected : {"CREATE TABLE \"parts\"", "\"ID\" INTEGER", "\"NAME\" VARCHAR(20)", "PRIMARY KEY (\"ID\")"}) {

@@ -9,7 +9,7 @@
 
 #include "common/base_name.h"
 #include "engine/session.h"
-#include "engine/table.h"
+#include "engine/database_snapshot.h"
 #include "pascalgen/build_tables.h"
 #include "pascalgen/creation_unit.h"
 #include "tests/pascalgen/pascal_compiler.h"
@@ -224,12 +224,11 @@ TEST(HostileNames, PascalUnitCompiles) {
     TempDirectory work;
     const auto folder = WritePlace(work, place);
     engine::Session session(folder / "no-aliases.conf");
-    engine::TTable detail(session);
-    const std::string source = folder.string() + "/";
-    const TablesList tables = ListSqlTables(folder);
+    const engine::DatabaseSnapshot snapshot =
+        engine::ReadDatabaseSnapshot(session, folder.string() + "/", ListSqlTables(folder).SelectedTables());
     LineList build_tables, code, project;
-    pascalgen::GenerateBuildTables(session, source, tables, build_tables, "12/14/2026 10:00");
-    pascalgen::GenerateCreationUnit(source, tables, code, build_tables, detail,
+    pascalgen::GenerateBuildTables(snapshot, build_tables, "12/14/2026 10:00");
+    pascalgen::GenerateCreationUnit(snapshot, code, build_tables,
                                     {"CreateDataBase", "Create_DataBase", false, "12/14/2026 10:00"}, project);
     const auto build = work.Path() / "build";
     std::filesystem::create_directory(build);

@@ -394,8 +394,7 @@ void WriteData(engine::Session& session, const std::filesystem::path& folder, co
                const std::string& server, const std::filesystem::path& file) {
   RecordingNotices notices;
   sqlgen::SqlMaps maps;
-  engine::TTable master(session);
-  sqlgen::SqlContext context{ShippedMapFile(), notices, maps, master};
+  sqlgen::SqlContext context{ShippedMapFile(), notices, maps};
   sqlgen::WriteDataScript(session, DatabaseName(folder), tables, server, context, file);
 }
 

@@ -115,10 +115,10 @@ Catalog ExpectedCatalog(const std::filesystem::path& folder, const SqlServer& se
       while (engine::DbiGetNextRecord(constraints.Handle(), engine::dbiNOLOCK, &constraint, nullptr) ==
              engine::DBIERR_NONE) {
         if (constraint.eType == engine::rintMASTER) continue;
-        master.TableName = sqlgen::MasterFileName(constraint);
+        master.TableName = sqlgen::MasterFileName(engine::FixedText(constraint.szTblName));
         master.Open();
         facts.foreign_keys.push_back(
-            {Joined(FieldNames(table, constraint.aiThisTabFld, constraint.iFldCount)), sqlgen::MasterTableName(constraint),
+            {Joined(FieldNames(table, constraint.aiThisTabFld, constraint.iFldCount)), sqlgen::MasterTableName(engine::FixedText(constraint.szTblName)),
              Joined(FieldNames(master, constraint.aiOthTabFld, constraint.iFldCount)),
              constraint.eModOp == engine::rintCASCADE ? "CASCADE" : server.RestrictRule(),
              constraint.eDelOp == engine::rintCASCADE ? "CASCADE" : server.RestrictRule()});

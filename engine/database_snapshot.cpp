@@ -1,0 +1,182 @@
+#include "engine/database_snapshot.h"
+
+#include <algorithm>
+
+#include "common/base_name.h"
+#include "engine/dbi.h"
+#include "engine/list_cursor.h"
+#include "engine/table.h"
+
+namespace orvinel::engine {
+namespace {
+
+// Raises the error a table object's field list gives for a number outside it.
+void CheckFieldNumber(int number, std::size_t count, const std::string& path) {
+  if (number >= 1 && static_cast<std::size_t>(number) <= count) return;
+  throw EDBEngineError(DBIERR_INVALIDPARAM, {{"Table", path}},
+                       "field number " + std::to_string(number) + " is not one of the table's " +
+                           std::to_string(count) + " fields");
+}
+
+std::optional<std::string> CheckValue(std::uint16_t present, const char (&value)[DBIMAXVCHKLEN + 1]) {
+  if (present == 0) return std::nullopt;
+  return FieldValueToText(value);
+}
+
+FieldCheck CheckOf(const VCHKDesc& check) {
+  return {check.iFldNum,
+          check.bRequired != 0,
+          CheckValue(check.bHasMinVal, check.aMinVal),
+          CheckValue(check.bHasMaxVal, check.aMaxVal),
+          CheckValue(check.bHasDefVal, check.aDefVal),
+          FixedText(check.szPict),
+          check.elkupType,
+          FixedText(check.szLkupTblName)};
+}
+
+TableLink LinkOf(const RINTDesc& constraint) {
+  const auto kept = std::min<std::size_t>(constraint.iFldCount, DBIMAXFLDSINKEY);
+  return {constraint.iRintNum,
+          FixedText(constraint.szRintName),
+          constraint.eType,
+          FixedText(constraint.szTblName),
+          constraint.eModOp,
+          constraint.eDelOp,
+          constraint.iFldCount,
+          std::vector<std::uint16_t>(constraint.aiThisTabFld, constraint.aiThisTabFld + kept),
+          std::vector<std::uint16_t>(constraint.aiOthTabFld, constraint.aiOthTabFld + kept)};
+}
+
+template <typename Record, typename Visit>
+void ForEachListed(DBIResult (*open)(hDBIDb, const char*, const char*, hDBICur&), TTable& table, Visit visit) {
+  ListCursor list;
+  Check(open(table.DBHandle(), table.TableName.c_str(), nullptr, list.Handle()));
+  ForEachListRecord<Record>(list, visit);
+}
+
+void ReadOpenTable(TTable& table, TableSnapshot& snapshot) {
+  table.FieldDefs.Update();
+  table.IndexDefs.Update();
+  CURProps properties;
+  Check(DbiGetCursorProps(table.Handle(), properties));
+  snapshot.path = table.TablePath();
+  snapshot.driver = properties.szTableType;
+  snapshot.fields.assign(table.FieldDefs.begin(), table.FieldDefs.end());
+  snapshot.indexes.assign(table.IndexDefs.begin(), table.IndexDefs.end());
+  if (properties.iValChecks != 0) {
+    ForEachListed<VCHKDesc>(DbiOpenVchkList, table,
+                            [&](const VCHKDesc& check) { snapshot.checks.push_back(CheckOf(check)); });
+  }
+  if (properties.iRefIntChecks != 0) {
+    ForEachListed<RINTDesc>(DbiOpenRintList, table,
+                            [&](const RINTDesc& constraint) { snapshot.links.push_back(LinkOf(constraint)); });
+  }
+  snapshot.notes = table.Notes();
+}
+
+TableSnapshot ReadTable(TTable& table) {
+  TableSnapshot snapshot;
+  try {
+    const OpenedTable open(table);
+    ReadOpenTable(table, snapshot);
+  } catch (...) {
+    snapshot = {};
+    snapshot.error = std::current_exception();
+  }
+  snapshot.name = table.TableName;
+  snapshot.type = table.TableType;
+  return snapshot;
+}
+
+// `listed`: the tables read without error, by path.
+MasterSnapshot ReadMaster(TTable& master, const std::string& file_name,
+                          const std::map<std::string, const TableSnapshot*>& listed) {
+  MasterSnapshot snapshot;
+  master.TableName = file_name;
+  // A listed master needs no second read.
+  if (const auto found = listed.find(master.TablePath()); found != listed.end()) {
+    snapshot.path = found->first;
+    for (const auto& field : found->second->fields) snapshot.field_names.push_back(field.Name);
+    return snapshot;
+  }
+  try {
+    const OpenedTable open(master);
+    master.FieldDefs.Update();
+    snapshot.path = master.TablePath();
+    for (const auto& field : master.FieldDefs) snapshot.field_names.push_back(field.Name);
+  } catch (...) {
+    snapshot.field_names.clear();
+    snapshot.error = std::current_exception();
+  }
+  return snapshot;
+}
+
+void ReadMasters(TTable& master, DatabaseSnapshot& snapshot) {
+  std::map<std::string, const TableSnapshot*> listed;
+  for (const auto& table : snapshot.tables) {
+    if (!table.error) listed.emplace(table.path, &table);
+  }
+  for (const auto& table : snapshot.tables) {
+    for (const auto& link : table.links) {
+      if (link.side == rintMASTER) continue;
+      const std::string file_name = ExtractFileName(link.other_table);
+      if (!snapshot.masters.contains(file_name)) {
+        snapshot.masters.emplace(file_name, ReadMaster(master, file_name, listed));
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void TableSnapshot::ThrowIfUnread() const {
+  if (error) std::rethrow_exception(error);
+}
+
+const std::string& TableSnapshot::FieldName(int number) const {
+  CheckFieldNumber(number, fields.size(), path);
+  return fields[static_cast<std::size_t>(number - 1)].Name;
+}
+
+void MasterSnapshot::ThrowIfUnread() const {
+  if (error) std::rethrow_exception(error);
+}
+
+const std::string& MasterSnapshot::FieldName(int number) const {
+  CheckFieldNumber(number, field_names.size(), path);
+  return field_names[static_cast<std::size_t>(number - 1)];
+}
+
+const MasterSnapshot* DatabaseSnapshot::Master(const std::string& file_name) const {
+  const auto found = masters.find(file_name);
+  return found == masters.end() ? nullptr : &found->second;
+}
+
+TableSnapshot ReadTableSnapshot(Session& session, const std::string& database_name, const std::string& table_name) {
+  TTable table(session);
+  table.DatabaseName = database_name;
+  table.TableName = table_name;
+  return ReadTable(table);
+}
+
+DatabaseSnapshot ReadDatabaseSnapshot(Session& session, const std::string& database_name,
+                                      const std::vector<std::string>& table_names, const SnapshotReading& reading) {
+  DatabaseSnapshot snapshot;
+  TTable table(session);
+  table.DatabaseName = database_name;
+  try {
+    snapshot.linked_tables = table.LinkedTables();
+  } catch (...) {
+    snapshot.linked_tables_error = std::current_exception();
+  }
+  for (const auto& name : table_names) {
+    table.TableName = name;
+    snapshot.tables.push_back(ReadTable(table));
+    // The run that this snapshot serves ends at that table: nothing after it is read, masters neither.
+    if (snapshot.tables.back().error && !reading.past_failure) return snapshot;
+  }
+  if (reading.masters) ReadMasters(table, snapshot);
+  return snapshot;
+}
+
+}  // namespace orvinel::engine
