@@ -160,7 +160,7 @@ DbaseRecordReader::DbaseRecordReader(const std::filesystem::path& dbf_file, cons
       m_header(ReadHeader(dbf_file)),
       m_file(dbf_file),
       m_text(DbfCodePage(dbf_file, m_header), kUnmarkedTableCodePage) {
-  m_fields = DbfFieldDefinitions(dbf_file, m_header, DbfCodePage(dbf_file, m_header), options);
+  m_fields = DbfFieldDefinitions(m_header, DbfCodePage(dbf_file, m_header), options);
   PlanColumns();
 
   // The header's count is authoritative; records after it are not part of the table. A count the

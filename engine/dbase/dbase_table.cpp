@@ -32,12 +32,7 @@ Parts OpenHeader(const std::filesystem::path& dbf_file) {
   return opened;
 }
 
-[[noreturn]] void FailAt(const std::filesystem::path& file, std::size_t offset, const std::string& what) {
-  throw EDBEngineError(DBIERR_HEADERCORRUPT, {{"File", file.string()}}, AtOffset(offset, what));
-}
-
-TFieldDef FieldDefinition(const std::filesystem::path& dbf_file, const DbfHeader& header,
-                          const DbfFieldDescriptor& descriptor, const DriverOptions& options) {
+TFieldDef FieldDefinition(const DbfHeader& header, const DbfFieldDescriptor& descriptor, const DriverOptions& options) {
   const bool visual_foxpro = header.family == DbfFamily::visual_foxpro;
   TFieldDef field;
   const auto set = [&](TFieldType type, std::uint16_t size = 0) {
@@ -73,12 +68,23 @@ TFieldDef FieldDefinition(const std::filesystem::path& dbf_file, const DbfHeader
     case 'T': set(ftDateTime); break;
     case 'O': set(ftFloat); break;
     case 'Y': set(ftCurrency); break;
-    default:
-      FailAt(dbf_file, descriptor.offset,
-             "field " + DecodeText(descriptor.raw_name, 0) + " has the unknown type letter " +
-                 std::to_string(static_cast<unsigned char>(descriptor.type)));
+    default: set(ftBytes, descriptor.width); break;  // an unknown type letter: see AddUnknownTypeWarnings
   }
   return field;
+}
+
+// A field of a type letter no reader knows keeps its stored bytes; the user is told which.
+void AddUnknownTypeWarnings(const std::filesystem::path& dbf_file, const DbfHeader& header, int code_page,
+                            std::vector<std::string>& warnings) {
+  constexpr std::string_view kKnownTypes = "CVNFDLMBGPWQ0I+@TOY";
+  for (const auto& descriptor : header.fields) {
+    if (kKnownTypes.find(descriptor.type) != std::string_view::npos) continue;
+    const auto letter = static_cast<unsigned char>(descriptor.type);
+    const std::string shown = letter >= 0x21 && letter < 0x7F ? std::string(1, descriptor.type)
+                                                              : "byte " + std::to_string(letter);
+    warnings.push_back("Field " + DecodeText(descriptor.raw_name, code_page) + " of table " + dbf_file.string() +
+                       " has the unknown type " + shown + ": its values are kept as bytes.");
+  }
 }
 
 const TFieldDef* FieldNamed(const std::vector<TFieldDef>& fields, const std::string& name) {
@@ -86,11 +92,6 @@ const TFieldDef* FieldNamed(const std::vector<TFieldDef>& fields, const std::str
     if (EqualsIgnoringCase(field.Name, Trim(name))) return &field;
   }
   return nullptr;
-}
-
-std::vector<TFieldDef> ReadFields(const std::filesystem::path& dbf_file, const Parts& opened,
-                                  const DriverOptions& options) {
-  return DbfFieldDefinitions(dbf_file, opened.header, opened.code_page, options);
 }
 
 using ProductionIndex = DbaseProductionIndex;
@@ -190,7 +191,7 @@ std::shared_ptr<const Parts> PartsOf(const std::filesystem::path& dbf_file, cons
     if (auto kept = parts->Find(dbf_file)) return kept;
   }
   auto found = std::make_shared<Parts>(OpenHeader(dbf_file));
-  found->fields = ReadFields(dbf_file, *found, options);
+  found->fields = DbfFieldDefinitions(found->header, found->code_page, options);
   found->index = ReadProductionIndex(dbf_file, *found);
   if (parts != nullptr) parts->Keep(dbf_file, found);
   return found;
@@ -255,14 +256,13 @@ int DbfCodePage(const std::filesystem::path& dbf_file, const DbfHeader& header) 
   return CodePageOfLanguageDriver(header.language_driver);
 }
 
-std::vector<TFieldDef> DbfFieldDefinitions(const std::filesystem::path& dbf_file, const DbfHeader& header,
-                                           int code_page, const DriverOptions& options) {
+std::vector<TFieldDef> DbfFieldDefinitions(const DbfHeader& header, int code_page, const DriverOptions& options) {
   std::vector<TFieldDef> fields;
   int field_number = 0;
   for (const auto& descriptor : header.fields) {
     ++field_number;
     if (descriptor.system_column) continue;  // hidden columns such as _NullFlags
-    TFieldDef field = FieldDefinition(dbf_file, header, descriptor, options);
+    TFieldDef field = FieldDefinition(header, descriptor, options);
     field.Name = DecodeText(descriptor.raw_name, code_page);
     field.FieldNo = field_number;
     fields.push_back(field);
@@ -283,6 +283,8 @@ TableStructure ReadDbaseTable(const std::filesystem::path& dbf_file, const Drive
                                                    : std::initializer_list<const char*>{".DBT", ".FPT", ".SMT"})) {
     structure.warnings.push_back(std::move(*warning));
   }
+
+  AddUnknownTypeWarnings(dbf_file, header, own->code_page, structure.warnings);
 
   const ProductionIndex index = own->index.value_or(ProductionIndex{});
   if (index.missing) structure.warnings.push_back(MissingIndexWarning(dbf_file, *index.missing));

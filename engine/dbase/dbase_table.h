@@ -55,7 +55,6 @@ int DbfCodePage(const std::filesystem::path& dbf_file, const DbfHeader& header);
 
 // The table's fields as its structure reports them: hidden system columns left out, field
 // numbers counted over every descriptor.
-std::vector<TFieldDef> DbfFieldDefinitions(const std::filesystem::path& dbf_file, const DbfHeader& header,
-                                           int code_page, const DriverOptions& options);
+std::vector<TFieldDef> DbfFieldDefinitions(const DbfHeader& header, int code_page, const DriverOptions& options);
 
 }  // namespace orvinel::engine
