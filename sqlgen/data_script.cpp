@@ -499,7 +499,7 @@ struct DataScriptWriter::State {
           if (value.kind == Kind::text || IsAscii(value.text)) {
             raw_text = value.text;
           } else {
-            raw = engine::DecodeText(value.text, code_page);
+            reader->MemoText(value.text, raw);
             raw_text = raw;
           }
         } else {
@@ -522,7 +522,7 @@ struct DataScriptWriter::State {
     }
     return false;
   }
-  int code_page = 0;
+  engine::RecordReader* reader = nullptr;  // the table's, while its rows are written
 
   // The raw text as the column's format writes it into a statement.
   void AppendLiteral(std::string& out, const Column& column, std::string_view text) const {
@@ -694,7 +694,7 @@ std::uint64_t DataScriptWriter::WriteTable(const std::string& table_name, engine
   const tSQLStrings& phrases = maps.SqlPhrases;
   state.table_name = table_name;
   state.base_name = ExtractBaseName(table_name);
-  state.code_page = reader.TextCodePage();
+  state.reader = &reader;
   state.columns.clear();
 
   std::string column_list;

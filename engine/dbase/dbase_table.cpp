@@ -24,11 +24,11 @@ namespace layout = dbase_layout;
 using Parts = DbaseTableParts::Parts;
 
 // The header of the table, with its code page; fields and index not yet read.
-Parts OpenHeader(const std::filesystem::path& dbf_file) {
+Parts OpenHeader(const std::filesystem::path& dbf_file, const DriverOptions& options) {
   Parts opened;
   opened.head = ReadFileHead(dbf_file, layout::kMaxHeaderLength);
   opened.header = ReadDbfHeader(opened.head, dbf_file.string());
-  opened.code_page = DbfCodePage(dbf_file, opened.header);
+  opened.text_code_page = DbfCodePage(dbf_file, opened.header, options);
   return opened;
 }
 
@@ -106,12 +106,12 @@ std::optional<ProductionIndex> ReadProductionIndex(const std::filesystem::path& 
   const bool dbase = header.family == DbfFamily::dbase;
   if (dbase) {
     if (const auto mdx = FindFileIgnoringCase(directory, base + ".MDX")) {
-      return ProductionIndex{ReadMdxTags(*mdx, opened.code_page), false, std::nullopt};
+      return ProductionIndex{ReadMdxTags(*mdx, opened.text_code_page.code_page), false, std::nullopt};
     }
   }
   if (!header.level7) {
     if (const auto cdx = FindFileIgnoringCase(directory, base + ".CDX")) {
-      return ProductionIndex{ReadCdxTags(*cdx, opened.code_page), true, std::nullopt};
+      return ProductionIndex{ReadCdxTags(*cdx, opened.text_code_page.code_page), true, std::nullopt};
     }
   }
   // Production indexes get lost when tables are copied; the table is still read, and the caller
@@ -190,8 +190,8 @@ std::shared_ptr<const Parts> PartsOf(const std::filesystem::path& dbf_file, cons
   if (parts != nullptr) {
     if (auto kept = parts->Find(dbf_file)) return kept;
   }
-  auto found = std::make_shared<Parts>(OpenHeader(dbf_file));
-  found->fields = DbfFieldDefinitions(found->header, found->code_page, options);
+  auto found = std::make_shared<Parts>(OpenHeader(dbf_file, options));
+  found->fields = DbfFieldDefinitions(found->header, found->text_code_page.code_page, options);
   found->index = ReadProductionIndex(dbf_file, *found);
   if (parts != nullptr) parts->Keep(dbf_file, found);
   return found;
@@ -245,15 +245,25 @@ std::vector<RINTDesc> Constraints(const std::filesystem::path& dbf_file, const s
 
 }  // namespace
 
-int DbfCodePage(const std::filesystem::path& dbf_file, const DbfHeader& header) {
+TextCodePage DbfCodePage(const std::filesystem::path& dbf_file, const DbfHeader& header, const DriverOptions& options) {
+  if (options.code_page != 0) return {options.code_page, "the setting"};
   if (const auto cpg = FindFileIgnoringCase(dbf_file.parent_path(), dbf_file.stem().string() + ".cpg")) {
     const auto bytes = ReadFileHead(*cpg, layout::kCodePageFileMaxSize);
     if (const int code_page = CodePageOfCpgText(std::string(bytes.begin(), bytes.end())); code_page != 0) {
-      return code_page;
+      return {code_page, "the file " + cpg->filename().string()};
     }
   }
-  if (header.level7) return CodePageOfLanguageName(header.language_name);
-  return CodePageOfLanguageDriver(header.language_driver);
+  if (header.level7) {
+    if (const int code_page = CodePageOfLanguageName(header.language_name); code_page != 0) {
+      return {code_page, "the language driver name " + header.language_name};
+    }
+  } else if (const int code_page = CodePageOfLanguageDriver(header.language_driver); code_page != 0) {
+    char byte[8];
+    std::snprintf(byte, sizeof byte, "0x%02X", header.language_driver);
+    return {code_page, std::string("the language driver byte ") + byte};
+  }
+  // Tables whose header names no code page come from DOS-era programs.
+  return {layout::kUnmarkedTableCodePage, "the default for tables that name none"};
 }
 
 std::vector<TFieldDef> DbfFieldDefinitions(const DbfHeader& header, int code_page, const DriverOptions& options) {
@@ -277,6 +287,7 @@ TableStructure ReadDbaseTable(const std::filesystem::path& dbf_file, const Drive
   TableStructure structure;
   structure.table_type = header.family == DbfFamily::dbase ? "DBASE" : "FOXPRO";
   structure.fields = own->fields;
+  structure.text_code_page = own->text_code_page;
   const bool foxpro = header.family != DbfFamily::dbase;
   if (auto warning = MissingMemoFileWarning(dbf_file, structure.fields,
                                             foxpro ? std::initializer_list<const char*>{".FPT", ".DBT", ".SMT"}
@@ -284,7 +295,7 @@ TableStructure ReadDbaseTable(const std::filesystem::path& dbf_file, const Drive
     structure.warnings.push_back(std::move(*warning));
   }
 
-  AddUnknownTypeWarnings(dbf_file, header, own->code_page, structure.warnings);
+  AddUnknownTypeWarnings(dbf_file, header, own->text_code_page.code_page, structure.warnings);
 
   const ProductionIndex index = own->index.value_or(ProductionIndex{});
   if (index.missing) structure.warnings.push_back(MissingIndexWarning(dbf_file, *index.missing));
@@ -295,7 +306,7 @@ TableStructure ReadDbaseTable(const std::filesystem::path& dbf_file, const Drive
 
   if (header.level7) {
     const auto header_bytes = std::span<const std::uint8_t>(own->head).first(header.header_length);
-    const Level7Properties properties = ReadLevel7Properties(header_bytes, header, dbf_file.string(), own->code_page);
+    const Level7Properties properties = ReadLevel7Properties(header_bytes, header, dbf_file.string(), own->text_code_page.code_page);
     structure.validity_checks = properties.checks;
     structure.ApplyRequiredChecks();
     structure.constraints =
