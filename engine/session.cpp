@@ -98,6 +98,11 @@ void Session::GetDatabaseNames(std::vector<std::string>& list) {
   std::sort(list.begin(), list.end(), [](const std::string& a, const std::string& b) { return UpperAscii(a) < UpperAscii(b); });
 }
 
+void Session::SetCodePage(int code_page) {
+  m_code_page = code_page;
+  m_databases.clear();
+}
+
 void Session::DropConnections() {
   m_aliases.reset();
   m_databases.clear();
@@ -142,6 +147,7 @@ std::shared_ptr<const DbiDatabase> Session::OpenDatabase(const std::string& data
     }
     database->directory = directory;
   }
+  if (m_code_page != 0) database->options.code_page = m_code_page;
   std::error_code error;
   if (!database->access_file.empty()) {
     if (!std::filesystem::is_regular_file(database->access_file, error)) {

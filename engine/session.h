@@ -65,6 +65,10 @@ class Session {
   // code-page file to its directory. Raises the engine's error when the database cannot be opened.
   bool IsDatabaseFile(const std::string& database_name, const std::filesystem::path& path);
 
+  // The code page of every table's text from now on, whatever the headers and aliases say (0: as
+  // they say); databases opened before are opened afresh.
+  void SetCodePage(int code_page);
+
   // What reads of this session's tables left out, each once, since the last call.
   std::vector<std::string> TakeWarnings() { return m_warnings.Take(); }
 
@@ -75,6 +79,7 @@ class Session {
   std::optional<std::vector<AliasDefinition>> m_aliases;
   std::vector<std::shared_ptr<const DbiDatabase>> m_databases;
   EngineWarnings m_warnings;
+  int m_code_page = 0;
 };
 
 }  // namespace orvinel::engine
