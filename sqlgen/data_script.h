@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <stdexcept>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,23 +11,12 @@
 #include "common/tables_list.h"
 #include "engine/record_reader.h"
 #include "engine/session.h"
+#include "sqlgen/data_columns.h"
+#include "sqlgen/data_error.h"
 #include "sqlgen/sql_maps.h"
 #include "sqlgen/sql_script.h"
 
 namespace orvinel::sqlgen {
-
-// Values the target server cannot hold (each line names table, record and field), or a section
-// without data phrases. Nothing of the data script is kept.
-class EDataError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// The user stopped the data script; nothing of it is kept.
-class EDataCancelled : public std::runtime_error {
- public:
-  EDataCancelled() : std::runtime_error("Writing the data script was cancelled.") {}
-};
 
 // Told how far a table is; returns false to cancel. Called at a table's start and end and every few
 // thousand rows in between.
@@ -47,7 +36,13 @@ class DataScriptWriter {
 
   // The DataBegin line.
   void Begin();
-  // The rows of one table, named as the table script names it. Returns the number of rows.
+  // The columns of a table's rows from its fields, for the table named as the table script names
+  // it. Raises EDataError for a name longer than the section's NameLimit.
+  DataTable Columns(const std::vector<engine::TFieldDef>& fields, const std::string& table_name) const;
+  // The rows of one table, its columns as Columns gave them for the reader's fields. Returns the
+  // number of rows.
+  std::uint64_t WriteTable(const DataTable& table, engine::RecordReader& reader, const DataProgress& progress = {});
+  // The same, with the columns of the reader's fields.
   std::uint64_t WriteTable(const std::string& table_name, engine::RecordReader& reader,
                            const DataProgress& progress = {});
   // The DataEnd line; raises EDataError listing the values the server cannot hold, if any.

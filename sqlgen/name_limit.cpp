@@ -1,23 +1,10 @@
 #include "sqlgen/name_limit.h"
 
-#include <charconv>
-
 namespace orvinel::sqlgen {
-
-std::size_t NameLimit(const tSQLStrings& phrases, const std::string& server) {
-  const std::string& text = phrases.NameLimit;
-  if (text.empty()) return 0;
-  std::size_t limit = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), limit);
-  if (error != std::errc() || end != text.data() + text.size() || limit == 0) {
-    throw ENameTooLong("The section [" + server + "] of SQL Maps.txt: NameLimit is not a number: " + text);
-  }
-  return limit;
-}
 
 void CheckNameLengths(const LineList& lines, const tSQLStrings& phrases, const std::string& server,
                       const std::string& table_name) {
-  const std::size_t limit = NameLimit(phrases, server);
+  const std::size_t limit = phrases.NameLimit;
   if (limit == 0 || phrases.FieldMask.empty()) return;
   const char opening = phrases.FieldMask.front();
   if (opening != '"' && opening != '`' && opening != '[') return;

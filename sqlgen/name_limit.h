@@ -16,9 +16,6 @@ class ENameTooLong : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The section's NameLimit in bytes; 0 when it has none.
-std::size_t NameLimit(const tSQLStrings& phrases, const std::string& server);
-
 // Raises ENameTooLong for the first name between the quote characters of FieldMask in `lines`
 // (the script of table `table_name`) that is longer than the section's NameLimit.
 void CheckNameLengths(const LineList& lines, const tSQLStrings& phrases, const std::string& server,

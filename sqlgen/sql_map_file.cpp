@@ -33,7 +33,45 @@ tTypeMap ParseTypeLine(std::string line) {
   return entry;
 }
 
+std::string LinePlace(const std::filesystem::path& file, std::size_t line) {
+  return "\"" + file.string() + "\" line " + std::to_string(line) + ": ";
+}
+
+// Reads the section's lines after its header up to END into `maps`.
+int LoadSection(SqlMapFile& file, const std::filesystem::path& map_path, const std::string& section_header,
+                SqlMaps& maps, Notices& notices) {
+  std::string line;
+  std::size_t count = 0;
+  bool in_types = false;
+  while (file.ReadLine(line) && line != kSectionEnd) {
+    if (line.find("{FieldTypes}") != std::string::npos) in_types = true;
+    if (line.empty()) continue;
+    if (in_types) {
+      if (count >= maps.TypeMap.size()) maps.TypeMap.resize(count + 1);
+      maps.TypeMap[count] = ParseTypeLine(line);
+      ++count;
+      continue;
+    }
+    bool known = false;
+    try {
+      known = ParsePhraseLine(line, maps.SqlPhrases);
+    } catch (const EPhraseValue& error) {
+      throw ESqlMapError(map_path, file.LineNumber(), error.what());
+    }
+    if (!known) {
+      std::string key;
+      NextMapField(line, key);
+      notices.ShowMessage(LinePlace(map_path, file.LineNumber()) + "the section " + section_header +
+                          " has no phrase \"" + key + "\"; the line is ignored.");
+    }
+  }
+  return static_cast<int>(count);
+}
+
 }  // namespace
+
+ESqlMapError::ESqlMapError(const std::filesystem::path& file, std::size_t line, const std::string& reason)
+    : std::runtime_error(LinePlace(file, line) + reason + "."), m_line(line) {}
 
 std::filesystem::path SqlMapPath(const std::filesystem::path& directory) { return directory / "SQL Maps.txt"; }
 
@@ -66,7 +104,9 @@ bool SqlMapFile::ReadLine(std::string& line) {
     line.clear();
     return false;
   }
-  return ReadTextLine(*buffer, line);
+  if (!ReadTextLine(*buffer, line)) return false;
+  ++m_line;
+  return true;
 }
 
 bool OpenSqlMapFile(SqlMapFile& file, const std::filesystem::path& path, Notices& notices) {
@@ -79,6 +119,7 @@ bool OpenSqlMapFile(SqlMapFile& file, const std::filesystem::path& path, Notices
     return false;
   }
   file.m_path = path;
+  file.m_line = 0;
   return true;
 }
 
@@ -130,27 +171,16 @@ int LoadSqlMaps(const std::filesystem::path& map_path, const std::string& sectio
   }
   std::string line;
   bool found = false;
-  while (file.ReadLine(line)) {
-    if (line == section_header) {
-      found = true;
-      break;
-    }
-  }
-  std::size_t count = 0;
-  bool in_types = false;
-  while (found && file.ReadLine(line) && line != kSectionEnd) {
-    if (line.find("{FieldTypes}") != std::string::npos) in_types = true;
-    if (line.empty()) continue;
-    if (in_types) {
-      if (count >= maps.TypeMap.size()) maps.TypeMap.resize(count + 1);
-      maps.TypeMap[count] = ParseTypeLine(line);
-      ++count;
-    } else {
-      ParsePhraseLine(line, maps.SqlPhrases);
-    }
+  while (!found && file.ReadLine(line)) found = line == section_header;
+  int count = 0;
+  if (found) {
+    // Into a copy, so that a line that cannot be loaded leaves the maps as they were.
+    SqlMaps loaded = maps;
+    count = LoadSection(file, map_path, section_header, loaded, notices);
+    maps = std::move(loaded);
   }
   CloseSqlMapFile(file);
-  return static_cast<int>(count);
+  return count;
 }
 
 }  // namespace orvinel::sqlgen

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,16 @@ namespace orvinel::sqlgen {
 // The words of the map file's frame: the section that lists the servers, and the line that ends a section.
 inline constexpr std::string_view kServersSection = "[Servers]";
 inline constexpr std::string_view kSectionEnd = "END";
+
+// A line of the map file that cannot be loaded; the message names the file and the line.
+class ESqlMapError : public std::runtime_error {
+ public:
+  ESqlMapError(const std::filesystem::path& file, std::size_t line, const std::string& reason);
+  std::size_t Line() const { return m_line; }
+
+ private:
+  std::size_t m_line;
+};
 
 // The map file "SQL Maps.txt" in a directory.
 std::filesystem::path SqlMapPath(const std::filesystem::path& directory);
@@ -39,7 +50,8 @@ void LoadServerList(const std::filesystem::path& map_path, Notices& notices, std
 // lines up to the line holding "{FieldTypes}", type lines from it on (that line itself is entry 0).
 // Returns the number of type entries filled, entry 0 included; 0 when the file cannot be opened
 // (after the notice "Cannot open SQL Maps.txt", `maps` untouched), the section is missing, or it
-// has no "{FieldTypes}" line.
+// has no "{FieldTypes}" line. A phrase line whose key names no phrase is a notice naming its line;
+// a malformed number, flag or date range raises ESqlMapError and leaves `maps` untouched.
 int LoadSqlMaps(const std::filesystem::path& map_path, const std::string& section_header, SqlMaps& maps,
                 Notices& notices);
 
@@ -49,12 +61,15 @@ class SqlMapFile {
  public:
   // Reads the next line without its end (CR LF, LF or a lone CR); false at the end of the file.
   bool ReadLine(std::string& line);
+  // The number of the line ReadLine gave last, from 1.
+  std::size_t LineNumber() const { return m_line; }
 
  private:
   friend bool OpenSqlMapFile(SqlMapFile& file, const std::filesystem::path& path, Notices& notices);
   friend void CloseSqlMapFile(SqlMapFile& file);
   std::ifstream m_stream;
   std::filesystem::path m_path;
+  std::size_t m_line = 0;
 };
 
 // False without a notice when no file is at `path`; false after the error notice "Error opening

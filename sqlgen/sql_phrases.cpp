@@ -1,7 +1,9 @@
 #include "sqlgen/sql_phrases.h"
 
 #include <array>
+#include <charconv>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "sqlgen/sql_map_file.h"
@@ -11,7 +13,7 @@ namespace {
 
 using PhraseMember = std::string tSQLStrings::*;
 
-constexpr std::array<std::pair<std::string_view, PhraseMember>, 43> kPhraseKeys = {{
+constexpr std::array<std::pair<std::string_view, PhraseMember>, 37> kPhraseKeys = {{
     {"StartComment", &tSQLStrings::StartComment},
     {"EndComment", &tSQLStrings::EndComment},
     {"CreateTable", &tSQLStrings::CreateTable},
@@ -41,20 +43,98 @@ constexpr std::array<std::pair<std::string_view, PhraseMember>, 43> kPhraseKeys 
     {"DataInsert", &tSQLStrings::DataInsert},
     {"DataCopy", &tSQLStrings::DataCopy},
     {"DataRowSeparator", &tSQLStrings::DataRowSeparator},
-    {"DataRows", &tSQLStrings::DataRows},
     {"DataControl", &tSQLStrings::DataControl},
     {"DataControlText", &tSQLStrings::DataControlText},
     {"DataIdentityStart", &tSQLStrings::DataIdentityStart},
     {"DataIdentityRestart", &tSQLStrings::DataIdentityRestart},
-    {"DataDateRange", &tSQLStrings::DataDateRange},
-    {"DataInvalid", &tSQLStrings::DataInvalid},
-    {"DataTextNul", &tSQLStrings::DataTextNul},
-    {"NameLimit", &tSQLStrings::NameLimit},
-    {"DataLiteralLimit", &tSQLStrings::DataLiteralLimit},
     {"DataPieceFirst", &tSQLStrings::DataPieceFirst},
     {"DataPieceNext", &tSQLStrings::DataPieceNext},
     {"DataPieceValue", &tSQLStrings::DataPieceValue},
     {"DataPieceEnd", &tSQLStrings::DataPieceEnd},
+}};
+
+// A whole number of at least `least`; an empty value gives `fallback`.
+std::size_t WholeNumber(std::string_view key, std::string_view value, std::size_t least, std::size_t fallback,
+                        std::string_view range) {
+  if (value.empty()) return fallback;
+  std::size_t number = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+  if (error != std::errc() || end != value.data() + value.size() || number < least) {
+    throw EPhraseValue(std::string(key) + " must be a whole number " + std::string(range) + ", not \"" +
+                       std::string(value) + "\"");
+  }
+  return number;
+}
+
+// A flag's one word, or nothing for its default.
+bool FlagSet(std::string_view key, std::string_view value, std::string_view word) {
+  if (value.empty()) return false;
+  if (value == word) return true;
+  throw EPhraseValue(std::string(key) + " must be " + std::string(word) + " or empty, not \"" + std::string(value) +
+                     "\"");
+}
+
+// Takes the digits of a date part off the front of `text`.
+bool TakeNumber(std::string_view& text, int& number) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc() || end == text.data()) return false;
+  text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+  return true;
+}
+
+// "yyyy-mm-dd" (the year may have a sign and more digits).
+bool ParseDate(std::string_view text, engine::CivilDate& date) {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  if (!TakeNumber(text, year) || !text.starts_with('-')) return false;
+  text.remove_prefix(1);
+  if (!TakeNumber(text, month) || !text.starts_with('-')) return false;
+  text.remove_prefix(1);
+  if (!TakeNumber(text, day) || !text.empty() || month < 1 || month > 12 || day < 1 || day > 31) return false;
+  date = {year, static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day)};
+  return true;
+}
+
+auto DateKey(const engine::CivilDate& date) { return std::make_tuple(date.year, date.month, date.day); }
+
+DateRange ParseDateRange(std::string_view value) {
+  DateRange range;
+  if (value.empty()) return range;
+  const auto blank = value.find(' ');
+  if (blank == std::string_view::npos || !ParseDate(value.substr(0, blank), range.first) ||
+      !ParseDate(value.substr(blank + 1), range.last) || DateKey(range.first) > DateKey(range.last)) {
+    throw EPhraseValue("DataDateRange must be two dates yyyy-mm-dd, the first not after the last, not \"" +
+                       std::string(value) + "\"");
+  }
+  return range;
+}
+
+using TypedParser = void (*)(std::string_view value, tSQLStrings& phrases);
+
+constexpr std::array<std::pair<std::string_view, TypedParser>, 6> kTypedKeys = {{
+    {"NameLimit",
+     [](std::string_view value, tSQLStrings& phrases) {
+       phrases.NameLimit = WholeNumber("NameLimit", value, 1, 0, "of bytes from 1");
+     }},
+    {"DataRows",
+     [](std::string_view value, tSQLStrings& phrases) {
+       phrases.DataRows = WholeNumber("DataRows", value, 1, 1, "of rows from 1");
+     }},
+    {"DataLiteralLimit",
+     [](std::string_view value, tSQLStrings& phrases) {
+       phrases.DataLiteralLimit = WholeNumber("DataLiteralLimit", value, 0, 0, "of characters (0 for no limit)");
+     }},
+    {"DataInvalid",
+     [](std::string_view value, tSQLStrings& phrases) {
+       phrases.DataInvalid = FlagSet("DataInvalid", value, "NULL") ? InvalidValues::write_null : InvalidValues::stop;
+     }},
+    {"DataTextNul",
+     [](std::string_view value, tSQLStrings& phrases) {
+       phrases.DataTextNul = FlagSet("DataTextNul", value, "NO") ? TextNul::refused : TextNul::held;
+     }},
+    {"DataDateRange",
+     [](std::string_view value, tSQLStrings& phrases) { phrases.DataDateRange = ParseDateRange(value); }},
 }};
 
 void BreakMark(std::string& text, const std::string& mark) {
@@ -87,7 +167,7 @@ CheckPlacement CheckPlacementOf(const tSQLStrings& phrases) {
   return CheckPlacement::none;
 }
 
-void ParsePhraseLine(const std::string& line, tSQLStrings& phrases) {
+bool ParsePhraseLine(const std::string& line, tSQLStrings& phrases) {
   std::string rest = line;
   std::string key;
   std::string value;
@@ -96,9 +176,16 @@ void ParsePhraseLine(const std::string& line, tSQLStrings& phrases) {
   for (const auto& [name, member] : kPhraseKeys) {
     if (key == name) {
       phrases.*member = std::move(value);
-      return;
+      return true;
     }
   }
+  for (const auto& [name, parse] : kTypedKeys) {
+    if (key == name) {
+      parse(value, phrases);
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace orvinel::sqlgen

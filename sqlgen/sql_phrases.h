@@ -1,9 +1,25 @@
 #pragma once
 
+#include <cstddef>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "engine/record_reader.h"
+
 namespace orvinel::sqlgen {
+
+// What a server does with a value it cannot hold: stop the data script, or write NULL ("NULL").
+enum class InvalidValues { stop, write_null };
+
+// Whether the server's text holds the character NUL ("NO": it does not).
+enum class TextNul { held, refused };
+
+// The first and last date the server holds.
+struct DateRange {
+  engine::CivilDate first{1, 1, 1};
+  engine::CivilDate last{9999, 12, 31};
+};
 
 // The phrases of one server section of the map file, each named after its key. A load assigns only
 // the keys its section holds; the others keep what an earlier load gave them.
@@ -43,20 +59,29 @@ struct tSQLStrings {
   std::string DataInsert;           // statement start: table (%0:s), column list (%1:s)
   std::string DataCopy;             // instead of DataInsert: a bulk load of tab-separated lines
   std::string DataRowSeparator;     // between the rows of one statement (default ",")
-  std::string DataRows;             // rows per statement (default 1)
   std::string DataControl;          // a control character (%d) inside a quoted value
   std::string DataControlText;      // a text with control characters, from its UTF-8 bytes in hex (%s)
   std::string DataIdentityStart;    // before a table with an autoincrement field: table, field
   std::string DataIdentityRestart;  // after it: table, field, highest value (%2:d), next (%3:d)
-  std::string DataDateRange;        // first and last date the server holds: "0001-01-01 9999-12-31"
-  std::string DataInvalid;          // "NULL": a value the server cannot hold is written as NULL
-  std::string DataTextNul;          // "NO": the server's text cannot hold the character NUL
-  std::string NameLimit;            // the longest name the server takes, in bytes
-  std::string DataLiteralLimit;     // longest value text of one statement; longer ones go in pieces
   std::string DataPieceFirst;       // first piece of value %0:d: %1:s its literal
   std::string DataPieceNext;        // each further piece
   std::string DataPieceValue;       // what stands in the row for the pieced value %0:d
   std::string DataPieceEnd;         // after the row that used pieces
+
+  // Values read as numbers, flags and dates when the section is loaded; an empty value gives the
+  // default written here.
+  std::size_t NameLimit = 0;             // the longest name the server takes, in bytes; 0: any
+  std::size_t DataRows = 1;              // rows per statement
+  std::size_t DataLiteralLimit = 0;      // longest value text of one statement, longer ones go in pieces; 0: any
+  InvalidValues DataInvalid = InvalidValues::stop;
+  TextNul DataTextNul = TextNul::held;
+  DateRange DataDateRange;              // "0001-01-01 9999-12-31"
+};
+
+// A phrase's value is not of its kind ("DataRows must be a whole number from 1, not \"x\"").
+class EPhraseValue : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 // Where a table's checks go, as "CheckSplit" says: inside its CREATE TABLE ("FALSE"), or as
@@ -65,8 +90,9 @@ enum class CheckPlacement { none, in_table, separate };
 CheckPlacement CheckPlacementOf(const tSQLStrings& phrases);
 
 // Sets the phrase named by the line's key (the text before the first "~") to its value (the text
-// up to the next "~"). A key that names no phrase leaves the line without effect.
-void ParsePhraseLine(const std::string& line, tSQLStrings& phrases);
+// up to the next "~"). Returns false, leaving the phrases as they were, when the key names no
+// phrase; raises EPhraseValue for a number, flag or date range that is malformed.
+bool ParsePhraseLine(const std::string& line, tSQLStrings& phrases);
 
 // A name or value made inert inside a comment of the script: every comment mark of the section
 // (StartComment, EndComment) is broken by a space (a one-character mark becomes "_"), so the text

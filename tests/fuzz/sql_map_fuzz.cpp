@@ -55,7 +55,12 @@ ORVINEL_FUZZ_TARGET(sql_map, data, size) {
   std::vector<std::string> servers;
   orvinel::sqlgen::LoadServerList(map_path, notices, servers);
   orvinel::sqlgen::SqlMaps maps;
-  const int entry_count = orvinel::sqlgen::LoadSqlMaps(map_path, "[A]", maps, notices);
+  int entry_count = 0;
+  try {
+    entry_count = orvinel::sqlgen::LoadSqlMaps(map_path, "[A]", maps, notices);
+  } catch (const orvinel::sqlgen::ESqlMapError&) {
+    return 0;
+  }
   if (entry_count < 0 || static_cast<std::size_t>(entry_count) > maps.TypeMap.size()) abort();
   FormatEach(maps, entry_count);
   return 0;

@@ -27,6 +27,10 @@ class MapFileTest : public ::testing::Test {
     return targets;
   }
   int Load(const std::string& header) { return LoadSqlMaps(SqlMapPath(directory.Path()), header, maps, notices); }
+  // How a message names a line of the map file.
+  std::string Place(int line) const {
+    return "\"" + SqlMapPath(directory.Path()).string() + "\" line " + std::to_string(line) + ": ";
+  }
 
   TempDirectory directory;
   RecordingNotices notices;
@@ -90,7 +94,73 @@ TEST_F(MapFileTest, SectionPhrasesAndTypes) {
   EXPECT_TRUE(maps.TypeMap[3].UsesNullPhrase);  // "N" is a flag like any other text
   EXPECT_EQ(maps.TypeMap[4].TypeName, "Check");
   EXPECT_EQ(maps.TypeMap[4].SqlType, "ignored");
+  EXPECT_EQ(notices.shown,
+            (std::vector<std::string>{Place(13) + "the section [Alpha] has no phrase \"Foo\"; the line is ignored.",
+                                      Place(14) + "the section [Alpha] has no phrase \"free text\"; the line is ignored."}));
+}
+
+TEST_F(MapFileTest, NumbersFlagsAndDatesAreTypedAtLoad) {
+  WriteMap("[Alpha]\nNameLimit~63\nDataRows~500\nDataLiteralLimit~0\nDataInvalid~NULL\nDataTextNul~NO\n"
+           "DataDateRange~-0044-03-15 9999-12-31\n{FieldTypes}\nEND\n"
+           "[Beta]\nDataRows~\nDataInvalid~\n{FieldTypes}\nEND\n");
+  ASSERT_EQ(Load("[Alpha]"), 1);
+  const tSQLStrings& phrases = maps.SqlPhrases;
+  EXPECT_EQ(phrases.NameLimit, 63u);
+  EXPECT_EQ(phrases.DataRows, 500u);
+  EXPECT_EQ(phrases.DataLiteralLimit, 0u);
+  EXPECT_EQ(phrases.DataInvalid, InvalidValues::write_null);
+  EXPECT_EQ(phrases.DataTextNul, TextNul::refused);
+  EXPECT_EQ(phrases.DataDateRange.first, (engine::CivilDate{-44, 3, 15}));
+  EXPECT_EQ(phrases.DataDateRange.last, (engine::CivilDate{9999, 12, 31}));
+  // An empty value is the default; what the section does not name stays as the earlier load left it.
+  ASSERT_EQ(Load("[Beta]"), 1);
+  EXPECT_EQ(phrases.DataRows, 1u);
+  EXPECT_EQ(phrases.DataInvalid, InvalidValues::stop);
+  EXPECT_EQ(phrases.NameLimit, 63u);
   EXPECT_TRUE(notices.shown.empty());
+}
+
+TEST_F(MapFileTest, MalformedValuesStopTheLoadNamingTheirLine) {
+  struct Case {
+    const char* name;
+    const char* line;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"rows not a number", "DataRows~five", "DataRows must be a whole number of rows from 1, not \"five\""},
+      {"no rows", "DataRows~0", "DataRows must be a whole number of rows from 1, not \"0\""},
+      {"rows with a blank", "DataRows~500 ", "DataRows must be a whole number of rows from 1, not \"500 \""},
+      {"negative literal limit", "DataLiteralLimit~-1",
+       "DataLiteralLimit must be a whole number of characters (0 for no limit), not \"-1\""},
+      {"literal limit past any size", "DataLiteralLimit~99999999999999999999999",
+       "DataLiteralLimit must be a whole number of characters (0 for no limit), not \"99999999999999999999999\""},
+      {"name limit of 0", "NameLimit~0", "NameLimit must be a whole number of bytes from 1, not \"0\""},
+      {"name limit with a unit", "NameLimit~63 bytes",
+       "NameLimit must be a whole number of bytes from 1, not \"63 bytes\""},
+      {"flag in lower case", "DataInvalid~null", "DataInvalid must be NULL or empty, not \"null\""},
+      {"flag with another word", "DataTextNul~YES", "DataTextNul must be NO or empty, not \"YES\""},
+      {"one date", "DataDateRange~1900-01-01",
+       "DataDateRange must be two dates yyyy-mm-dd, the first not after the last, not \"1900-01-01\""},
+      {"no such month", "DataDateRange~1900-13-01 2099-12-31",
+       "DataDateRange must be two dates yyyy-mm-dd, the first not after the last, not \"1900-13-01 2099-12-31\""},
+      {"dates the wrong way round", "DataDateRange~2099-12-31 1900-01-01",
+       "DataDateRange must be two dates yyyy-mm-dd, the first not after the last, not \"2099-12-31 1900-01-01\""},
+      {"text after a date", "DataDateRange~1900-01-01 2099-12-31x",
+       "DataDateRange must be two dates yyyy-mm-dd, the first not after the last, not \"1900-01-01 2099-12-31x\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteMap("[Servers]\n1=Alpha\nEND\n[Alpha]\nEOL~;\n\n" + std::string(c.line) + "\n{FieldTypes}\nEND\n");
+    maps = SqlMaps();
+    try {
+      Load("[Alpha]");
+      ADD_FAILURE() << "no error";
+    } catch (const ESqlMapError& error) {
+      EXPECT_EQ(error.Line(), 7u);
+      EXPECT_EQ(std::string(error.what()), Place(7) + c.reason + ".");
+    }
+    EXPECT_EQ(maps.SqlPhrases.EOL, "");  // nothing of the section is taken
+  }
 }
 
 TEST_F(MapFileTest, LaterLoadsKeepWhatTheirSectionLacks) {
@@ -149,7 +219,10 @@ TEST_F(MapFileTest, HostileFilesLoadWithoutHarm) {
     if (round % 2 == 0) text = "[Servers]\n" + text + "\n[Alpha]\n" + text;
     WriteMap(text);
     Servers();
-    Load("[Alpha]");
+    try {
+      Load("[Alpha]");
+    } catch (const ESqlMapError&) {
+    }
   }
 
   WriteMap("[Servers]\n" + std::string(2'000'000, 'x') + "\nEND\n[Alpha]\nEOL~" + std::string(1'000'000, ';') + "\n");

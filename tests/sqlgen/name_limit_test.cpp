@@ -30,7 +30,7 @@ TEST(NameLimit, NamesLongerThanTheLimitStopTheScriptNamingThem) {
     SCOPED_TRACE(c.name);
     sqlgen::tSQLStrings phrases;
     phrases.FieldMask = c.mask;
-    phrases.NameLimit = "5";
+    phrases.NameLimit = 5;
     try {
       CheckNameLengths({c.line}, phrases, "Tiny", "t");
       EXPECT_STREQ(c.error, "");

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/record_reader.h"
+#include "sqlgen/data_columns.h"
+#include "sqlgen/data_output.h"
+#include "sqlgen/value_text.h"
+
+namespace orvinel::sqlgen {
+
+// The rows of one table as a bulk load: the DataCopy statement, one line a row with the values
+// separated by TAB (NULL as \N), and "\." after the last.
+class CopyRows {
+ public:
+  CopyRows(DataOutput& output, ValueText& value_text, const DataTable& table)
+      : m_output(output), m_value_text(value_text), m_table(table) {}
+
+  void Start() { m_output.Line(m_table.statement_start); }
+  void Add(std::uint64_t record, const std::vector<engine::FieldValue>& values);
+  void Finish() { m_output.Line("\\."); }
+
+ private:
+  DataOutput& m_output;
+  ValueText& m_value_text;
+  const DataTable& m_table;
+};
+
+}  // namespace orvinel::sqlgen

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/record_reader.h"
+#include "sqlgen/data_columns.h"
+#include "sqlgen/data_output.h"
+#include "sqlgen/data_settings.h"
+#include "sqlgen/value_text.h"
+
+namespace orvinel::sqlgen {
+
+// The rows of one table as INSERT statements of DataRows rows each. A row whose values pass the
+// section's DataLiteralLimit gets a statement of its own, its longest values sent in pieces first.
+class InsertRows {
+ public:
+  InsertRows(const DataSettings& settings, DataOutput& output, ValueText& value_text, const DataTable& table);
+
+  void Start() {}
+  void Add(std::uint64_t record, const std::vector<engine::FieldValue>& values);
+  void Finish() { CloseStatement(); }
+
+ private:
+  std::size_t ReadLiterals(std::uint64_t record, const std::vector<engine::FieldValue>& values);
+  bool PieceLongValues(std::uint64_t record, const std::vector<engine::FieldValue>& values, std::size_t row_bytes);
+  void WritePieces(std::int64_t number, const DataColumn& column);
+  void AppendLiteral(std::string& out, const DataColumn& column, std::string_view text) const;
+  bool UsesControlText(std::string_view text) const;
+  void WriteRowAlone(bool pieced);
+  void AddRowToStatement();
+  void CloseStatement();
+
+  const DataSettings& m_settings;
+  DataOutput& m_output;
+  ValueText& m_value_text;
+  const DataTable& m_table;
+  std::vector<std::string> m_literals;
+  std::vector<bool> m_literal_is_null;  // NULL, or a value already sent in pieces
+  std::string m_row;
+  std::size_t m_rows_in_statement = 0;
+  std::size_t m_statement_bytes = 0;
+};
+
+}  // namespace orvinel::sqlgen

@@ -1,0 +1,254 @@
+#include "sqlgen/value_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <tuple>
+
+#include "common/utf8.h"
+#include "sqlgen/sql_literals.h"
+
+namespace orvinel::sqlgen {
+namespace {
+
+using Kind = engine::FieldValue::Kind;
+
+// Writes `value` as `width` digits (more when it needs them) at `at`; returns the end.
+char* PutDigits(char* at, unsigned value, int width) {
+  char digits[12];
+  int length = 0;
+  do {
+    digits[length++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0 || length < width);
+  while (length > 0) *at++ = digits[--length];
+  return at;
+}
+
+void AppendDate(std::string& out, const engine::CivilDate& date) {
+  if (date.year >= 0 && date.year <= 9999) {
+    // The common case without a loop: four digits of year, two of month and day.
+    const auto year = static_cast<unsigned>(date.year);
+    const char digits[10] = {static_cast<char>('0' + year / 1000),      static_cast<char>('0' + year / 100 % 10),
+                             static_cast<char>('0' + year / 10 % 10),   static_cast<char>('0' + year % 10),
+                             '-',
+                             static_cast<char>('0' + date.month / 10),  static_cast<char>('0' + date.month % 10),
+                             '-',
+                             static_cast<char>('0' + date.day / 10),    static_cast<char>('0' + date.day % 10)};
+    out.append(digits, sizeof digits);
+    return;
+  }
+  char text[24];
+  char* end = text;
+  if (date.year < 0) *end++ = '-';
+  end = PutDigits(end, static_cast<unsigned>(date.year < 0 ? -date.year : date.year), 4);
+  *end++ = '-';
+  end = PutDigits(end, date.month, 2);
+  *end++ = '-';
+  end = PutDigits(end, date.day, 2);
+  out.append(text, end);
+}
+
+void AppendTime(std::string& out, std::int32_t millisecond) {
+  const auto ms = static_cast<unsigned>(millisecond);
+  char text[24];
+  char* end = PutDigits(text, ms / 3600000, 2);
+  *end++ = ':';
+  end = PutDigits(end, ms / 60000 % 60, 2);
+  *end++ = ':';
+  end = PutDigits(end, ms / 1000 % 60, 2);
+  *end++ = '.';
+  end = PutDigits(end, ms % 1000, 3);
+  out.append(text, end);
+}
+
+bool IsAscii(std::string_view bytes) {
+  std::size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + at, 8);
+    if (word & 0x8080808080808080ull) return false;
+  }
+  for (; at < bytes.size(); ++at) {
+    if (static_cast<unsigned char>(bytes[at]) >= 0x80) return false;
+  }
+  return true;
+}
+
+// Whether the text holds a NUL byte: eight bytes at a time, as most texts hold none.
+bool HoldsNul(std::string_view text) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+  const auto holds_zero = [](std::uint64_t word) { return ((word - kOnes) & ~word & kHighBits) != 0; };
+  std::size_t at = 0;
+  for (std::uint64_t word; at + 8 <= text.size(); at += 8) {
+    std::memcpy(&word, text.data() + at, 8);
+    if (holds_zero(word)) return true;
+  }
+  if (at == text.size()) return false;
+  // The rest in one word, padded with ones.
+  std::uint64_t word = ~0ull;
+  std::memcpy(&word, text.data() + at, text.size() - at);
+  return holds_zero(word);
+}
+
+template <typename Number>
+void AppendNumber(std::string& out, Number number) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
+  out.append(buffer, result.ptr);
+}
+
+// Digits before and after the point of an exact decimal text ("-12.50" → 2 and 2).
+std::pair<int, int> DecimalDigits(std::string_view text) {
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+  // Short texts: a loop costs less than a library search.
+  std::size_t point = 0;
+  while (point < text.size() && text[point] != '.') ++point;
+  if (point == text.size()) point = std::string_view::npos;
+  std::string_view whole = text.substr(0, point);
+  while (whole.size() > 1 && whole.front() == '0') whole.remove_prefix(1);
+  if (whole == "0") whole = {};
+  std::string_view fraction = point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
+  while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+  return {static_cast<int>(whole.size()), static_cast<int>(fraction.size())};
+}
+
+bool FitsNumeric(std::string_view text, const std::pair<int, int>& precision_scale) {
+  const auto [whole, fraction] = DecimalDigits(text);
+  return fraction <= precision_scale.second && whole <= precision_scale.first - precision_scale.second;
+}
+
+auto DateKey(const engine::CivilDate& date) { return std::make_tuple(date.year, date.month, date.day); }
+
+}  // namespace
+
+void ValueText::StartTable(const std::string& table_name, engine::RecordReader& reader) {
+  m_table_name = table_name;
+  m_reader = &reader;
+}
+
+bool ValueText::Read(std::uint64_t record, const DataColumn& column, const engine::FieldValue& value) {
+  m_raw.clear();
+  m_text = {};
+  m_is_text = false;
+  const bool present = Format(record, column, value);
+  if (m_text.empty()) m_text = m_raw;
+  return present;
+}
+
+// The kinds that arrive as text point `m_text` at it, the others write `m_raw`.
+bool ValueText::Format(std::uint64_t record, const DataColumn& column, const engine::FieldValue& value) {
+  switch (value.kind) {
+    case Kind::null:
+      return false;
+    case Kind::invalid:
+      Problem(record, column, "the stored value cannot be read: " + value.text);
+      return false;
+    case Kind::integer:
+      AppendNumber(m_raw, value.integer);
+      return true;
+    case Kind::number:
+      return FormatNumber(record, column, value.number);
+    case Kind::decimal:
+      m_text = value.text;
+      return !column.numeric || FitsColumn(record, column, m_text);
+    case Kind::boolean:
+      m_raw = value.integer ? m_settings.true_text : m_settings.false_text;
+      return true;
+    case Kind::date:
+    case Kind::timestamp:
+      return FormatDate(record, column, value);
+    case Kind::time:
+      AppendTime(m_raw, value.millisecond);
+      return true;
+    case Kind::text:
+    case Kind::bytes:
+      return FormatText(record, column, value);
+  }
+  return false;
+}
+
+bool ValueText::FormatNumber(std::uint64_t record, const DataColumn& column, double number) {
+  if (!std::isfinite(number)) {
+    Problem(record, column, "the value is not a finite number");
+    return false;
+  }
+  if (number == 0) {
+    m_raw = "0";
+  } else {
+    AppendNumber(m_raw, number);
+  }
+  if (!column.numeric) return true;
+  // The shortest text that reads back as the same double; more decimals than the column keeps
+  // would be rounded by the server. A double holds 15 significant digits for sure: money kept as a
+  // double (134.85000000000002) is written as those digits (134.85) when they fit the column.
+  if (m_raw.find('e') == std::string::npos && !FitsNumeric(m_raw, *column.numeric)) {
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%.15g", number);
+    if (std::strchr(digits, 'e') == nullptr && FitsNumeric(digits, *column.numeric)) m_raw = digits;
+  }
+  if (m_raw.find('e') == std::string::npos) return FitsColumn(record, column, m_raw);
+  return true;
+}
+
+bool ValueText::FormatDate(std::uint64_t record, const DataColumn& column, const engine::FieldValue& value) {
+  const DateRange& range = m_settings.phrases.DataDateRange;
+  if (DateKey(value.date) < DateKey(range.first) || DateKey(value.date) > DateKey(range.last)) {
+    std::string date;
+    AppendDate(date, value.date);
+    Problem(record, column, "the date " + date + " is outside the range the server holds");
+    return false;
+  }
+  AppendDate(m_raw, value.date);
+  if (value.kind == Kind::timestamp) {
+    m_raw += ' ';
+    AppendTime(m_raw, value.millisecond);
+  }
+  return true;
+}
+
+bool ValueText::FormatText(std::uint64_t record, const DataColumn& column, const engine::FieldValue& value) {
+  if (column.value_class == ValueClass::binary) {
+    AppendHex(m_raw, value.text);
+    return true;
+  }
+  m_is_text = true;
+  if ((value.kind == Kind::bytes || column.value_class == ValueClass::memo) && value.kind != Kind::text &&
+      !IsAscii(value.text)) {
+    m_reader->MemoText(value.text, m_raw);
+    m_text = m_raw;
+  } else {
+    m_text = value.text;
+  }
+  if (m_settings.phrases.DataTextNul == TextNul::refused && HoldsNul(m_text)) {
+    Problem(record, column, "the text holds the character NUL, which " + m_settings.server + " text cannot hold");
+    return false;
+  }
+  if (column.max_characters && m_text.size() > *column.max_characters) {
+    const std::size_t characters = CodePointCount(m_text);
+    if (characters > *column.max_characters) {
+      Problem(record, column, "the text of " + std::to_string(characters) + " characters is longer than its column (" +
+                                  std::to_string(*column.max_characters) + ")");
+      return false;
+    }
+  }
+  return true;
+}
+
+// Whether a decimal text fits the precision and scale of an exact numeric column; a problem when
+// it does not.
+bool ValueText::FitsColumn(std::uint64_t record, const DataColumn& column, std::string_view decimal) {
+  if (FitsNumeric(decimal, *column.numeric)) return true;
+  Problem(record, column, "the value " + std::string(decimal) + " does not fit the column's precision and scale (" +
+                              std::to_string(column.numeric->first) + "," + std::to_string(column.numeric->second) +
+                              ")");
+  return false;
+}
+
+void ValueText::Problem(std::uint64_t record, const DataColumn& column, const std::string& reason) {
+  m_problems.Add(m_table_name, record, column.field.Name, reason);
+}
+
+}  // namespace orvinel::sqlgen
