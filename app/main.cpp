@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/ending_signals.h"
 #include "app/headless_run.h"
 #include "app/window_run.h"
 #include "shell/command_line.h"
@@ -8,6 +9,7 @@
 
 int main(int argc, char* argv[]) {
   using namespace orvinel;
+  app::RemoveTempFilesOnEndingSignals();
   const auto parameters = shell::ProgramParameters(argc, argv);
   switch (shell::FindProgramOption(parameters)) {
     case shell::ProgramOption::help: {

@@ -136,7 +136,7 @@ std::string GeneralFloatText(double value, int significant) {
   if (exponent < 0) {
     return text + "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
   }
-  const auto integer_digits = static_cast<std::size_t>(exponent + 1);
+  const auto integer_digits = static_cast<std::size_t>(exponent) + 1;
   if (digits.size() <= integer_digits) return text + digits + std::string(integer_digits - digits.size(), '0');
   return text + digits.substr(0, integer_digits) + "." + digits.substr(integer_digits);
 }

@@ -8,10 +8,8 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fstream>
-#include <mutex>
 
 namespace orvinel {
 namespace {
@@ -64,38 +62,14 @@ std::filesystem::path FollowLinks(std::filesystem::path path) {
   RaiseFileError("follow the link", path, ELOOP);
 }
 
-// Temporary files being written, for the signal handler to remove when SIGINT or SIGTERM ends the
-// program between a write and its rename. Fixed slots: the handler may touch nothing else.
+// Temporary files being written, for a signal handler to remove when a signal ends the program
+// between a write and its rename. Fixed slots: the handler may touch nothing else.
 struct TempFileSlot {
   enum State { kFree, kFilling, kHeld };
   std::atomic<int> state{kFree};
   char name[PATH_MAX]{};
 };
 std::array<TempFileSlot, 16> g_temp_files;
-
-extern "C" void RemoveTempFilesAndExit(int signal_number) {
-  for (auto& slot : g_temp_files) {
-    if (slot.state.load() == TempFileSlot::kHeld) ::unlink(slot.name);
-  }
-  ::signal(signal_number, SIG_DFL);
-  ::raise(signal_number);
-}
-
-// Installs the handler once, for signals whose disposition is still the default (a program that
-// handles them itself keeps its handler).
-void CleanUpTempFilesOnSignal() {
-  static std::once_flag installed;
-  std::call_once(installed, [] {
-    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-      struct sigaction current {};
-      if (::sigaction(signal_number, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
-      struct sigaction handler {};
-      handler.sa_handler = RemoveTempFilesAndExit;
-      sigemptyset(&handler.sa_mask);
-      ::sigaction(signal_number, &handler, nullptr);
-    }
-  });
-}
 
 // The slot now holding the name, or -1 when all are taken (that file is then left to chance).
 int RegisterTempFile(const std::string& name) {
@@ -119,12 +93,17 @@ void ReleaseTempFile(int& slot) {
 
 }  // namespace
 
+void RemovePendingTempFiles() noexcept {
+  for (auto& slot : g_temp_files) {
+    if (slot.state.load() == TempFileSlot::kHeld) ::unlink(slot.name);
+  }
+}
+
 constexpr std::size_t kWriteBufferBytes = 1 << 20;
 constexpr std::size_t kDirectWriteBytes = 1 << 16;
 
 AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& path) : m_path(FollowLinks(path)) {
   if (path.empty() || !path.has_filename()) RaiseFileError("create", path, EISDIR);
-  CleanUpTempFilesOnSignal();
   const std::filesystem::path directory =
       m_path.parent_path().empty() ? std::filesystem::path(".") : m_path.parent_path();
   m_temp_name = TempFileName(directory, m_path.filename().string());

@@ -23,9 +23,9 @@ void WriteTextFile(const std::filesystem::path& path, const LineList& lines);
 
 // A file written piece by piece and replaced atomically: the bytes go to a file beside the target,
 // which takes the target's name at Commit only. Destroyed without Commit (a failure, a cancel), it
-// removes its file and leaves the target as it was; so does SIGINT, SIGTERM or SIGHUP while the
-// program leaves those signals to their default. A path through symbolic links writes the file
-// they lead to and keeps the links. Writes are buffered; errors raise EFileError.
+// removes its file and leaves the target as it was; a signal that ends the program does too when
+// its handler calls RemovePendingTempFiles. A path through symbolic links writes the file they lead
+// to and keeps the links. Writes are buffered; errors raise EFileError.
 class AtomicFileWriter {
  public:
   explicit AtomicFileWriter(const std::filesystem::path& path);
@@ -46,6 +46,10 @@ class AtomicFileWriter {
   int m_fd = -1;
   std::string m_buffer;
 };
+
+// Removes the files of the AtomicFileWriters neither committed nor destroyed yet: for the handler of
+// a signal that ends the program. Async-signal-safe; the writers are not to be used afterwards.
+void RemovePendingTempFiles() noexcept;
 
 // A text file written line by line as 8-bit text, each line ended by CR LF, no byte-order mark;
 // it replaces the target at Commit only (see AtomicFileWriter).

@@ -289,7 +289,7 @@ bool TextDecoder::DecodeByTable(std::string_view bytes, const ByteTable& table, 
 }
 
 bool TextDecoder::DecodeMultiByte(std::string_view bytes, std::string& text) {
-  const auto converter = static_cast<iconv_t>(m_converter);
+  auto* const converter = static_cast<iconv_t>(m_converter);
   text.clear();
   ::iconv(converter, nullptr, nullptr, nullptr, nullptr);
   char* in_ptr = const_cast<char*>(bytes.data());

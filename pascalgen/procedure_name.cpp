@@ -30,7 +30,7 @@ std::string ProcedureName(const CreationUnitState& state, std::string_view prefi
   }
   if (!IsDeclared(state, name)) return name;
   for (int suffix = 2;; ++suffix) {
-    const std::string numbered = name + "_" + std::to_string(suffix);
+    std::string numbered = name + "_" + std::to_string(suffix);
     if (!IsDeclared(state, numbered)) return numbered;
   }
 }

@@ -22,7 +22,7 @@ void ForEachRecord(engine::DBIResult (*open)(engine::hDBIDb, const char*, const 
 }
 
 std::string LookupText(const engine::VCHKDesc& check) {
-  const std::string lookup_table = ExtractFileName(engine::FixedText(check.szLkupTblName));
+  std::string lookup_table = ExtractFileName(engine::FixedText(check.szLkupTblName));
   switch (check.elkupType) {
     case engine::lkupNONE: return lookup_table;
     case engine::lkupPRIVATE: return lookup_table + " (fill)";
@@ -39,13 +39,14 @@ std::vector<std::string> FieldNames(const engine::TTable& table, const std::uint
                                     std::uint16_t count) {
   std::vector<std::string> names;
   const int fields = std::min<int>(count, engine::DBIMAXFLDSINKEY);
+  names.reserve(static_cast<std::size_t>(fields));
   for (int i = 0; i < fields; ++i) names.push_back(table.Fields[numbers[i] - 1].FieldName);
   return names;
 }
 
 // The listed name of the table a constraint names by path: same file name, else same base name.
 std::string ListedName(const std::vector<std::string>& listed, const std::string& path) {
-  const std::string file_name = ExtractFileName(path);
+  std::string file_name = ExtractFileName(path);
   for (const auto& name : listed) {
     if (SameName(name, file_name)) return name;
   }

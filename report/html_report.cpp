@@ -8,6 +8,7 @@ namespace orvinel::report {
 namespace {
 
 constexpr const char* kStyleSheet[] = {
+    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): a long rule goes on over the next line
     "body{font:15px/1.45 system-ui,-apple-system,\"Segoe UI\",Roboto,Helvetica,Arial,sans-serif;color:#1d2430;"
     "background:#fff;max-width:72rem;margin:0 auto;padding:0 1rem 3rem}",
     "h1{font-size:1.6rem;margin:1.2rem 0 .2rem;overflow-wrap:anywhere}",

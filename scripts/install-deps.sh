@@ -3,7 +3,8 @@
 # checks need.
 # Runs as root; installs only what is missing. With --fuzz it adds Clang and its libFuzzer and
 # sanitizer runtimes for scripts/fuzz.sh; with --screenshots the virtual display that
-# scripts/screenshots.sh draws the window on.
+# scripts/screenshots.sh draws the window on; with --lint clang-tidy for scripts/lint.sh and
+# clang-format for the layout in .clang-format.
 set -euo pipefail
 
 packages=(
@@ -23,6 +24,9 @@ if [[ "${1:-}" == "--fuzz" ]]; then
 fi
 if [[ "${1:-}" == "--screenshots" ]]; then
   packages+=(xvfb xauth)
+fi
+if [[ "${1:-}" == "--lint" ]]; then
+  packages+=(clang-tidy clang-format)
 fi
 
 missing=()

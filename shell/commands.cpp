@@ -48,6 +48,7 @@ void ChooseTableFiles(Workspace& workspace, const std::vector<std::filesystem::p
   std::string directory = files.front().parent_path().string();
   if (directory.empty() || directory.back() != '/') directory += '/';
   std::vector<std::string> names;
+  names.reserve(files.size());
   for (const auto& file : files) names.push_back(file.filename().string());
   SortTableNames(names);
 

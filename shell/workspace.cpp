@@ -95,7 +95,7 @@ void Workspace::ListSourceTables() {
 std::filesystem::path Workspace::MapFile() {
   if (m_map_file) return *m_map_file;
   const std::vector<std::filesystem::path> directories = MapFileDirectories(state.StartupDirectory);
-  const std::filesystem::path found = sqlgen::FindSqlMapFile(directories);
+  std::filesystem::path found = sqlgen::FindSqlMapFile(directories);
   std::error_code error;
   if (std::filesystem::is_regular_file(found, error)) m_map_file = found;
   return found;

@@ -41,14 +41,12 @@ std::vector<std::string> MastersBeforeDependents(const std::vector<TableDependen
   order.reserve(count);
   while (order.size() < count) {
     while (!ready.empty() && placed[ready.top()]) ready.pop();
-    std::size_t next = count;
-    if (!ready.empty()) {
-      next = ready.top();
-      ready.pop();
-    } else {
+    if (ready.empty()) {
       while (placed[first_unplaced]) ++first_unplaced;
-      next = first_unplaced;
+      ready.push(first_unplaced);
     }
+    const std::size_t next = ready.top();
+    ready.pop();
     placed[next] = true;
     order.push_back(tables[next].table_name);
     for (const std::size_t dependent : dependents[next]) {

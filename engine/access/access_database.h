@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -38,6 +39,8 @@ class AccessDatabase {
   bool IsJet3() const;
   int CodePage() const;
   MdbHandle* Handle() const { return m_handle; }
+  // The whole pages the file holds.
+  std::uint64_t PageCount() const { return m_page_count; }
 
   // The user tables (no system tables, no linked tables), in catalog order.
   std::vector<std::string> UserTableNames() const;
@@ -59,6 +62,7 @@ class AccessDatabase {
   std::filesystem::path m_file;
   AccessHeader m_header;
   MdbHandle* m_handle = nullptr;
+  std::uint64_t m_page_count = 0;
 };
 
 }  // namespace orvinel::engine::access

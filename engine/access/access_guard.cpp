@@ -18,10 +18,16 @@
 #include <optional>
 #include <string>
 
+#include "engine/access/library_output.h"
 #include "engine/dbi_errors.h"
 
 namespace orvinel::engine::access {
 namespace {
+
+// What a scope keeps of the library's messages: its first lines, each cut to a length that still
+// holds a page number and the bytes expected and found.
+constexpr std::size_t kKeptLines = 4;
+constexpr std::size_t kKeptLineLength = 240;
 
 constexpr int kProbeFinished = 0;
 constexpr int kProbeFailed = 1;
@@ -177,30 +183,47 @@ void RunIsolated(const std::filesystem::path& file, const std::function<void()>&
   }
 }
 
-QuietStandardError::QuietStandardError() {
-  std::fflush(stdout);
-  std::fflush(stderr);
-  m_saved_output = dup(STDOUT_FILENO);
-  m_saved_error = dup(STDERR_FILENO);
-  const int null_device = open("/dev/null", O_WRONLY);
-  if (null_device >= 0) {
-    dup2(null_device, STDOUT_FILENO);
-    dup2(null_device, STDERR_FILENO);
-    close(null_device);
+void KeepLibraryText(LibraryMessages& keeper, const char* text, std::size_t length) noexcept {
+  // Called from the library's C code, which an exception must not cross: words that find no
+  // memory are dropped.
+  try {
+    keeper.Keep({text, length});
+  } catch (...) {
   }
 }
 
-QuietStandardError::~QuietStandardError() {
-  std::fflush(stdout);
-  std::fflush(stderr);
-  if (m_saved_output >= 0) {
-    dup2(m_saved_output, STDOUT_FILENO);
-    close(m_saved_output);
+LibraryMessages::LibraryMessages() : m_outer(SwapLibraryKeeper(this)) {}
+
+LibraryMessages::~LibraryMessages() { SwapLibraryKeeper(m_outer); }
+
+void LibraryMessages::Keep(std::string_view text) {
+  for (const char character : text) {
+    if (character == '\n') {
+      m_line_open = false;
+      continue;
+    }
+    if (!m_line_open) {
+      m_line_open = true;
+      if (m_lines.size() < kKeptLines && m_more_lines == 0) {
+        m_lines.emplace_back();
+      } else {
+        ++m_more_lines;
+      }
+    }
+    if (m_more_lines == 0 && m_lines.back().size() < kKeptLineLength) m_lines.back() += character;
   }
-  if (m_saved_error >= 0) {
-    dup2(m_saved_error, STDERR_FILENO);
-    close(m_saved_error);
+}
+
+std::string LibraryMessages::Explain(const std::string& what) const {
+  std::string words;
+  for (const auto& line : m_lines) {
+    const auto end = line.find_last_not_of(" \t\r");
+    if (end == std::string::npos) continue;
+    words += (words.empty() ? "" : "; ") + line.substr(0, end + 1);
   }
+  if (words.empty()) return what;
+  if (m_more_lines > 0) words += "; " + CountOf(m_more_lines, "more line", "more lines");
+  return what + " (libmdb: " + words + ")";
 }
 
 }  // namespace orvinel::engine::access

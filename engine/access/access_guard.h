@@ -3,6 +3,9 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace orvinel::engine::access {
 
@@ -22,19 +25,30 @@ void RunIsolated(const std::filesystem::path& file, const std::function<void()>&
 bool ProbedBefore(const std::filesystem::path& file);
 void RememberProbed(const std::filesystem::path& file);
 
-// Sends standard output and standard error to /dev/null while it lives: the C library prints its
-// own complaints there, and the core prints nothing; what went wrong reaches the user as our
-// error or note.
-class QuietStandardError {
+// Keeps what the C library prints on this thread while it lives, instead of letting it reach
+// standard output or standard error: the library prints its complaints there, and the core prints
+// nothing; what went wrong reaches the user as our error or note, with the library's own words
+// where it explains a failure. Other threads print as usual meanwhile, and nothing is redirected:
+// the program defines the C library's output functions that the library calls
+// (library_output.cpp); they keep what goes to standard output or error from a thread inside such
+// a scope and pass everything else on. Scopes nest; the innermost one keeps the text.
+class LibraryMessages {
  public:
-  QuietStandardError();
-  ~QuietStandardError();
-  QuietStandardError(const QuietStandardError&) = delete;
-  QuietStandardError& operator=(const QuietStandardError&) = delete;
+  LibraryMessages();
+  ~LibraryMessages();
+  LibraryMessages(const LibraryMessages&) = delete;
+  LibraryMessages& operator=(const LibraryMessages&) = delete;
+
+  // `what` followed by the library's words printed so far, if any: "what (libmdb: line; line)".
+  std::string Explain(const std::string& what) const;
+  // Keeps the text of one call of an output function.
+  void Keep(std::string_view text);
 
  private:
-  int m_saved_output = -1;
-  int m_saved_error = -1;
+  LibraryMessages* m_outer;
+  std::vector<std::string> m_lines;  // the first few lines, the last one perhaps unfinished
+  std::size_t m_more_lines = 0;      // lines past those
+  bool m_line_open = false;
 };
 
 }  // namespace orvinel::engine::access

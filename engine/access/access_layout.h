@@ -56,6 +56,11 @@ constexpr std::uint32_t kRowDeleted = 0x8000;
 constexpr std::uint32_t kRowMoved = 0x4000;
 constexpr std::size_t kRowPointerSize = 4;
 
+// The row slots a data page can hold: after its row count, two bytes a slot, up to the page's end.
+constexpr std::size_t MostRowSlots(std::size_t page_size, std::size_t row_count_offset) {
+  return (page_size - row_count_offset - 2) / 2;
+}
+
 // A calculated column's stored value: a 16-byte prefix, a 32-bit length, then the value in the
 // form of the column's result type.
 constexpr std::size_t kCalculatedLengthOffset = 16;

@@ -48,10 +48,25 @@ std::optional<std::vector<std::uint32_t>> TablePages(MdbHandle* mdb, const MdbTa
                        });
 }
 
+bool ReadLibraryPage(MdbHandle* mdb, std::uint32_t page, std::uint64_t page_count, std::string& failure) {
+  failure.clear();
+  // Past the end the library would complain and fill the page with zeros.
+  if (page >= page_count) return false;
+  const LibraryMessages messages;
+  if (mdb_read_pg(mdb, page) == static_cast<ssize_t>(mdb->fmt->pg_size)) return true;
+  failure = messages.Explain("");
+  return false;
+}
+
+std::string RowCountBeyondPage(std::uint32_t page, std::uint64_t rows, std::size_t page_size, std::size_t row_count_offset) {
+  return "data page " + std::to_string(page) + " claims " + CountOf(rows, "row", "rows") + ", more than the " +
+         std::to_string(layout::MostRowSlots(page_size, row_count_offset)) + " slots it can hold";
+}
+
 AccessRows::AccessRows(const AccessDatabase& database, MdbTableDef& table)
     : m_database(database), m_table(table), m_columns(RowColumns(table)) {
-  m_page_count = FileSize(database.File()) / database.Header().page_size;
-  const QuietStandardError quiet;
+  m_page_count = database.PageCount();
+  const LibraryMessages messages;  // a bitmap page that cannot be read marks no pages: nothing to tell
   auto pages = TablePages(database.Handle(), table, m_page_count);
   if (!pages) Fail("the usage map that lists its data pages is damaged");
   m_data_pages = std::move(*pages);
@@ -62,12 +77,13 @@ bool AccessRows::Next() {
   if (m_table.num_cols == 0) return false;
   const auto page_size = static_cast<std::size_t>(m_database.Header().page_size);
   const int row_count_offset = mdb->fmt->row_count_offset;
+  std::string failure;
   while (true) {
     if (m_page == 0) {
       // The next page the usage map marks that is a data page of this table.
       if (m_next_page == m_data_pages.size()) return false;
       const std::uint32_t page = m_data_pages[m_next_page++];
-      if (!ReadPage(page) || mdb->pg_buf[0] != MDB_PAGE_DATA ||
+      if (!ReadPage(page, failure) || mdb->pg_buf[0] != MDB_PAGE_DATA ||
           Read32({mdb->pg_buf, page_size}, layout::kDataPageOwnerOffset) != m_table.entry->table_pg) {
         continue;
       }
@@ -75,9 +91,9 @@ bool AccessRows::Next() {
       m_slot = 0;
     } else if (mdb->cur_pg != m_page) {
       // A moved row's page was read in between: back to the page being walked.
-      if (!ReadPage(m_page)) Fail("its data page cannot be read again");
+      if (!ReadPage(m_page, failure)) Fail("its data page cannot be read again" + failure);
     }
-    const int rows = mdb_get_int16(mdb->pg_buf, row_count_offset);
+    const int rows = RowsOnPage();
     if (m_slot >= rows) {
       m_page = 0;
       continue;
@@ -96,8 +112,12 @@ bool AccessRows::Next() {
                                  static_cast<std::uint32_t>(mdb->pg_buf[start + 2]) << 8 |
                                  static_cast<std::uint32_t>(mdb->pg_buf[start + 3]) << 16;
       if (page == 0 || page >= m_page_count) Fail("a moved row points to page " + std::to_string(page) + ", past the file's end");
-      if (!ReadPage(page) || mdb->pg_buf[0] != MDB_PAGE_DATA) {
-        Fail("a moved row points to page " + std::to_string(page) + ", which is not a data page");
+      if (!ReadPage(page, failure) || mdb->pg_buf[0] != MDB_PAGE_DATA) {
+        Fail("a moved row points to page " + std::to_string(page) + ", which is not a data page" + failure);
+      }
+      if (row >= RowsOnPage()) {
+        Fail("a moved row points to row " + std::to_string(row) + " of page " + std::to_string(page) +
+             ", which holds fewer rows");
       }
     }
     int start = 0;
@@ -115,10 +135,21 @@ bool AccessRows::Next() {
   }
 }
 
-bool AccessRows::ReadPage(std::uint32_t page) {
-  // Quiet only here: the rows of a page are then cut from the page in memory.
-  const QuietStandardError quiet;
-  return mdb_read_pg(m_database.Handle(), page) == static_cast<ssize_t>(m_database.Header().page_size);
+bool AccessRows::ReadPage(std::uint32_t page, std::string& failure) {
+  return ReadLibraryPage(m_database.Handle(), page, m_page_count, failure);
+}
+
+int AccessRows::RowsOnPage() const {
+  MdbHandle* mdb = m_database.Handle();
+  const auto page_size = static_cast<std::size_t>(m_database.Header().page_size);
+  const auto row_count_offset = static_cast<std::size_t>(mdb->fmt->row_count_offset);
+  const int rows = mdb_get_int16(mdb->pg_buf, static_cast<int>(row_count_offset));
+  if (static_cast<std::size_t>(rows) > layout::MostRowSlots(page_size, row_count_offset)) {
+    Fail(AtOffset(std::uint64_t{static_cast<std::uint32_t>(mdb->cur_pg)} * page_size,
+                  RowCountBeyondPage(static_cast<std::uint32_t>(mdb->cur_pg), static_cast<std::uint64_t>(rows), page_size,
+                                     row_count_offset)));
+  }
+  return rows;
 }
 
 void AccessRows::Fail(const std::string& what) const {
@@ -168,11 +199,15 @@ bool AccessRows::LongValue(std::span<const std::uint8_t> header, std::string& by
     void* page = nullptr;
     int offset = 0;
     size_t row_length = 0;
-    const QuietStandardError quiet;
+    if ((page_row >> 8) >= m_page_count) {
+      failure = "page " + std::to_string(page_row >> 8) + " of the long value lies past the file's end";
+      return false;
+    }
+    const LibraryMessages messages;
     if (mdb_find_pg_row(m_database.Handle(), static_cast<int>(page_row), &page, &offset, &row_length) != 0 ||
         page == nullptr) {
-      failure = "page " + std::to_string(page_row >> 8) + " row " + std::to_string(page_row & 0xFF) +
-                " of the long value cannot be read";
+      failure = messages.Explain("page " + std::to_string(page_row >> 8) + " row " + std::to_string(page_row & 0xFF) +
+                                 " of the long value cannot be read");
       return false;
     }
     const auto row_start = static_cast<std::size_t>(offset) & layout::kRowOffsetMask;

@@ -25,6 +25,15 @@ std::vector<RowColumn> RowColumns(const MdbTableDef& table);
 // null when the map is damaged.
 std::optional<std::vector<std::uint32_t>> TablePages(MdbHandle* mdb, const MdbTableDef& table, std::uint64_t page_count);
 
+// Reads `page` into the library's page buffer. False when the page lies past the file's
+// `page_count` pages or cannot be read whole; then `failure` holds the library's words, if it said
+// any, to follow the caller's sentence (" (libmdb: ...)").
+bool ReadLibraryPage(MdbHandle* mdb, std::uint32_t page, std::uint64_t page_count, std::string& failure);
+
+// Why a data page's row count cannot be true: "data page 6 claims 65,535 rows, more than the 2041
+// slots it can hold".
+std::string RowCountBeyondPage(std::uint32_t page, std::uint64_t rows, std::size_t page_size, std::size_t row_count_offset);
+
 class AccessRows {
  public:
   AccessRows(const AccessDatabase& database, MdbTableDef& table);
@@ -36,8 +45,10 @@ class AccessRows {
   void Read(const AccessColumn& column, FieldValue& value);
 
  private:
-  // Reads `page` into the library's page buffer; false when it cannot be read whole.
-  bool ReadPage(std::uint32_t page);
+  // Reads `page` into the library's page buffer (see ReadLibraryPage).
+  bool ReadPage(std::uint32_t page, std::string& failure);
+  // The row count of the page in the library's buffer, checked against what the page can hold.
+  int RowsOnPage() const;
   std::span<const std::uint8_t> RowBytes(const RowField& field) const;
   // The whole of a memo or OLE value from its 12-byte header in the row; false with the reason
   // in `failure` when the chain of pages cannot be followed.

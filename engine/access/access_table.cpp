@@ -42,7 +42,7 @@ std::vector<Relationship> ReadRelationships(AccessDatabase& database) {
   for (const auto& column : columns) by_name[column.name] = &column;
   for (const char* needed : {"szRelationship", "grbit", "icolumn", "szObject", "szColumn", "szReferencedObject",
                              "szReferencedColumn"}) {
-    if (by_name.count(needed) == 0) {
+    if (!by_name.contains(needed)) {
       throw EDBEngineError(DBIERR_FILECORRUPT, {{"File", database.File().string()}},
                            std::string("the relationships table has no column ") + needed);
     }

@@ -12,7 +12,7 @@ namespace orvinel::engine::access {
 namespace {
 
 // Decimal columns hold up to 128 bits.
-__extension__ typedef unsigned __int128 Magnitude;
+__extension__ using Magnitude = unsigned __int128;
 
 constexpr std::uint8_t kCompressedMarker0 = 0xFF;
 constexpr std::uint8_t kCompressedMarker1 = 0xFE;

@@ -248,7 +248,7 @@ class Level7PropertiesReader {
       }
       case 'N':
       case 'F': {
-        const std::string text = Trim(raw.substr(0, raw.find('\0')));
+        std::string text = Trim(raw.substr(0, raw.find('\0')));
         if (text.empty() || text.find_first_not_of("+-.0123456789") != std::string::npos) {
           m_cursor.Fail(ref.entry_offset, what + " \"" + DecodeText(text, 0) + "\" is not a number");
         }

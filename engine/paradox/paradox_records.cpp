@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/code_page.h"
-#include "engine/code_page.h"
 #include "engine/dbi_errors.h"
 #include "engine/paradox/paradox_blob_file.h"
 #include "engine/paradox/paradox_code_page.h"

@@ -156,7 +156,7 @@ void DecodeParadoxValue(std::uint8_t type, std::span<const std::uint8_t> bytes, 
       const double milliseconds = SortableDouble(stored);
       // Beyond the year 9999 (or not a number) is damage, not a moment.
       if (!(milliseconds >= 0 && milliseconds < 3.2e14)) return SetInvalid("timestamp", bytes, value);
-      const auto whole = static_cast<std::int64_t>(milliseconds + 0.5);
+      const auto whole = static_cast<std::int64_t>(std::llround(milliseconds));
       value.kind = Kind::timestamp;
       value.date = CivilDateOfDayNumber(whole / kMillisecondsPerDay);
       value.millisecond = static_cast<std::int32_t>(whole % kMillisecondsPerDay);

@@ -147,9 +147,15 @@ TEST(TextFile, PathThroughLinksWritesTheirTargetAndKeepsTheLinks) {
   ExpectFileError([&] { WriteTextFile(directory.Path() / "loop", {"x"}); }, directory.Path() / "loop");
 }
 
-// A program ended by SIGTERM or SIGINT while a file is half written leaves the old file and no
-// temporary file; a program that handles the signal itself keeps its handler.
-TEST(TextFile, TerminationSignalRemovesTheTemporaryFile) {
+extern "C" void RemoveTempFilesAndEnd(int signal_number) {
+  RemovePendingTempFiles();
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+// A program ended by a signal while a file is half written leaves the old file and no temporary
+// file when its handler removes the pending ones.
+TEST(TextFile, SignalHandlerRemovesTheTemporaryFile) {
   for (const int signal_number : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal_number);
     const TempDirectory directory;
@@ -158,6 +164,7 @@ TEST(TextFile, TerminationSignalRemovesTheTemporaryFile) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      std::signal(signal_number, RemoveTempFilesAndEnd);
       AtomicFileWriter file(path);
       file.Write(std::string(3 << 20, 'x'));  // past the buffer: bytes reach the temporary file
       ::kill(::getpid(), signal_number);

@@ -60,6 +60,77 @@ TEST(AccessDamage, AnEmptyCatalogIsAnErrorNamingTheFile) {
   }
 }
 
+// Where the library explains why it cannot read a part, its words follow our error: here the
+// page it expected to be a table definition, and the first byte it found there.
+TEST(AccessDamage, TheLibrarysExplanationFollowsTheError) {
+  test::AccessTableFixture table{"Customers", {{"ID", test::AccessType::long_integer}}, {{test::AccessLittleEndian(1, 4)}}};
+  auto not_a_definition = test::AccessDatabase(1, {table});
+  not_a_definition[4 * 4096] = 0x01;  // the table's definition page, made a data page
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    const char* message;
+  } cases[] = {
+      {"an empty catalog page", test::AccessFirstPages(1),
+       "page 2: the system catalog cannot be read; the file is damaged or encrypted with a password (libmdb: "
+       "mdb_read_table: Page 2 [size=4096] is not a valid table definition page (First byte = 0x00, expected 0x02))"},
+      {"a table definition page of another kind", not_a_definition,
+       "page 4: the table definition cannot be read (libmdb: mdb_read_table: Page 4 [size=4096] is not a valid table "
+       "definition page (First byte = 0x01, expected 0x02))"},
+  };
+  TempDirectory folder;
+  const auto file = folder.Path() / "shop.mdb";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(file, c.bytes);
+    try {
+      ReadAccessTable(file, "Customers");
+      ADD_FAILURE() << "no error";
+    } catch (const EDBEngineError& error) {
+      EXPECT_EQ(error.Context("File"), file.string());
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+    }
+  }
+}
+
+// A definition whose counts of columns or indexes its pages cannot hold: the table is refused with
+// the count and the definition page's place, before the library walks that many entries.
+TEST(AccessDamage, DefinitionCountsBeyondTheirPagesAreAnError) {
+  constexpr std::size_t kDefinitionPage = 4 * 4096;
+  constexpr std::size_t kColumnCountOffset = 45;
+  constexpr std::size_t kIndexCountOffset = 47;
+  const test::AccessTableFixture table{"Customers", {{"ID", test::AccessType::long_integer}}, {}};
+  const struct {
+    const char* what;
+    std::size_t offset;
+    std::vector<std::uint8_t> count;
+    const char* message;
+  } cases[] = {
+      {"columns past any table", kColumnCountOffset, {0xFF, 0xFF},
+       "offset 0x4000: the definition on page 4 claims 65535 columns, more than the 4096 a table can have"},
+      {"indexes past any table", kIndexCountOffset, {0x00, 0x00, 0x01, 0x00},
+       "offset 0x4000: the definition on page 4 claims 65536 indexes, more than the 4096 a table can have"},
+      {"columns past its one page", kColumnCountOffset, {0x2C, 0x01},
+       "offset 0x4000: the definition on page 4 claims 300 columns and 0 indexes (0 with columns), which need 8163 "
+       "bytes; its pages hold 4096"},
+  };
+  TempDirectory folder;
+  const auto file = folder.Path() / "shop.mdb";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto bytes = test::AccessDatabase(1, {table});
+    std::copy(c.count.begin(), c.count.end(), bytes.begin() + static_cast<std::ptrdiff_t>(kDefinitionPage + c.offset));
+    WriteBytes(file, bytes);
+    try {
+      ReadAccessTable(file, "Customers");
+      ADD_FAILURE() << "no error";
+    } catch (const EDBEngineError& error) {
+      EXPECT_EQ(error.Context("Table"), "Customers");
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+    }
+  }
+}
+
 TEST(AccessDamage, NotAnAccessFileIsAnErrorNamingTheFile) {
   TempDirectory folder;
   const auto file = folder.Path() / "notes.mdb";

@@ -131,6 +131,42 @@ TEST(AccessRows, RowOffsetsOutsideTheRowAreAnError) {
   }
 }
 
+// A page whose row count is more than its slots can hold: the walk stops there with the count and
+// the page's place in the file, for a table's own rows and for the catalog's.
+TEST(AccessRows, ARowCountBeyondItsPageIsAnErrorNamingCountAndPlace) {
+  constexpr std::size_t kPage = 4096;
+  constexpr std::size_t kRowCountOffset = 12;
+  auto table = Customers();
+  table.rows = {{test::AccessLittleEndian(1, 4), test::AccessText("Ada"), std::string(1, '\1'), test::AccessDouble(1),
+                 AccessValue(), AccessValue(), test::AccessLittleEndian(3, 2)}};
+  const struct {
+    const char* what;
+    std::size_t page;
+    const char* message;
+  } cases[] = {
+      {"the table's rows", 6, "offset 0x6000: data page 6 claims 65535 rows, more than the 2041 slots it can hold"},
+      {"the catalog's rows", 5,
+       "offset 0x5000: the system catalog's data page 5 claims 65535 rows, more than the 2041 slots it can hold"},
+  };
+  TempDirectory folder;
+  const auto file = folder.Path() / "shop.mdb";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto bytes = test::AccessDatabase(1, {table});
+    bytes[c.page * kPage + kRowCountOffset] = 0xFF;
+    bytes[c.page * kPage + kRowCountOffset + 1] = 0xFF;
+    WriteFileBytes(file, bytes);
+    try {
+      const auto reader = OpenAccessRecords(file, "Customers");
+      reader->Next();
+      ADD_FAILURE() << "no error";
+    } catch (const EDBEngineError& error) {
+      EXPECT_EQ(error.Context("File"), file.string());
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+    }
+  }
+}
+
 TEST(AccessRows, UsageMapOfTheFirstKindMarksPagesWithinTheFile) {
   using Pages = std::optional<std::vector<std::uint32_t>>;
   const struct {
