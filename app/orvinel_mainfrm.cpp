@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "common/line_list.h"
+#include "engine/drivers.h"
 #include "report/structure_report.h"
 #include "shell/command_line.h"
 #include "shell/commands.h"
@@ -556,15 +557,19 @@ void TMainFrm::SelectDbPath_bClick() {
   SetActiveTab();
   FileDialogSettings settings;
   settings.title = "Select database directory or data tables";
-  settings.filters = {{"Pdox(*.db), dBase(*.dbf),Ascii(*.txt)", {"*.db", "*.dbf", "*.txt"}},
-                      {"Access(*.mdb, *.accdb)", {"*.mdb", "*.accdb"}}};
+  const std::vector<engine::SourceFileFilter> filters = engine::SourceFileFilters();
+  for (const auto& filter : filters) {
+    QStringList patterns;
+    for (const auto& pattern : filter.patterns) patterns << ToQString(pattern);
+    settings.filters.push_back({ToQString(filter.description), patterns});
+  }
   settings.initial_directory = ToQString(m_workspace.state.SourcePath);
   settings.file_name = m_open_dialog_file_name;
   settings.folder_choice = true;
   const QStringList files = m_dialogs.OpenFiles(this, settings);
   if (files.isEmpty()) return;
   EnterFolderOf(files.front());
-  m_open_dialog_file_name = "*.db";
+  m_open_dialog_file_name = ToQString(filters.front().patterns.front());
   std::vector<std::filesystem::path> paths;
   for (const QString& file : files) paths.push_back(ToPath(file));
   RunHandler([&] {

@@ -51,7 +51,7 @@ DBIResult DbiGetDatabaseDesc(Session& session, const char* database_name, DBDesc
     if (!alias) throw EDBEngineError(DBIERR_UNKNOWNDB, {{"Alias", database_name}});
     description = DBDesc{};
     CopyText(description.szName, alias->name);
-    // An Access alias's database is its file.
+    // An alias of a database held in one file names that file.
     CopyText(description.szPhyName, (alias->database_file.empty() ? alias->path : alias->database_file).string());
     CopyText(description.szDbType, alias->type);
   });

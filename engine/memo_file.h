@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/field_types.h"
+#include "engine/table_files.h"
 
 namespace orvinel::engine {
 
@@ -18,6 +19,7 @@ bool KeptInMemoFile(TFieldType type);
 // structure is whole without it, so reading goes on; only the contents are lost.
 std::optional<std::string> MissingMemoFileWarning(const std::filesystem::path& table_file,
                                                   const std::vector<TFieldDef>& fields,
-                                                  std::initializer_list<const char*> extensions);
+                                                  std::initializer_list<const char*> extensions,
+                                                  DirectoryListings* listings);
 
 }  // namespace orvinel::engine

@@ -3,12 +3,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <array>
-#include <string_view>
 
 #include "common/ascii_text.h"
 #include "common/utf8.h"
-#include "engine/access/access_table.h"
 #include "engine/dbi_errors.h"
 #include "engine/table_files.h"
 
@@ -37,28 +34,6 @@ bool WildcardMatch(const std::string& text, const std::string& pattern) {
   return p == pattern.size();
 }
 
-bool IsTableFile(const std::filesystem::path& file, const DirectoryListing& listing) {
-  const std::string extension = UpperAscii(file.extension().string());
-  if (extension == ".DB" || extension == ".DBF") return true;
-  if (extension != ".TXT") return false;
-  // A text file is a table only when a schema describes it.
-  return !listing.Matches(file.stem().string() + ".SCH").empty();
-}
-
-bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
-
-// A file that belongs, or would belong if it were written, to a table of the directory: the
-// table itself, its indexes (.Xnn, .Ynn, .XGn, .YGn included), memos, checks, schema or code page.
-bool IsTableFamilyFile(const std::filesystem::path& file, const DirectoryListing& listing) {
-  if (IsTableFile(file, listing)) return true;
-  static constexpr std::array<std::string_view, 12> kFamilyExtensions = {
-      ".PX", ".VAL", ".MB", ".TV", ".FAM", ".MDX", ".CDX", ".NDX", ".DBT", ".FPT", ".CPG", ".SCH"};
-  const std::string extension = UpperAscii(file.extension().string());
-  if (std::find(kFamilyExtensions.begin(), kFamilyExtensions.end(), extension) != kFamilyExtensions.end()) return true;
-  return extension.size() == 4 && (extension[1] == 'X' || extension[1] == 'Y') &&
-         (IsHexDigit(extension[2]) || extension[2] == 'G') && IsHexDigit(extension[3]);
-}
-
 // A table file whose name is not UTF-8 (a legacy code page's bytes, as a DOS disk copied without
 // conversion leaves them) cannot be named in any output. It is refused rather than left out, so
 // that no run silently misses a table; the message shows the name's stray bytes as \xNN.
@@ -81,9 +56,12 @@ void RefuseNameNotUtf8(const std::filesystem::path& directory, const std::string
 
 }  // namespace
 
-Session::Session() : m_alias_file(DefaultAliasFile()) {}
+Session::Session() : Session(DefaultAliasFile()) {}
 
-Session::Session(std::filesystem::path alias_file) : m_alias_file(std::move(alias_file)) {}
+Session::Session(std::filesystem::path alias_file) : Session(std::move(alias_file), StandardDrivers()) {}
+
+Session::Session(std::filesystem::path alias_file, DriverRegistry drivers)
+    : m_alias_file(std::move(alias_file)), m_drivers(std::move(drivers)) {}
 
 Session::~Session() = default;
 
@@ -122,6 +100,8 @@ std::shared_ptr<const DbiDatabase> Session::OpenDatabase(const std::string& data
   auto database = std::make_shared<DbiDatabase>();
   database->name = database_name;
   database->warnings = &m_warnings;
+  database->drivers = &m_drivers;
+  database->session_states = &m_driver_states;
   const bool looks_like_path = database_name.find('/') != std::string::npos;
   std::optional<AliasDefinition> alias;
   if (!looks_like_path && !database_name.empty()) alias = FindAlias(database_name);
@@ -129,16 +109,20 @@ std::shared_ptr<const DbiDatabase> Session::OpenDatabase(const std::string& data
     database->directory = alias->path;
     database->default_driver = alias->default_driver;
     database->options = alias->options;
-    if (alias->type == kAccessAliasType) database->access_file = alias->database_file;
-  } else if (IsAccessDatabaseFile(database_name)) {
+    if (const Driver* driver = m_drivers.OneFileDriverNamed(alias->type)) {
+      database->file_driver = driver;
+      database->database_file = alias->database_file;
+    }
+  } else if (const Driver* driver = m_drivers.OneFileDriverOf(database_name)) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(database_name, error)) {
       throw EDBEngineError(DBIERR_NOSUCHFILE, {{"File", database_name}});
     }
-    database->access_file = database_name;
-    database->directory = database->access_file.parent_path();
+    database->file_driver = driver;
+    database->database_file = database_name;
+    database->directory = database->database_file.parent_path();
     if (database->directory.empty()) database->directory = ".";
-    database->default_driver = kAccessAliasType;
+    database->default_driver = driver->Names().front();
   } else {
     std::error_code error;
     const std::filesystem::path directory = database_name.empty() ? std::filesystem::current_path(error) : std::filesystem::path(database_name);
@@ -148,10 +132,11 @@ std::shared_ptr<const DbiDatabase> Session::OpenDatabase(const std::string& data
     database->directory = directory;
   }
   if (m_code_page != 0) database->options.code_page = m_code_page;
+  database->options.listings = &m_listings;
   std::error_code error;
-  if (!database->access_file.empty()) {
-    if (!std::filesystem::is_regular_file(database->access_file, error)) {
-      throw EDBEngineError(DBIERR_NOSUCHFILE, {{"File", database->access_file.string()}});
+  if (database->file_driver != nullptr) {
+    if (!std::filesystem::is_regular_file(database->database_file, error)) {
+      throw EDBEngineError(DBIERR_NOSUCHFILE, {{"File", database->database_file.string()}});
     }
   } else if (!std::filesystem::is_directory(database->directory, error)) {
     throw EDBEngineError(DBIERR_INVALIDDIR, {{"Directory", database->directory.string()}});
@@ -165,27 +150,27 @@ void Session::GetTableNames(const std::string& database_name, const std::string&
                             std::vector<std::string>& list) {
   list.clear();
   const auto database = OpenDatabase(database_name);
-  if (!database->access_file.empty()) {
-    for (auto& name : ListAccessTables(database->access_file)) {
+  if (const Driver* driver = database->file_driver) {
+    for (auto& name : driver->ListTables(database->database_file, m_driver_states.Of(*driver))) {
       if (WildcardMatch(name, pattern) || pattern == "*.*") list.push_back(std::move(name));
     }
     std::sort(list.begin(), list.end());
     return;
   }
-  const auto listing = DirectoryListing::Of(database->directory);
+  const auto listing = m_listings.Of(database->directory);
   for (const auto& name : listing->Names()) {
-    const std::filesystem::path file = database->directory / name;
-    if (!IsTableFile(file, *listing) || !WildcardMatch(name, pattern)) continue;
+    if (!m_drivers.IsTableFile(name, *listing) || !WildcardMatch(name, pattern)) continue;
     RefuseNameNotUtf8(database->directory, name);
-    list.push_back(extensions ? name : file.stem().string());
+    list.push_back(extensions ? name : std::filesystem::path(name).stem().string());
   }
   std::sort(list.begin(), list.end());
 }
 
 std::vector<std::string> Session::GetLinkedTables(const std::string& database_name) {
   const auto database = OpenDatabase(database_name);
-  if (database->access_file.empty()) return {};
-  return ListLinkedAccessTables(database->access_file);
+  const Driver* driver = database->file_driver;
+  if (driver == nullptr) return {};
+  return driver->ListLinkedTables(database->database_file, m_driver_states.Of(*driver));
 }
 
 bool Session::IsDatabaseFile(const std::string& database_name, const std::filesystem::path& path) {
@@ -193,11 +178,13 @@ bool Session::IsDatabaseFile(const std::string& database_name, const std::filesy
   std::error_code error;
   const std::filesystem::path target = std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
   if (error) return false;
-  if (!database->access_file.empty()) return std::filesystem::equivalent(target, database->access_file, error);
+  if (database->file_driver != nullptr) return std::filesystem::equivalent(target, database->database_file, error);
   const std::filesystem::path directory = std::filesystem::weakly_canonical(database->directory, error);
   if (error) return false;
-  const std::shared_ptr<const DirectoryListing> listing = DirectoryListing::Of(directory);
-  if (target.parent_path() == directory && IsTableFamilyFile(target.filename(), *listing)) return true;
+  const std::shared_ptr<const DirectoryListing> listing = m_listings.Of(directory);
+  if (target.parent_path() == directory && m_drivers.IsDatabaseCompanionFile(target.filename().string(), *listing)) {
+    return true;
+  }
   // The same file under another name: a hard link. (A link of the directory leading to it is
   // resolved above.) A file with one name has no other, which spares a look at every file of a
   // large folder.
@@ -205,7 +192,7 @@ bool Session::IsDatabaseFile(const std::string& database_name, const std::filesy
   if (::stat(target.c_str(), &target_status) != 0 || target_status.st_nlink < 2) return false;
   return std::any_of(listing->Names().begin(), listing->Names().end(), [&](const std::string& name) {
     struct stat status {};
-    return IsTableFamilyFile(name, *listing) && ::stat((directory / name).c_str(), &status) == 0 &&
+    return m_drivers.IsDatabaseCompanionFile(name, *listing) && ::stat((directory / name).c_str(), &status) == 0 &&
            status.st_dev == target_status.st_dev && status.st_ino == target_status.st_ino;
   });
 }

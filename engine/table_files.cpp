@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
-#include <map>
-#include <mutex>
 
 #include "common/ascii_text.h"
 #include "engine/dbi_errors.h"
@@ -43,25 +41,6 @@ bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
 
 namespace {
 
-struct KeptListing {
-  timespec modified{};
-  dev_t device = 0;
-  ino_t inode = 0;
-  std::shared_ptr<const DirectoryListing> listing;
-};
-
-constexpr std::size_t kKeptListings = 16;
-
-struct KeptListings {
-  std::mutex mutex;
-  std::map<std::string, KeptListing> by_directory;
-};
-
-KeptListings& Kept() {
-  static KeptListings kept;
-  return kept;
-}
-
 bool operator<(const timespec& a, const timespec& b) {
   return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec;
 }
@@ -90,22 +69,7 @@ bool IsRegularFile(int directory_fd, const dirent& entry) {
 
 }  // namespace
 
-std::shared_ptr<const DirectoryListing> DirectoryListing::Of(const std::filesystem::path& directory) {
-  struct stat before {};
-  if (::stat(directory.c_str(), &before) != 0 || !S_ISDIR(before.st_mode)) RaiseDirectoryError(directory);
-  const std::lock_guard lock(Kept().mutex);
-  auto& kept = Kept().by_directory;
-  if (const auto it = kept.find(directory.string());
-      it != kept.end() && it->second.modified == before.st_mtim && it->second.device == before.st_dev &&
-      it->second.inode == before.st_ino) {
-    return it->second.listing;
-  }
-
-  // The file system stamps changes with the coarse clock: a listing may be reused only when the
-  // directory's last change is older than the listing, else a change in the same clock tick
-  // would go unseen.
-  timespec started{};
-  ::clock_gettime(CLOCK_REALTIME_COARSE, &started);
+std::shared_ptr<const DirectoryListing> DirectoryListing::Read(const std::filesystem::path& directory) {
   DIR* stream = ::opendir(directory.c_str());
   if (stream == nullptr) RaiseDirectoryError(directory);
   auto listing = std::make_shared<DirectoryListing>();
@@ -124,17 +88,33 @@ std::shared_ptr<const DirectoryListing> DirectoryListing::Of(const std::filesyst
   std::stable_sort(listing->m_by_stem.begin(), listing->m_by_stem.end(), [&](std::uint32_t a, std::uint32_t b) {
     return LessIgnoringCase(StemOf(names[a]), StemOf(names[b]));
   });
+  return listing;
+}
 
+std::shared_ptr<const DirectoryListing> DirectoryListings::Of(const std::filesystem::path& directory) {
+  struct stat before {};
+  if (::stat(directory.c_str(), &before) != 0 || !S_ISDIR(before.st_mode)) RaiseDirectoryError(directory);
+  if (const auto it = m_by_directory.find(directory.string());
+      it != m_by_directory.end() && it->second.modified == before.st_mtim && it->second.device == before.st_dev &&
+      it->second.inode == before.st_ino) {
+    return it->second.listing;
+  }
+
+  // The file system stamps changes with the coarse clock: a listing may be reused only when the
+  // directory's last change is older than the listing, else a change in the same clock tick
+  // would go unseen.
+  timespec started{};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &started);
+  auto listing = DirectoryListing::Read(directory);
   if (before.st_mtim < started) {
-    if (kept.size() >= kKeptListings) kept.erase(kept.begin());
-    kept[directory.string()] = {before.st_mtim, before.st_dev, before.st_ino, listing};
+    if (m_by_directory.size() >= kKeptListings) m_by_directory.erase(m_by_directory.begin());
+    m_by_directory[directory.string()] = {before.st_mtim, before.st_dev, before.st_ino, listing};
   }
   return listing;
 }
 
-void DirectoryListing::DropKept() {
-  const std::lock_guard lock(Kept().mutex);
-  Kept().by_directory.clear();
+std::shared_ptr<const DirectoryListing> ListingOf(const std::filesystem::path& directory, DirectoryListings* kept) {
+  return kept != nullptr ? kept->Of(directory) : DirectoryListing::Read(directory);
 }
 
 std::vector<std::string> DirectoryListing::Lookup(const NameIndex& index, bool stems, const std::string& key) const {
@@ -165,10 +145,10 @@ std::vector<std::string> DirectoryListing::Matches(const std::string& name) cons
 }
 
 std::optional<std::filesystem::path> FindFileIgnoringCase(const std::filesystem::path& directory,
-                                                           const std::string& name) {
+                                                           const std::string& name, DirectoryListings* kept) {
   std::shared_ptr<const DirectoryListing> listing;
   try {
-    listing = DirectoryListing::Of(directory);
+    listing = ListingOf(directory, kept);
   } catch (const EDBEngineError&) {
     return std::nullopt;
   }
@@ -178,11 +158,11 @@ std::optional<std::filesystem::path> FindFileIgnoringCase(const std::filesystem:
 }
 
 std::vector<std::filesystem::path> FindFamilyFiles(const std::filesystem::path& directory, const std::string& base,
-                                                   const std::string& extension_pattern) {
+                                                   const std::string& extension_pattern, DirectoryListings* kept) {
   std::vector<std::filesystem::path> files;
   std::shared_ptr<const DirectoryListing> listing;
   try {
-    listing = DirectoryListing::Of(directory);
+    listing = ListingOf(directory, kept);
   } catch (const EDBEngineError&) {
     return files;
   }

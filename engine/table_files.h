@@ -2,24 +2,23 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace orvinel::engine {
 
-// The regular files of a directory, by name, as one listing. Listings are kept and reused while
-// the directory's modification time shows no file added, removed or renamed since, so a run over
-// a folder of thousands of tables lists it once. Raises EDBEngineError (DBIERR_DIRNOACCESS) when
-// the directory cannot be read.
+// The regular files of a directory, by name, as one listing.
 class DirectoryListing {
  public:
-  static std::shared_ptr<const DirectoryListing> Of(const std::filesystem::path& directory);
-  // Forgets every kept listing, for a process that refills one folder many times and counts what
-  // each round allocates (a fuzzer looking for leaks).
-  static void DropKept();
+  // Lists the directory now. Raises EDBEngineError (DBIERR_DIRNOACCESS) when it cannot be read.
+  static std::shared_ptr<const DirectoryListing> Read(const std::filesystem::path& directory);
 
   // File names as on disk, sorted.
   const std::vector<std::string>& Names() const { return m_names; }
@@ -39,15 +38,36 @@ class DirectoryListing {
   NameIndex m_by_stem;  // names with a "." only
 };
 
+// The listings a session has made, reused while the directory's modification time shows no file
+// added, removed or renamed since, so a run over a folder of thousands of tables lists it once.
+class DirectoryListings {
+ public:
+  // The directory's listing, kept or made now; raises as DirectoryListing::Read does.
+  std::shared_ptr<const DirectoryListing> Of(const std::filesystem::path& directory);
+
+ private:
+  struct Kept {
+    timespec modified{};
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::shared_ptr<const DirectoryListing> listing;
+  };
+  static constexpr std::size_t kKeptListings = 16;
+  std::map<std::string, Kept> m_by_directory;
+};
+
+// The listing of the directory: `kept`'s, or without it one made now.
+std::shared_ptr<const DirectoryListing> ListingOf(const std::filesystem::path& directory, DirectoryListings* kept);
+
 // The file of that name in the directory, matched without regard to letter case (tables copied
 // from DOS disks mix cases: ROMAN8.db, fk4.XG0). The exact name wins when it exists.
 std::optional<std::filesystem::path> FindFileIgnoringCase(const std::filesystem::path& directory,
-                                                           const std::string& name);
+                                                           const std::string& name, DirectoryListings* kept);
 
 // Files of the directory whose extension matches `extension_pattern` ("X??" matches X02, XG0,
 // x01), ignoring case; `base` is the file name without extension, also matched ignoring case.
 std::vector<std::filesystem::path> FindFamilyFiles(const std::filesystem::path& directory, const std::string& base,
-                                                   const std::string& extension_pattern);
+                                                   const std::string& extension_pattern, DirectoryListings* kept);
 
 // At most `max_bytes` bytes from the start of the file, opened read-only. A missing or unreadable
 // file raises EDBEngineError naming it.

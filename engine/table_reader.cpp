@@ -3,73 +3,47 @@
 #include <algorithm>
 #include <vector>
 
-#include "common/ascii_text.h"
-#include "engine/access/access_table.h"
-#include "engine/ascii/ascii_records.h"
-#include "engine/ascii/ascii_table.h"
-#include "engine/dbase/dbase_records.h"
-#include "engine/dbase/dbase_table.h"
 #include "engine/dbi_errors.h"
-#include "engine/paradox/paradox_records.h"
-#include "engine/paradox/paradox_table.h"
+#include "engine/drivers.h"
 #include "engine/record_reader.h"
 #include "engine/table_files.h"
 
 namespace orvinel::engine {
 namespace {
 
-enum class Family { paradox, dbase, ascii };
-
-Family FamilyOf(const std::string& driver) {
-  if (driver == "DBASE" || driver == "FOXPRO") return Family::dbase;
-  if (driver == "ASCIIDRV") return Family::ascii;
-  return Family::paradox;
-}
-
-Family FamilyOf(const std::filesystem::path& file, TTableType type, const std::string& default_driver) {
-  switch (type) {
-    case ttParadox: return Family::paradox;
-    case ttDBase:
-    case ttFoxPro: return Family::dbase;
-    case ttASCII: return Family::ascii;
-    case ttDefault: break;
-  }
-  const std::string extension = UpperAscii(file.extension().string());
-  if (extension == ".DB") return Family::paradox;
-  if (extension == ".DBF") return Family::dbase;
-  if (extension == ".TXT") return Family::ascii;
-  return FamilyOf(default_driver);
-}
-
-std::string DefaultExtension(Family family) {
-  switch (family) {
-    case Family::dbase: return ".DBF";
-    case Family::ascii: return ".TXT";
-    case Family::paradox: break;
-  }
-  return ".DB";
+// The driver that reads the table in `file`: the database file's family, else the one the table
+// type names, else the one of the file's extension, else the database's default family.
+const Driver& DriverOf(const DbiDatabase& database, const std::filesystem::path& file, TTableType type) {
+  if (database.file_driver != nullptr) return *database.file_driver;
+  if (type != ttDefault) return database.drivers->ForTableType(type);
+  if (const Driver* driver = database.drivers->ForTableFile(file)) return *driver;
+  return database.drivers->DirectoryDriverNamed(database.default_driver);
 }
 
 }  // namespace
 
 std::filesystem::path LocateTable(const DbiDatabase& database, const std::string& table_name, TTableType type) {
-  // The tables of an Access database live inside its file; the file and the table name make
-  // the table's path.
-  if (!database.access_file.empty()) return database.access_file / table_name;
+  // The tables of a database file live inside it; the file and the table name make the table's
+  // path.
+  if (database.file_driver != nullptr) return database.database_file / table_name;
   std::vector<std::string> candidates{table_name};
   if (std::filesystem::path(table_name).extension().empty()) {
-    const Family family = type == ttDefault ? FamilyOf(database.default_driver) : FamilyOf("", type, "");
-    candidates = {table_name + DefaultExtension(family)};
-    // Constraints name their other table without extension: in a directory of Paradox and
-    // dBASE tables that name may be the other family's table.
-    for (const Family other : {Family::paradox, Family::dbase}) {
-      if (type == ttDefault && other != family) candidates.push_back(table_name + DefaultExtension(other));
+    const DriverRegistry& drivers = *database.drivers;
+    const Driver& family =
+        type == ttDefault ? drivers.DirectoryDriverNamed(database.default_driver) : drivers.ForTableType(type);
+    candidates = {table_name + family.TableExtension()};
+    // Constraints name their other table without extension: in a directory of tables of several
+    // families that name may be another family's table.
+    for (const auto& other : drivers.All()) {
+      if (type == ttDefault && other.get() != &family && other->ResolvesNamesWithoutExtension()) {
+        candidates.push_back(table_name + other->TableExtension());
+      }
     }
   }
   // A name is a file of the database's directory, never a path that leads elsewhere.
   if (!table_name.empty() && table_name.find('/') == std::string::npos) {
     for (const auto& candidate : candidates) {
-      if (auto found = FindFileIgnoringCase(database.directory, candidate)) return *found;
+      if (auto found = FindFileIgnoringCase(database.directory, candidate, database.options.listings)) return *found;
     }
   }
   throw EDBEngineError(DBIERR_NOSUCHTABLE, {{"Table", (database.directory / candidates.front()).string()}});
@@ -77,19 +51,15 @@ std::filesystem::path LocateTable(const DbiDatabase& database, const std::string
 
 namespace {
 
-// Calls the reader of the table's family (`access` for a table of an Access database) and names
-// the table in the reader's error.
-template <class Access, class Dbase, class Ascii, class Paradox>
-auto WithDriver(const DbiDatabase& database, const std::filesystem::path& file, TTableType type, Access access,
-                Dbase dbase, Ascii ascii, Paradox paradox) {
+// Runs `read` with the driver of the table and what it keeps, and names the table in its error.
+template <class Read>
+auto WithDriver(const DbiDatabase& database, const std::filesystem::path& file, const std::string& table_name,
+                TTableType type, Read read) {
+  const Driver& driver = DriverOf(database, file, type);
+  const TableRequest request{database.file_driver != nullptr ? database.database_file : file, table_name,
+                             database.options, database.session_states->Of(driver), database.states.Of(driver)};
   try {
-    if (!database.access_file.empty()) return access();
-    switch (FamilyOf(file, type, database.default_driver)) {
-      case Family::dbase: return dbase();
-      case Family::ascii: return ascii();
-      case Family::paradox: break;
-    }
-    return paradox();
+    return read(driver, request);
   } catch (const EDBEngineError& error) {
     throw error.WithContext("Table", file.string());
   }
@@ -105,10 +75,8 @@ std::shared_ptr<const TableStructure> ReadTableStructure(const DbiDatabase& data
   auto kept = std::find_if(recent.begin(), recent.end(), [&](const auto& entry) { return entry.first == file; });
   if (kept == recent.end()) {
     auto structure = std::make_shared<const TableStructure>(WithDriver(
-        database, file, type, [&] { return ReadAccessTable(database.access_file, table_name); },
-        [&] { return ReadDbaseTable(file, database.options, &database.dbase_parts); },
-        [&] { return ReadAsciiTable(file, database.options); },
-        [&] { return ReadParadoxTable(file, database.options); }));
+        database, file, table_name, type,
+        [](const Driver& driver, const TableRequest& request) { return driver.ReadStructure(request); }));
     if (database.warnings != nullptr) {
       for (const auto& warning : structure->warnings) database.warnings->Add(warning);
     }
@@ -122,13 +90,8 @@ std::shared_ptr<const TableStructure> ReadTableStructure(const DbiDatabase& data
 
 std::unique_ptr<RecordReader> OpenRecordReader(const DbiDatabase& database, const std::string& table_name,
                                                TTableType type) {
-  const std::filesystem::path file = LocateTable(database, table_name, type);
-  using Reader = std::unique_ptr<RecordReader>;
-  return WithDriver(
-      database, file, type, [&]() -> Reader { return OpenAccessRecords(database.access_file, table_name); },
-      [&]() -> Reader { return OpenDbaseRecords(file, database.options); },
-      [&]() -> Reader { return OpenAsciiRecords(file, database.options); },
-      [&]() -> Reader { return OpenParadoxRecords(file, database.options); });
+  return WithDriver(database, LocateTable(database, table_name, type), table_name, type,
+                    [](const Driver& driver, const TableRequest& request) { return driver.OpenRecords(request); });
 }
 
 }  // namespace orvinel::engine

@@ -8,12 +8,16 @@
 
 namespace orvinel::engine {
 
-// Settings a driver reads with; an alias may change them.
+class DirectoryListings;
+
+// What every driver reads with: the settings (an alias may change them) and the session's kept
+// directory listings (without them, each lookup lists the directory afresh).
 struct DriverOptions {
   bool enable_bcd = true;  // dBASE N and F fields as ftBCD rather than ftFloat
   // The code page of the tables' text when their headers name none or the wrong one (CODEPAGE= on
   // the command line, LANGDRIVER of an alias); 0: as the headers say.
   int code_page = 0;
+  DirectoryListings* listings = nullptr;
 };
 
 // The one code page a table's text is read in (field names, character fields and memos alike),

@@ -1,7 +1,7 @@
 #include "shell/commands.h"
 
 #include "common/text_file.h"
-#include "engine/access/access_table.h"
+#include "engine/drivers.h"
 
 namespace orvinel::shell {
 
@@ -37,9 +37,9 @@ void ChooseTableFiles(Workspace& workspace, const std::vector<std::filesystem::p
     ChooseFolder(workspace, files.front());
     return;
   }
-  // An Access database holds its tables in one file: that file is the source, all its tables listed.
+  // A database held in one file (Access) is the source itself, all its tables listed.
   for (const auto& file : files) {
-    if (!engine::IsAccessDatabaseFile(file)) continue;
+    if (!engine::IsOneFileDatabase(file)) continue;
     workspace.SetAlias("");
     workspace.SetDbPath(file.string());
     workspace.ListSourceTables();

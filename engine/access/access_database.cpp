@@ -216,10 +216,10 @@ std::string TextValue(const FieldValue& value) {
 
 }  // namespace
 
-AccessDatabase::AccessDatabase(const std::filesystem::path& file) : m_file(file) {
+AccessDatabase::AccessDatabase(const std::filesystem::path& file, ProbedFiles* probed) : m_file(file) {
   const auto head = ReadFileHead(file, layout::kHeaderSize);
   m_header = ParseAccessHeader(head, FileSize(file), file.string());
-  if (!ProbedBefore(file)) {
+  if (probed == nullptr || !probed->Contains(file)) {
     RunIsolated(
         file,
         [&] {
@@ -227,7 +227,7 @@ AccessDatabase::AccessDatabase(const std::filesystem::path& file) : m_file(file)
           probe.ReadWholeStructure();
         },
         kStructureTimeout);
-    RememberProbed(file);
+    if (probed != nullptr) probed->Add(file);
   }
   Open();
 }

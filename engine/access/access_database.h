@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/access/access_guard.h"
 #include "engine/access/access_header.h"
 #include "engine/access/libmdb.h"
 
@@ -25,11 +26,11 @@ struct LinkedTable {
 
 // An Access database file opened read-only through the C library. Opening checks the first page
 // ourselves, lets a child process read the whole structure first (so that a damaged file cannot
-// take the program down; once while the file is unchanged), and reads the catalog. Every failure
-// is EDBEngineError naming the file.
+// take the program down; once while the file is unchanged, as far as `probed` remembers: without
+// it, every time), and reads the catalog. Every failure is EDBEngineError naming the file.
 class AccessDatabase {
  public:
-  explicit AccessDatabase(const std::filesystem::path& file);
+  AccessDatabase(const std::filesystem::path& file, ProbedFiles* probed);
   ~AccessDatabase();
   AccessDatabase(const AccessDatabase&) = delete;
   AccessDatabase& operator=(const AccessDatabase&) = delete;

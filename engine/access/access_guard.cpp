@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstdio>
-#include <mutex>
 #include <new>
 #include <optional>
 #include <string>
@@ -63,61 +62,31 @@ bool WaitForClose(int read_end, std::chrono::steady_clock::time_point deadline) 
   }
 }
 
-struct FileState {
-  dev_t device;
-  ino_t inode;
-  off_t size;
-  timespec modified;
-  timespec changed;
+}  // namespace
 
-  bool operator==(const FileState& other) const {
-    return device == other.device && inode == other.inode && size == other.size &&
-           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
-           changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
-  }
-};
+bool ProbedFiles::FileState::operator==(const FileState& other) const {
+  return device == other.device && inode == other.inode && size == other.size &&
+         modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
+         changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+}
 
-std::optional<FileState> StateOf(const std::filesystem::path& file) {
+std::optional<ProbedFiles::FileState> ProbedFiles::StateOf(const std::filesystem::path& file) {
   struct stat status {};
   if (stat(file.c_str(), &status) != 0) return std::nullopt;
   return FileState{status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
 }
 
-// The files probed without fault, the oldest overwritten first.
-class ProbedFiles {
- public:
-  bool Contains(const FileState& state) const {
-    const std::lock_guard lock(m_mutex);
-    return std::find(m_files.begin(), m_files.begin() + m_count, state) != m_files.begin() + m_count;
-  }
-  void Add(const FileState& state) {
-    const std::lock_guard lock(m_mutex);
-    m_files[m_next] = state;
-    m_next = (m_next + 1) % m_files.size();
-    m_count = std::min(m_count + 1, m_files.size());
-  }
-
- private:
-  mutable std::mutex m_mutex;
-  std::array<FileState, 16> m_files{};
-  std::size_t m_next = 0;
-  std::size_t m_count = 0;
-};
-
-ProbedFiles& Probed() {
-  static ProbedFiles files;
-  return files;
-}
-
-}  // namespace
-
-bool ProbedBefore(const std::filesystem::path& file) {
+bool ProbedFiles::Contains(const std::filesystem::path& file) const {
   const auto state = StateOf(file);
-  return state && Probed().Contains(*state);
+  return state && std::find(m_files.begin(), m_files.begin() + m_count, *state) != m_files.begin() + m_count;
 }
 
-void RememberProbed(const std::filesystem::path& file) {
-  if (const auto state = StateOf(file)) Probed().Add(*state);
+void ProbedFiles::Add(const std::filesystem::path& file) {
+  const auto state = StateOf(file);
+  if (!state) return;
+  m_files[m_next] = *state;
+  m_next = (m_next + 1) % m_files.size();
+  m_count = std::min(m_count + 1, m_files.size());
 }
 
 void RunIsolated(const std::filesystem::path& file, const std::function<void()>& probe,

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <array>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,12 +23,31 @@ namespace orvinel::engine::access {
 void RunIsolated(const std::filesystem::path& file, const std::function<void()>& probe,
                  std::chrono::milliseconds timeout);
 
-// Whether a child of this process read `file`'s structure without fault while the file was as it
-// is now (same device, inode, size, modification and change times): a run opens a database once
-// per table and more, and the answer holds while the file is unchanged. RememberProbed records
-// the file as it is now; the latest few files are kept.
-bool ProbedBefore(const std::filesystem::path& file);
-void RememberProbed(const std::filesystem::path& file);
+// The files a child process read the structure of without fault, each as it was then (same
+// device, inode, size, modification and change times): a run opens a database once per table and
+// more, and the answer holds while the file is unchanged. The latest few files are kept.
+class ProbedFiles {
+ public:
+  // Whether `file`, as it is now, was added.
+  bool Contains(const std::filesystem::path& file) const;
+  // Records `file` as it is now.
+  void Add(const std::filesystem::path& file);
+
+ private:
+  struct FileState {
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    timespec modified;
+    timespec changed;
+    bool operator==(const FileState& other) const;
+  };
+  static std::optional<FileState> StateOf(const std::filesystem::path& file);
+
+  std::array<FileState, 16> m_files{};  // the oldest overwritten first
+  std::size_t m_next = 0;
+  std::size_t m_count = 0;
+};
 
 // Keeps what the C library prints on this thread while it lives, instead of letting it reach
 // standard output or standard error: the library prints its complaints there, and the core prints

@@ -18,6 +18,7 @@ namespace {
 using access::AccessColumn;
 using access::AccessDatabase;
 using access::AccessRows;
+using access::ProbedFiles;
 using access::TableDefinition;
 
 constexpr const char* kDriverName = "MSACCESS";
@@ -308,8 +309,8 @@ void ReadConstraints(AccessDatabase& database, const MdbTableDef& table, const s
 
 class AccessRecordReader final : public RecordReader {
  public:
-  AccessRecordReader(const std::filesystem::path& file, const std::string& table_name)
-      : m_database(file), m_table(m_database.ReadTable(table_name)) {
+  AccessRecordReader(const std::filesystem::path& file, const std::string& table_name, ProbedFiles* probed)
+      : m_database(file, probed), m_table(m_database.ReadTable(table_name)) {
     std::vector<std::string> notes;
     m_columns = access::DescribeColumns(*m_table, m_database.IsJet3(), notes);
     for (const auto& column : m_columns) m_fields.push_back(column.field);
@@ -344,19 +345,20 @@ bool IsAccessDatabaseFile(const std::filesystem::path& file) {
   return extension == ".MDB" || extension == ".ACCDB";
 }
 
-std::vector<std::string> ListAccessTables(const std::filesystem::path& file) {
-  return AccessDatabase(file).UserTableNames();
+std::vector<std::string> ListAccessTables(const std::filesystem::path& file, ProbedFiles* probed) {
+  return AccessDatabase(file, probed).UserTableNames();
 }
 
-std::vector<std::string> ListLinkedAccessTables(const std::filesystem::path& file) {
+std::vector<std::string> ListLinkedAccessTables(const std::filesystem::path& file, ProbedFiles* probed) {
   std::vector<std::string> texts;
-  AccessDatabase database(file);
+  AccessDatabase database(file, probed);
   for (const auto& linked : database.LinkedTables()) texts.push_back(linked.name + ": " + linked.target);
   return texts;
 }
 
-TableStructure ReadAccessTable(const std::filesystem::path& file, const std::string& table_name) {
-  AccessDatabase database(file);
+TableStructure ReadAccessTable(const std::filesystem::path& file, const std::string& table_name,
+                               ProbedFiles* probed) {
+  AccessDatabase database(file, probed);
   const TableDefinition table = database.ReadTable(table_name);
   TableStructure structure;
   structure.table_type = kDriverName;
@@ -369,8 +371,9 @@ TableStructure ReadAccessTable(const std::filesystem::path& file, const std::str
   return structure;
 }
 
-std::unique_ptr<RecordReader> OpenAccessRecords(const std::filesystem::path& file, const std::string& table_name) {
-  return std::make_unique<AccessRecordReader>(file, table_name);
+std::unique_ptr<RecordReader> OpenAccessRecords(const std::filesystem::path& file, const std::string& table_name,
+                                                ProbedFiles* probed) {
+  return std::make_unique<AccessRecordReader>(file, table_name, probed);
 }
 
 }  // namespace orvinel::engine

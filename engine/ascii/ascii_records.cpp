@@ -15,6 +15,9 @@
 #include "engine/value_text.h"
 
 namespace orvinel::engine {
+
+using namespace ascii;
+
 namespace {
 
 // Lines are read this many bytes at a time; a record line may not be longer than the limit.
@@ -161,7 +164,7 @@ class AsciiRecordReader final : public RecordReader {
 
 AsciiRecordReader::AsciiRecordReader(const std::filesystem::path& txt_file, const DriverOptions& options)
     : m_path(txt_file),
-      m_schema(ReadSchemaOf(txt_file)),
+      m_schema(ReadSchemaOf(txt_file, options.listings)),
       m_fields(ReadAsciiTable(txt_file, options).fields),
       m_file(txt_file),
       m_text(CodePageOfCharset(m_schema.charset)) {

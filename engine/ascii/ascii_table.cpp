@@ -3,6 +3,9 @@
 #include "engine/ascii/sch_schema.h"
 
 namespace orvinel::engine {
+
+using namespace ascii;
+
 namespace {
 
 TFieldType FieldTypeOf(const std::string& type) {
@@ -18,8 +21,8 @@ TFieldType FieldTypeOf(const std::string& type) {
 
 }  // namespace
 
-TableStructure ReadAsciiTable(const std::filesystem::path& txt_file, const DriverOptions&) {
-  const Schema schema = ReadSchemaOf(txt_file);
+TableStructure ReadAsciiTable(const std::filesystem::path& txt_file, const DriverOptions& options) {
+  const Schema schema = ReadSchemaOf(txt_file, options.listings);
   TableStructure structure;
   structure.table_type = "ASCIIDRV";
   int field_number = 0;

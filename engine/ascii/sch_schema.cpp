@@ -8,7 +8,7 @@
 #include "engine/dbi_errors.h"
 #include "engine/table_files.h"
 
-namespace orvinel::engine {
+namespace orvinel::engine::ascii {
 namespace {
 
 constexpr std::string_view kLineBlanks = " \t\r";
@@ -142,11 +142,11 @@ Schema ParseSchema(std::string_view text, const std::string& table_base, const s
   return schema;
 }
 
-Schema ReadSchemaOf(const std::filesystem::path& txt_file) {
+Schema ReadSchemaOf(const std::filesystem::path& txt_file, DirectoryListings* listings) {
   // A schema is a few lines; anything larger is not one.
   constexpr std::size_t kMaxSchemaSize = 1 << 20;
   const std::string schema_name = txt_file.stem().string() + ".SCH";
-  const auto schema_file = FindFileIgnoringCase(txt_file.parent_path(), schema_name);
+  const auto schema_file = FindFileIgnoringCase(txt_file.parent_path(), schema_name, listings);
   if (!schema_file) {
     throw EDBEngineError(DBIERR_NOSUCHFILE, {{"File", (txt_file.parent_path() / schema_name).string()}},
                          "a text table is described by the schema file of the same name, and there is none");
@@ -159,4 +159,4 @@ Schema ReadSchemaOf(const std::filesystem::path& txt_file) {
   return ParseSchema(std::string(bytes.begin(), bytes.end()), txt_file.stem().string(), schema_file->string());
 }
 
-}  // namespace orvinel::engine
+}  // namespace orvinel::engine::ascii

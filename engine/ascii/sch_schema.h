@@ -5,7 +5,9 @@
 #include <string_view>
 #include <vector>
 
-namespace orvinel::engine {
+#include "engine/table_files.h"
+
+namespace orvinel::engine::ascii {
 
 // One FieldN line of a text table's schema: name, type, width, decimals (and an offset we do not need).
 struct SchemaField {
@@ -32,6 +34,6 @@ Schema ParseSchema(std::string_view text, const std::string& table_base, const s
 
 // The schema of a text table: the .SCH file of the same base name beside it (letter case ignored),
 // parsed. A missing schema file or one too large to be a schema raises EDBEngineError naming it.
-Schema ReadSchemaOf(const std::filesystem::path& txt_file);
+Schema ReadSchemaOf(const std::filesystem::path& txt_file, DirectoryListings* listings);
 
-}  // namespace orvinel::engine
+}  // namespace orvinel::engine::ascii

@@ -10,14 +10,13 @@
 #include "engine/dbase/index_file.h"
 #include "engine/dbase/index_text.h"
 
-namespace orvinel::engine {
+namespace orvinel::engine::dbase {
 namespace {
 
 // Keys and expressions are padded with blanks or zero bytes.
 constexpr std::string_view kKeyPadding{" \0", 2};
 constexpr int kBitsPerByte = 8;
 
-namespace layout = dbase_layout;
 
 // A tag's name and the file offset of its header, as the directory lists them.
 struct DirectoryEntry {
@@ -178,4 +177,4 @@ std::vector<IndexTag> ReadCdxTags(const std::filesystem::path& cdx_file, int cod
   return tags;
 }
 
-}  // namespace orvinel::engine
+}  // namespace orvinel::engine::dbase

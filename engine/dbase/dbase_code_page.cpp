@@ -6,7 +6,7 @@
 
 #include "common/ascii_text.h"
 
-namespace orvinel::engine {
+namespace orvinel::engine::dbase {
 namespace {
 
 struct LanguageDriver {
@@ -69,4 +69,4 @@ int CodePageOfCpgText(std::string_view text) {
   return 0;
 }
 
-}  // namespace orvinel::engine
+}  // namespace orvinel::engine::dbase

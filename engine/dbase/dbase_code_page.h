@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace orvinel::engine {
+namespace orvinel::engine::dbase {
 
 // Code page numbers of a dBASE or FoxPro table's text; 0 when the mark names none we know.
 
@@ -15,4 +15,4 @@ int CodePageOfLanguageDriver(std::uint8_t language_driver);
 // From the text of a .cpg file as GIS tools write it ("1252", "ANSI 1251", "UTF-8", "ISO-8859-1").
 int CodePageOfCpgText(std::string_view text);
 
-}  // namespace orvinel::engine
+}  // namespace orvinel::engine::dbase

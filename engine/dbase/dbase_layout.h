@@ -7,7 +7,7 @@
 // Offsets, sizes and marker values of the dBASE and FoxPro table and index files. Offsets are
 // counted from the start of the structure named in each group; integers are little-endian unless
 // a name says otherwise.
-namespace orvinel::engine::dbase_layout {
+namespace orvinel::engine::dbase::layout {
 
 // ---- .DBF table header ----------------------------------------------------------------------
 constexpr std::size_t kTableHeaderSize = 32;
@@ -215,4 +215,4 @@ constexpr int kUnmarkedTableCodePage = 437;
 // memo text is read without it.
 constexpr std::string_view kSoftReturn = "\x8D\n";
 
-}  // namespace orvinel::engine::dbase_layout
+}  // namespace orvinel::engine::dbase::layout

@@ -9,10 +9,9 @@
 #include "engine/dbi_errors.h"
 #include "engine/sortable_numbers.h"
 
-namespace orvinel::engine {
+namespace orvinel::engine::dbase {
 namespace {
 
-namespace layout = dbase_layout;
 
 constexpr std::size_t kWindowSize = 64 * 1024;
 
@@ -131,4 +130,4 @@ void DbaseMemoFile::ReadUntilEndMark(std::uint64_t start, std::string& bytes) co
   }
 }
 
-}  // namespace orvinel::engine
+}  // namespace orvinel::engine::dbase

@@ -7,7 +7,7 @@
 
 #include "engine/read_only_file.h"
 
-namespace orvinel::engine {
+namespace orvinel::engine::dbase {
 
 // How a table's memo file lays out its blocks.
 enum class MemoLayout {
@@ -41,4 +41,4 @@ class DbaseMemoFile {
   mutable std::uint64_t m_window_start = 0;
 };
 
-}  // namespace orvinel::engine
+}  // namespace orvinel::engine::dbase

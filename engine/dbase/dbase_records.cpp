@@ -17,9 +17,10 @@
 #include "engine/table_files.h"
 
 namespace orvinel::engine {
-namespace {
 
-namespace layout = dbase_layout;
+using namespace dbase;
+
+namespace {
 
 // Records are read about this many bytes at a time (at least one record).
 constexpr std::size_t kChunkBytes = 256 * 1024;
@@ -131,6 +132,7 @@ class DbaseRecordReader final : public RecordReader {
   EDBEngineError InRecord(const EDBEngineError& error) const;
 
   std::filesystem::path m_path;
+  DirectoryListings* m_listings;  // the session's, for the memo file
   DbfHeader m_header;
   std::vector<TFieldDef> m_fields;
   std::vector<Column> m_columns;  // one per visible field
@@ -155,6 +157,7 @@ DbfHeader ReadHeader(const std::filesystem::path& dbf_file) {
 
 DbaseRecordReader::DbaseRecordReader(const std::filesystem::path& dbf_file, const DriverOptions& options)
     : m_path(dbf_file),
+      m_listings(options.listings),
       m_header(ReadHeader(dbf_file)),
       m_file(dbf_file),
       m_text(DbfCodePage(dbf_file, m_header, options).code_page) {
@@ -409,7 +412,7 @@ const DbaseMemoFile& DbaseRecordReader::MemoFile() {
   const std::string expected = foxpro ? ".FPT" : ".DBT";
   // The family's extension first; a table converted between products may keep the other one.
   for (const std::string& extension : {expected, std::string(foxpro ? ".DBT" : ".FPT")}) {
-    if (const auto found = FindFileIgnoringCase(directory, base + extension)) {
+    if (const auto found = FindFileIgnoringCase(directory, base + extension, m_listings)) {
       m_memo = std::make_unique<DbaseMemoFile>(*found, MemoLayoutOf(m_header, extension == ".FPT"));
       return *m_memo;
     }

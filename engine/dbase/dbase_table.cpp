@@ -17,9 +17,10 @@
 #include "engine/table_files.h"
 
 namespace orvinel::engine {
-namespace {
 
-namespace layout = dbase_layout;
+using namespace dbase;
+
+namespace {
 
 using Parts = DbaseTableParts::Parts;
 
@@ -98,19 +99,20 @@ using ProductionIndex = DbaseProductionIndex;
 
 // The tags of the index the header flags: an .MDX for dBASE, the structural .CDX for FoxPro.
 // Plain tables (0x03) are written by both families, so either file may be theirs.
-std::optional<ProductionIndex> ReadProductionIndex(const std::filesystem::path& dbf_file, const Parts& opened) {
+std::optional<ProductionIndex> ReadProductionIndex(const std::filesystem::path& dbf_file, const Parts& opened,
+                                                   DirectoryListings* listings) {
   const DbfHeader& header = opened.header;
   if (!header.production_index) return std::nullopt;
   const std::filesystem::path directory = dbf_file.parent_path();
   const std::string base = dbf_file.stem().string();
   const bool dbase = header.family == DbfFamily::dbase;
   if (dbase) {
-    if (const auto mdx = FindFileIgnoringCase(directory, base + ".MDX")) {
+    if (const auto mdx = FindFileIgnoringCase(directory, base + ".MDX", listings)) {
       return ProductionIndex{ReadMdxTags(*mdx, opened.text_code_page.code_page), false, std::nullopt};
     }
   }
   if (!header.level7) {
-    if (const auto cdx = FindFileIgnoringCase(directory, base + ".CDX")) {
+    if (const auto cdx = FindFileIgnoringCase(directory, base + ".CDX", listings)) {
       return ProductionIndex{ReadCdxTags(*cdx, opened.text_code_page.code_page), true, std::nullopt};
     }
   }
@@ -192,7 +194,7 @@ std::shared_ptr<const Parts> PartsOf(const std::filesystem::path& dbf_file, cons
   }
   auto found = std::make_shared<Parts>(OpenHeader(dbf_file, options));
   found->fields = DbfFieldDefinitions(found->header, found->text_code_page.code_page, options);
-  found->index = ReadProductionIndex(dbf_file, *found);
+  found->index = ReadProductionIndex(dbf_file, *found, options.listings);
   if (parts != nullptr) parts->Keep(dbf_file, found);
   return found;
 }
@@ -213,7 +215,8 @@ std::vector<RINTDesc> Constraints(const std::filesystem::path& dbf_file, const s
     }
     std::string other_name = link.other_table;
     if (std::filesystem::path(other_name).extension().empty()) other_name += ".DBF";
-    const auto found = FindFileIgnoringCase(dbf_file.parent_path(), std::filesystem::path(other_name).filename().string());
+    const auto found = FindFileIgnoringCase(dbf_file.parent_path(), std::filesystem::path(other_name).filename().string(),
+                                            options.listings);
     const std::filesystem::path other_file = found ? *found : dbf_file.parent_path() / other_name;
     if (!found) throw EDBEngineError(DBIERR_NOSUCHTABLE, {{"Table", other_file.string()}});
     const std::shared_ptr<const Parts> other = PartsOf(other_file, options, parts);
@@ -247,7 +250,7 @@ std::vector<RINTDesc> Constraints(const std::filesystem::path& dbf_file, const s
 
 TextCodePage DbfCodePage(const std::filesystem::path& dbf_file, const DbfHeader& header, const DriverOptions& options) {
   if (options.code_page != 0) return {options.code_page, "the setting"};
-  if (const auto cpg = FindFileIgnoringCase(dbf_file.parent_path(), dbf_file.stem().string() + ".cpg")) {
+  if (const auto cpg = FindFileIgnoringCase(dbf_file.parent_path(), dbf_file.stem().string() + ".cpg", options.listings)) {
     const auto bytes = ReadFileHead(*cpg, layout::kCodePageFileMaxSize);
     if (const int code_page = CodePageOfCpgText(std::string(bytes.begin(), bytes.end())); code_page != 0) {
       return {code_page, "the file " + cpg->filename().string()};
@@ -291,7 +294,8 @@ TableStructure ReadDbaseTable(const std::filesystem::path& dbf_file, const Drive
   const bool foxpro = header.family != DbfFamily::dbase;
   if (auto warning = MissingMemoFileWarning(dbf_file, structure.fields,
                                             foxpro ? std::initializer_list<const char*>{".FPT", ".DBT", ".SMT"}
-                                                   : std::initializer_list<const char*>{".DBT", ".FPT", ".SMT"})) {
+                                                   : std::initializer_list<const char*>{".DBT", ".FPT", ".SMT"},
+                                            options.listings)) {
     structure.warnings.push_back(std::move(*warning));
   }
 

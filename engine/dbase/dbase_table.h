@@ -16,7 +16,7 @@ namespace orvinel::engine {
 
 // The tags of the production index a .DBF header flags.
 struct DbaseProductionIndex {
-  std::vector<IndexTag> tags;
+  std::vector<dbase::IndexTag> tags;
   bool compound = false;  // a FoxPro .CDX
   std::optional<std::filesystem::path> missing;  // flagged in the header, but not beside the table
 };
@@ -29,7 +29,7 @@ class DbaseTableParts {
  public:
   struct Parts {
     std::vector<std::uint8_t> head;  // the start of the .DBF as read: header, fields, properties
-    DbfHeader header;
+    dbase::DbfHeader header;
     TextCodePage text_code_page;
     std::vector<TFieldDef> fields;
     std::optional<DbaseProductionIndex> index;  // none when the header flags no production index
@@ -51,10 +51,11 @@ TableStructure ReadDbaseTable(const std::filesystem::path& dbf_file, const Drive
 
 // The code page of the table's text: a .cpg file beside it names it and wins; otherwise the
 // header's mark. 0 when neither names one.
-TextCodePage DbfCodePage(const std::filesystem::path& dbf_file, const DbfHeader& header, const DriverOptions& options);
+TextCodePage DbfCodePage(const std::filesystem::path& dbf_file, const dbase::DbfHeader& header,
+                         const DriverOptions& options);
 
 // The table's fields as its structure reports them: hidden system columns left out, field
 // numbers counted over every descriptor.
-std::vector<TFieldDef> DbfFieldDefinitions(const DbfHeader& header, int code_page, const DriverOptions& options);
+std::vector<TFieldDef> DbfFieldDefinitions(const dbase::DbfHeader& header, int code_page, const DriverOptions& options);
 
 }  // namespace orvinel::engine

@@ -9,10 +9,9 @@
 #include "engine/sortable_numbers.h"
 #include "engine/value_text.h"
 
-namespace orvinel::engine {
+namespace orvinel::engine::dbase {
 namespace {
 
-namespace layout = dbase_layout;
 
 // Exponents beyond this cannot come from a field of at most 255 digits that holds a sane number.
 constexpr int kMaxExponent = 400;
@@ -356,4 +355,4 @@ std::uint64_t LittleEndian64(const std::uint8_t* bytes) {
 }
 
 
-}  // namespace orvinel::engine
+}  // namespace orvinel::engine::dbase

@@ -6,7 +6,7 @@
 
 #include "engine/record_reader.h"
 
-namespace orvinel::engine {
+namespace orvinel::engine::dbase {
 
 // Values of dBASE and FoxPro fields from their bytes in a record. A value that cannot be decoded
 // (letters in a number, 31 February) becomes kind `invalid` with the reason and the stored text:
@@ -43,4 +43,4 @@ void DecodeLevel7Integer(std::span<const std::uint8_t, 4> stored, FieldValue& va
 std::uint32_t LittleEndian32(const std::uint8_t* bytes);
 std::uint64_t LittleEndian64(const std::uint8_t* bytes);
 
-}  // namespace orvinel::engine
+}  // namespace orvinel::engine::dbase

@@ -5,10 +5,9 @@
 #include "engine/byte_cursor.h"
 #include "engine/dbase/dbase_layout.h"
 
-namespace orvinel::engine {
+namespace orvinel::engine::dbase {
 namespace {
 
-namespace layout = dbase_layout;
 
 std::string HexByte(std::uint8_t value) {
   char text[8];
@@ -200,4 +199,4 @@ DbfHeader ReadDbfHeader(std::span<const std::uint8_t> bytes, const std::string& 
   return header;
 }
 
-}  // namespace orvinel::engine
+}  // namespace orvinel::engine::dbase

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace orvinel::engine {
+namespace orvinel::engine::dbase {
 
 // One field descriptor of a .DBF header, undecoded.
 struct DbfFieldDescriptor {
@@ -43,4 +43,4 @@ struct DbfHeader {
 // A header that is cut short or does not hold together raises EDBEngineError naming `file_name`.
 DbfHeader ReadDbfHeader(std::span<const std::uint8_t> bytes, const std::string& file_name);
 
-}  // namespace orvinel::engine
+}  // namespace orvinel::engine::dbase

@@ -10,7 +10,7 @@
 
 #include "engine/dbi_errors.h"
 
-namespace orvinel::engine {
+namespace orvinel::engine::dbase {
 namespace {
 
 
@@ -54,4 +54,4 @@ std::vector<std::uint8_t> IndexFile::Read(std::uint64_t offset, std::size_t coun
   return bytes;
 }
 
-}  // namespace orvinel::engine
+}  // namespace orvinel::engine::dbase

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace orvinel::engine {
+namespace orvinel::engine::dbase {
 
 // An index file opened for reading pieces at offsets (its header, a tag header, a node), so that
 // only the pages needed are read however large the file is.
@@ -35,4 +35,4 @@ class IndexFile {
   std::uint64_t m_size = 0;
 };
 
-}  // namespace orvinel::engine
+}  // namespace orvinel::engine::dbase

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace orvinel::engine {
+namespace orvinel::engine::dbase {
 
 // One tag of a production .MDX or structural .CDX, as the index file describes it.
 struct IndexTag {
@@ -14,4 +14,4 @@ struct IndexTag {
   bool descending = false;
 };
 
-}  // namespace orvinel::engine
+}  // namespace orvinel::engine::dbase

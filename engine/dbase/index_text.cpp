@@ -2,7 +2,7 @@
 
 #include "engine/code_page.h"
 
-namespace orvinel::engine {
+namespace orvinel::engine::dbase {
 
 std::string IndexText(const IndexFile& file, std::uint64_t offset, const std::string& raw, const std::string& what,
                       int code_page) {
@@ -14,4 +14,4 @@ std::string IndexText(const IndexFile& file, std::uint64_t offset, const std::st
   return DecodeText(raw, code_page);
 }
 
-}  // namespace orvinel::engine
+}  // namespace orvinel::engine::dbase

@@ -14,10 +14,9 @@
 #include "engine/sortable_numbers.h"
 #include "engine/value_text.h"
 
-namespace orvinel::engine {
+namespace orvinel::engine::dbase {
 namespace {
 
-namespace layout = dbase_layout;
 
 // Where in the block an entry's value sits, relative to the block start.
 struct ValueRef {
@@ -314,4 +313,4 @@ Level7Properties ReadLevel7Properties(std::span<const std::uint8_t> header, cons
   return Level7PropertiesReader(header, table, file_name, code_page).Read();
 }
 
-}  // namespace orvinel::engine
+}  // namespace orvinel::engine::dbase

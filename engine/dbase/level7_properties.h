@@ -9,7 +9,7 @@
 #include "engine/dbase/dbf_header.h"
 #include "engine/dbi_types.h"
 
-namespace orvinel::engine {
+namespace orvinel::engine::dbase {
 
 // A referential-integrity rule as a level-7 header stores it: it names tags, not fields.
 struct Level7Link {
@@ -34,4 +34,4 @@ struct Level7Properties {
 Level7Properties ReadLevel7Properties(std::span<const std::uint8_t> header, const DbfHeader& table,
                                       const std::string& file_name, int code_page);
 
-}  // namespace orvinel::engine
+}  // namespace orvinel::engine::dbase

@@ -5,10 +5,9 @@
 #include "engine/dbase/index_file.h"
 #include "engine/dbase/index_text.h"
 
-namespace orvinel::engine {
+namespace orvinel::engine::dbase {
 namespace {
 
-namespace layout = dbase_layout;
 
 struct TagEntryLayout {
   std::size_t name_size;
@@ -80,4 +79,4 @@ std::vector<IndexTag> ReadMdxTags(const std::filesystem::path& mdx_file, int cod
   return tags;
 }
 
-}  // namespace orvinel::engine
+}  // namespace orvinel::engine::dbase

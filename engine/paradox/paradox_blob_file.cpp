@@ -7,8 +7,7 @@
 #include "engine/paradox/paradox_encryption.h"
 #include "engine/paradox/paradox_layout.h"
 
-namespace orvinel::engine {
-namespace layout = paradox_layout;
+namespace orvinel::engine::paradox {
 namespace {
 
 
@@ -130,4 +129,4 @@ void ParadoxBlobFile::Read(std::uint32_t offset_and_index, std::uint32_t length,
   blob.resize(static_cast<std::size_t>(data_length));
 }
 
-}  // namespace orvinel::engine
+}  // namespace orvinel::engine::paradox

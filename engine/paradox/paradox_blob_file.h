@@ -9,7 +9,7 @@
 
 #include "engine/read_only_file.h"
 
-namespace orvinel::engine {
+namespace orvinel::engine::paradox {
 
 // The .MB file of a table, opened on the first blob that needs it. Holds one blob at a time.
 class ParadoxBlobFile {
@@ -40,4 +40,4 @@ class ParadoxBlobFile {
   std::string m_chunks;
 };
 
-}  // namespace orvinel::engine
+}  // namespace orvinel::engine::paradox

@@ -10,8 +10,7 @@
 #include "engine/sortable_numbers.h"
 #include "engine/value_text.h"
 
-namespace orvinel::engine {
-namespace layout = paradox_layout;
+namespace orvinel::engine::paradox {
 namespace {
 
 // Timestamps beyond this many milliseconds (year ~30000) are not dates a person types.
@@ -74,4 +73,4 @@ std::string ParadoxCheckValueText(std::span<const std::uint8_t> bytes, std::uint
   }
 }
 
-}  // namespace orvinel::engine
+}  // namespace orvinel::engine::paradox

@@ -6,8 +6,10 @@
 #include <string>
 
 namespace orvinel::engine {
-
 class ByteCursor;
+}
+
+namespace orvinel::engine::paradox {
 
 // A value of a validity check (minimum, maximum, default) as a person types it: numbers in plain
 // decimal with "." (BCD exact, to its decimals), dates yyyy-mm-dd, times hh:mm:ss, timestamps
@@ -17,4 +19,4 @@ class ByteCursor;
 std::string ParadoxCheckValueText(std::span<const std::uint8_t> bytes, std::uint8_t type, std::uint8_t size,
                                   int code_page, const ByteCursor& cursor, std::size_t offset);
 
-}  // namespace orvinel::engine
+}  // namespace orvinel::engine::paradox

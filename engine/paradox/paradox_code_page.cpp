@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace orvinel::engine {
+namespace orvinel::engine::paradox {
 namespace {
 
 struct SortOrderCodePage {
@@ -55,4 +55,4 @@ TextCodePage ParadoxTextCodePage(const ParadoxHeader& table, const DriverOptions
   return {kWindowsLatin1, "the default for tables that name none"};
 }
 
-}  // namespace orvinel::engine
+}  // namespace orvinel::engine::paradox

@@ -5,7 +5,7 @@
 
 #include "engine/paradox/paradox_layout.h"
 
-namespace orvinel::engine {
+namespace orvinel::engine::paradox {
 namespace {
 
 // The three fixed substitution tables of the scheme; C is also the chunk's byte permutation.
@@ -69,7 +69,7 @@ constexpr std::array<std::uint8_t, 256> kTableC = {
 // Output byte x comes from input byte y = C[x] - d, unmasked with A, B and C at positions shifted
 // by a, b and c.
 void DecryptChunk(std::uint8_t* chunk, std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) {
-  std::array<std::uint8_t, paradox_layout::kCryptChunkSize> plain;
+  std::array<std::uint8_t, layout::kCryptChunkSize> plain;
   for (std::size_t x = 0; x < plain.size(); ++x) {
     const std::uint8_t y = static_cast<std::uint8_t>(kTableC[x] - d);
     plain[x] = static_cast<std::uint8_t>(chunk[y] ^ kTableA[static_cast<std::uint8_t>(x + a)] ^
@@ -84,9 +84,9 @@ void DecryptChunk(std::uint8_t* chunk, std::uint8_t a, std::uint8_t b, std::uint
 void DecryptParadoxDataBlock(std::span<std::uint8_t> block, std::uint32_t key, std::uint32_t block_number) {
   const auto a = static_cast<std::uint8_t>(key);
   const auto b = static_cast<std::uint8_t>(key >> 8);
-  const std::size_t chunks = block.size() / paradox_layout::kCryptChunkSize;
+  const std::size_t chunks = block.size() / layout::kCryptChunkSize;
   for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
-    DecryptChunk(block.data() + chunk * paradox_layout::kCryptChunkSize, a, b, static_cast<std::uint8_t>(chunk),
+    DecryptChunk(block.data() + chunk * layout::kCryptChunkSize, a, b, static_cast<std::uint8_t>(chunk),
                  static_cast<std::uint8_t>(block_number));
   }
 }
@@ -94,11 +94,11 @@ void DecryptParadoxDataBlock(std::span<std::uint8_t> block, std::uint32_t key, s
 void DecryptParadoxBlobChunks(std::span<std::uint8_t> bytes, std::uint32_t key) {
   const auto a = static_cast<std::uint8_t>(key);
   const auto b = static_cast<std::uint8_t>(key >> 8);
-  const std::size_t chunks = bytes.size() / paradox_layout::kCryptChunkSize;
+  const std::size_t chunks = bytes.size() / layout::kCryptChunkSize;
   for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
-    DecryptChunk(bytes.data() + chunk * paradox_layout::kCryptChunkSize, a, b, static_cast<std::uint8_t>(a + 1),
+    DecryptChunk(bytes.data() + chunk * layout::kCryptChunkSize, a, b, static_cast<std::uint8_t>(a + 1),
                  static_cast<std::uint8_t>(b + 1));
   }
 }
 
-}  // namespace orvinel::engine
+}  // namespace orvinel::engine::paradox

@@ -5,8 +5,7 @@
 #include "engine/byte_cursor.h"
 #include "engine/paradox/paradox_layout.h"
 
-namespace orvinel::engine {
-namespace layout = paradox_layout;
+namespace orvinel::engine::paradox {
 namespace {
 
 constexpr int kBcdPrecision = 32;
@@ -90,4 +89,4 @@ std::size_t ParadoxRecordBytes(std::uint8_t type, std::uint8_t size, const ByteC
   return size;  // Alpha, Bytes, and types this reader does not know
 }
 
-}  // namespace orvinel::engine
+}  // namespace orvinel::engine::paradox

@@ -7,8 +7,7 @@
 #include "engine/paradox/paradox_layout.h"
 #include "engine/table_files.h"
 
-namespace orvinel::engine {
-namespace layout = paradox_layout;
+namespace orvinel::engine::paradox {
 namespace {
 
 bool FileTypeFits(ParadoxFileKind kind, std::uint8_t file_type) {
@@ -150,4 +149,4 @@ ParadoxHeader ParseParadoxHeader(std::span<const std::uint8_t> bytes, const std:
   return header;
 }
 
-}  // namespace orvinel::engine
+}  // namespace orvinel::engine::paradox

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace orvinel::engine {
+namespace orvinel::engine::paradox {
 
 // Which member of a table family a header belongs to; each carries a different variable part.
 enum class ParadoxFileKind { table, primary_index, secondary_index };
@@ -52,4 +52,4 @@ ParadoxHeader ReadParadoxHeader(const std::filesystem::path& file, ParadoxFileKi
 ParadoxHeader ParseParadoxHeader(std::span<const std::uint8_t> bytes, const std::string& file_name,
                                  ParadoxFileKind kind);
 
-}  // namespace orvinel::engine
+}  // namespace orvinel::engine::paradox

@@ -10,8 +10,7 @@
 #include "engine/paradox/paradox_layout.h"
 #include "engine/table_files.h"
 
-namespace orvinel::engine {
-namespace layout = paradox_layout;
+namespace orvinel::engine::paradox {
 namespace {
 
 // Index record fields an unkeyed table's secondary index adds after the indexed fields and counts
@@ -51,12 +50,12 @@ std::optional<SecondaryFile> ClassifySecondary(const std::filesystem::path& path
 }
 
 TIndexDef PrimaryIndex(const std::filesystem::path& db_file, const ParadoxHeader& table,
-                       const std::vector<TFieldDef>& fields) {
+                       const std::vector<TFieldDef>& fields, DirectoryListings* listings) {
   if (table.key_field_count == 0) {
     FailIndex(table, layout::kKeyFieldCount, "a keyed table (file type 0) has no key fields");
   }
   // The key comes from the table header; the .PX, when present, must agree with it.
-  if (const auto px = FindFileIgnoringCase(db_file.parent_path(), db_file.stem().string() + ".PX")) {
+  if (const auto px = FindFileIgnoringCase(db_file.parent_path(), db_file.stem().string() + ".PX", listings)) {
     const ParadoxHeader index = ReadParadoxHeader(*px, ParadoxFileKind::primary_index);
     if (index.fields.size() != table.key_field_count) {
       FailIndex(index, layout::kFieldCount, "primary index holds " + std::to_string(index.fields.size()) +
@@ -130,12 +129,13 @@ SecondaryIndex ReadSecondary(SecondaryFile file, const ParadoxHeader& table, con
 }  // namespace
 
 std::vector<TIndexDef> ReadParadoxIndexes(const std::filesystem::path& db_file, const ParadoxHeader& table,
-                                          const std::vector<TFieldDef>& fields, int code_page) {
+                                          const std::vector<TFieldDef>& fields, int code_page,
+                                          DirectoryListings* listings) {
   std::vector<TIndexDef> indexes;
-  if (table.file_type == layout::kKeyedTable) indexes.push_back(PrimaryIndex(db_file, table, fields));
+  if (table.file_type == layout::kKeyedTable) indexes.push_back(PrimaryIndex(db_file, table, fields, listings));
 
   std::vector<SecondaryIndex> secondaries;
-  for (const auto& path : FindFamilyFiles(db_file.parent_path(), db_file.stem().string(), "X??")) {
+  for (const auto& path : FindFamilyFiles(db_file.parent_path(), db_file.stem().string(), "X??", listings)) {
     if (const auto file = ClassifySecondary(path)) secondaries.push_back(ReadSecondary(*file, table, fields, code_page));
   }
   std::stable_sort(secondaries.begin(), secondaries.end(), [](const SecondaryIndex& a, const SecondaryIndex& b) {
@@ -146,4 +146,4 @@ std::vector<TIndexDef> ReadParadoxIndexes(const std::filesystem::path& db_file, 
   return indexes;
 }
 
-}  // namespace orvinel::engine
+}  // namespace orvinel::engine::paradox

@@ -5,7 +5,7 @@
 
 // Where things sit in the files of a Paradox table family. Header, index-header and .VAL control
 // numbers are little-endian; values inside records and .VAL checks use the sortable encoding.
-namespace orvinel::engine::paradox_layout {
+namespace orvinel::engine::paradox::layout {
 
 // ---- Common header of .DB, .PX, .Xnn/.XGn and .Ynn/.YGn files ----
 constexpr std::size_t kRecordSize = 0x00;        // word
@@ -183,4 +183,4 @@ constexpr std::size_t kMasterEntryFields = 0x10A;// 16 words
 constexpr std::uint8_t kRuleRestrict = 0;
 constexpr std::uint8_t kRuleCascade = 1;
 
-}  // namespace orvinel::engine::paradox_layout
+}  // namespace orvinel::engine::paradox::layout

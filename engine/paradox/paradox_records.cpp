@@ -20,7 +20,9 @@
 #include "engine/table_files.h"
 
 namespace orvinel::engine {
-namespace layout = paradox_layout;
+
+using namespace paradox;
+
 namespace {
 
 constexpr std::size_t kReadAhead = 256 * 1024;
@@ -44,7 +46,7 @@ class ParadoxRecordReader final : public RecordReader {
       : m_header(std::move(header)),
         m_file(db_file),
         m_text(ParadoxTextCodePage(m_header, options).code_page, kWindowsLatin1, TextDecoder::UndefinedBytes::refused),
-        m_blobs(FindFileIgnoringCase(db_file.parent_path(), db_file.stem().string() + ".MB"),
+        m_blobs(FindFileIgnoringCase(db_file.parent_path(), db_file.stem().string() + ".MB", options.listings),
                 (db_file.parent_path() / (db_file.stem().string() + ".MB")).string(), m_header.encryption) {
     std::size_t offset = 0;
     for (std::size_t i = 0; i < m_header.fields.size(); ++i) {

@@ -12,6 +12,8 @@
 
 namespace orvinel::engine {
 
+using namespace paradox;
+
 TableStructure ReadParadoxTable(const std::filesystem::path& db_file, const DriverOptions& options) {
   const ParadoxHeader header = ReadParadoxHeader(db_file, ParadoxFileKind::table);
   TableStructure structure;
@@ -25,14 +27,14 @@ TableStructure ReadParadoxTable(const std::filesystem::path& db_file, const Driv
     field.FieldNo = static_cast<int>(i + 1);
     structure.fields.push_back(std::move(field));
   }
-  structure.indexes = ReadParadoxIndexes(db_file, header, structure.fields, code_page);
-  if (auto warning = MissingMemoFileWarning(db_file, structure.fields, {".MB"})) {
+  structure.indexes = ReadParadoxIndexes(db_file, header, structure.fields, code_page, options.listings);
+  if (auto warning = MissingMemoFileWarning(db_file, structure.fields, {".MB"}, options.listings)) {
     structure.warnings.push_back(std::move(*warning));
   }
 
-  const auto val_file = FindFileIgnoringCase(db_file.parent_path(), db_file.stem().string() + ".VAL");
+  const auto val_file = FindFileIgnoringCase(db_file.parent_path(), db_file.stem().string() + ".VAL", options.listings);
   if (!val_file) return structure;
-  ParadoxValidity validity = ReadParadoxValidity(*val_file, header, code_page);
+  ParadoxValidity validity = ReadParadoxValidity(*val_file, header, code_page, options.listings);
   structure.validity_checks = std::move(validity.checks);
   structure.constraints = std::move(validity.constraints);
   structure.ApplyRequiredChecks();

@@ -11,8 +11,7 @@
 #include "engine/paradox/paradox_layout.h"
 #include "engine/table_files.h"
 
-namespace orvinel::engine {
-namespace layout = paradox_layout;
+namespace orvinel::engine::paradox {
 namespace {
 
 constexpr std::size_t kMaxPictureBytes = DBIMAXPICTLEN + 1;  // with the terminating zero
@@ -21,10 +20,11 @@ constexpr std::size_t kMaxPictureBytes = DBIMAXPICTLEN + 1;  // with the termina
 class ValidityReader {
  public:
   ValidityReader(std::span<const std::uint8_t> bytes, const std::filesystem::path& val_file,
-                 const ParadoxHeader& table, int code_page)
+                 const ParadoxHeader& table, int code_page, DirectoryListings* listings)
       : m_cursor(bytes, val_file.string(), BytesEnd::file_end, "check list"),
         m_table(table),
-        m_code_page(code_page) {
+        m_code_page(code_page),
+        m_listings(listings) {
     std::error_code error;
     m_directory = std::filesystem::absolute(val_file.parent_path(), error);
     if (error) m_directory = val_file.parent_path();
@@ -169,7 +169,7 @@ class ValidityReader {
     m_cursor.Seek(offset, what);
     std::string name = DecodeText(m_cursor.FixedText(size, what), m_code_page);
     if (const auto cut = name.rfind('/'); cut != std::string::npos) name.erase(0, cut + 1);
-    if (const auto cut = name.find_last_of("\\:"); cut != std::string::npos && !FindFileIgnoringCase(m_directory, name)) {
+    if (const auto cut = name.find_last_of("\\:"); cut != std::string::npos && !FindFileIgnoringCase(m_directory, name, m_listings)) {
       name.erase(0, cut + 1);
     }
     if (name.empty()) m_cursor.Fail(offset, std::string(what) + " is empty");
@@ -265,24 +265,26 @@ class ValidityReader {
   ByteCursor m_cursor;
   const ParadoxHeader& m_table;
   int m_code_page;
+  DirectoryListings* m_listings;
   std::filesystem::path m_directory;
 };
 
 }  // namespace
 
-ParadoxValidity ReadParadoxValidity(const std::filesystem::path& val_file, const ParadoxHeader& table, int code_page) {
+ParadoxValidity ReadParadoxValidity(const std::filesystem::path& val_file, const ParadoxHeader& table, int code_page,
+                                    DirectoryListings* listings) {
   if (const std::uint64_t size = FileSize(val_file); size > layout::kMaxValBytes) {
     throw EDBEngineError(DBIERR_HEADERCORRUPT, {{"File", val_file.string()}},
                          "the file holds " + CountOf(size, "byte", "bytes") + "; a validity file holds at most " +
                              std::to_string(layout::kMaxValBytes),
                          "The validity file is too large.");
   }
-  return ParseParadoxValidity(ReadFileHead(val_file, layout::kMaxValBytes), val_file, table, code_page);
+  return ParseParadoxValidity(ReadFileHead(val_file, layout::kMaxValBytes), val_file, table, code_page, listings);
 }
 
 ParadoxValidity ParseParadoxValidity(std::span<const std::uint8_t> bytes, const std::filesystem::path& val_file,
-                                     const ParadoxHeader& table, int code_page) {
-  return ValidityReader(bytes, val_file, table, code_page).Read();
+                                     const ParadoxHeader& table, int code_page, DirectoryListings* listings) {
+  return ValidityReader(bytes, val_file, table, code_page, listings).Read();
 }
 
-}  // namespace orvinel::engine
+}  // namespace orvinel::engine::paradox

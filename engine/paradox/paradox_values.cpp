@@ -10,8 +10,7 @@
 #include "engine/sortable_numbers.h"
 #include "engine/value_text.h"
 
-namespace orvinel::engine {
-namespace layout = paradox_layout;
+namespace orvinel::engine::paradox {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
@@ -178,4 +177,4 @@ void DecodeParadoxValue(std::uint8_t type, std::span<const std::uint8_t> bytes, 
   value.kind = Kind::null;
 }
 
-}  // namespace orvinel::engine
+}  // namespace orvinel::engine::paradox

@@ -6,7 +6,7 @@
 #include "engine/code_page.h"
 #include "engine/record_reader.h"
 
-namespace orvinel::engine {
+namespace orvinel::engine::paradox {
 
 // Decodes a field of any type but the blobs from its bytes in a record (the sortable encoding):
 // all-zero bytes are blank; a stored value that cannot be decoded (a BCD with a nibble that is
@@ -18,4 +18,4 @@ void DecodeParadoxValue(std::uint8_t type, std::span<const std::uint8_t> bytes, 
 // Marks `value` invalid with "<what>:<hex of bytes>".
 void SetInvalid(const char* what, std::span<const std::uint8_t> bytes, FieldValue& value);
 
-}  // namespace orvinel::engine
+}  // namespace orvinel::engine::paradox

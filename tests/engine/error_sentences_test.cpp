@@ -5,9 +5,8 @@
 #include <functional>
 
 #include "engine/byte_cursor.h"
-#include "engine/dbase/dbase_table.h"
 #include "engine/dbi_errors.h"
-#include "engine/paradox/paradox_header.h"
+#include "engine/drivers.h"
 #include "tests/support/dbase_writer.h"
 #include "tests/support/paradox_writer.h"
 #include "tests/support/temp_directory.h"
@@ -60,17 +59,15 @@ TEST(EngineErrorSentences, ADamagedTableSaysWhatIsWrongThenTheFileAndTheOffset) 
       {"Paradox table of one byte", "T.DB", Bytes{0x20}, "The file ends inside the header.",
        "offset 0x0000: record size needs 2 bytes, 1 of 1 remain"},
   };
+  const DriverRegistry drivers = StandardDrivers();
+  const DriverOptions options;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDirectory directory;
     const fs::path file = directory.Path() / c.file_name;
     WriteFileBytes(file, c.bytes);
     try {
-      if (fs::path(c.file_name).extension() == ".DBF") {
-        ReadDbaseTable(file, {});
-      } else {
-        ReadParadoxHeader(file, ParadoxFileKind::table);
-      }
+      drivers.ForTableFile(file)->ReadStructure({file, c.file_name, options, nullptr, nullptr});
       ADD_FAILURE() << "read without error";
     } catch (const EDBEngineError& error) {
       EXPECT_EQ(error.Summary(), c.summary);

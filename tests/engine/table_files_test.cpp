@@ -1,4 +1,7 @@
 // Finding a table's files in its directory, and how long what was read is kept.
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -39,16 +42,16 @@ TEST(TableFiles, NamesAreFoundIgnoringCaseWithTheExactNameFirst) {
                {"orders.px", "Orders.PX"},  {"ORDERS.X04", std::nullopt}, {"orders", std::nullopt},
                {"missing.db", std::nullopt}};
   for (const auto& test : cases) {
-    const auto found = FindFileIgnoringCase(directory.Path(), test.name);
+    const auto found = FindFileIgnoringCase(directory.Path(), test.name, nullptr);
     EXPECT_EQ(found ? std::optional(found->filename().string()) : std::nullopt, test.found) << test.name;
   }
 
   std::vector<std::string> family;
-  for (const auto& path : FindFamilyFiles(directory.Path(), "Orders", "X??")) family.push_back(path.filename().string());
+  for (const auto& path : FindFamilyFiles(directory.Path(), "Orders", "X??", nullptr)) family.push_back(path.filename().string());
   EXPECT_EQ(family, (std::vector<std::string>{"ORDERS.xg0", "orders.X02"}));
-  EXPECT_EQ(FindFamilyFiles(directory.Path(), "ORDERS", "y??").size(), 1u);  // a link to a file counts
-  EXPECT_TRUE(FindFamilyFiles(directory.Path() / "absent", "orders", "X??").empty());
-  EXPECT_FALSE(FindFileIgnoringCase(directory.Path() / "absent", "orders.db"));
+  EXPECT_EQ(FindFamilyFiles(directory.Path(), "ORDERS", "y??", nullptr).size(), 1u);  // a link to a file counts
+  EXPECT_TRUE(FindFamilyFiles(directory.Path() / "absent", "orders", "X??", nullptr).empty());
+  EXPECT_FALSE(FindFileIgnoringCase(directory.Path() / "absent", "orders.db", nullptr));
 }
 
 // A folder of many tables is searched by its names' order with letter case ignored: names that
@@ -66,6 +69,7 @@ TEST(TableFiles, EveryNameOfALargeFolderIsFoundByItsOrderIgnoringCase) {
     names.push_back(name);
   }
   for (const auto& name : names) Touch(directory.Path() / name);
+  DirectoryListings listings;
 
   for (const auto& name : names) {
     std::string other_case = name;
@@ -73,39 +77,65 @@ TEST(TableFiles, EveryNameOfALargeFolderIsFoundByItsOrderIgnoringCase) {
       const auto byte = static_cast<unsigned char>(c);
       c = static_cast<char>(std::isupper(byte) ? std::tolower(byte) : std::toupper(byte));
     }
-    const auto found = FindFileIgnoringCase(directory.Path(), other_case);
+    const auto found = FindFileIgnoringCase(directory.Path(), other_case, &listings);
     EXPECT_EQ(found ? found->filename().string() : "(none)", name) << other_case;
   }
   for (const auto& [stem, expected] : std::vector<std::pair<std::string, std::vector<std::string>>>{
            {"t1", {"t1.X02"}}, {"T10", {"T10.X02"}}, {"a.b", {}}, {"AZ", {}}}) {
     std::vector<std::string> family;
-    for (const auto& path : FindFamilyFiles(directory.Path(), stem, "X??")) family.push_back(path.filename().string());
+    for (const auto& path : FindFamilyFiles(directory.Path(), stem, "X??", &listings)) family.push_back(path.filename().string());
     EXPECT_EQ(family, expected) << stem;
   }
   std::vector<std::string> stems;
-  for (const auto& path : FindFamilyFiles(directory.Path(), "A.B", "???")) stems.push_back(path.filename().string());
+  for (const auto& path : FindFamilyFiles(directory.Path(), "A.B", "???", &listings)) stems.push_back(path.filename().string());
   EXPECT_EQ(stems, (std::vector<std::string>{"a.b.VAL"}));
-  EXPECT_EQ(FindFamilyFiles(directory.Path(), "a.B", "c.DB").size(), 0u) << "the stem ends at the last dot";
-  EXPECT_EQ(FindFamilyFiles(directory.Path(), "a.b.c", "DB").size(), 1u);
-  EXPECT_FALSE(FindFileIgnoringCase(directory.Path(), "rger.db"));
-  EXPECT_FALSE(FindFileIgnoringCase(directory.Path(), "t1"));
+  EXPECT_EQ(FindFamilyFiles(directory.Path(), "a.B", "c.DB", &listings).size(), 0u) << "the stem ends at the last dot";
+  EXPECT_EQ(FindFamilyFiles(directory.Path(), "a.b.c", "DB", &listings).size(), 1u);
+  EXPECT_FALSE(FindFileIgnoringCase(directory.Path(), "rger.db", &listings));
+  EXPECT_FALSE(FindFileIgnoringCase(directory.Path(), "t1", &listings));
 }
 
 TEST(TableFiles, AKeptListingSeesFilesAddedRemovedAndRenamedSince) {
   TempDirectory directory;
   Touch(directory.Path() / "a.db");
+  DirectoryListings listings;
   LetTheClockTick();
-  ASSERT_TRUE(FindFileIgnoringCase(directory.Path(), "A.DB"));  // listed and kept
+  ASSERT_TRUE(FindFileIgnoringCase(directory.Path(), "A.DB", &listings));  // listed and kept
 
   Touch(directory.Path() / "b.db");
-  EXPECT_TRUE(FindFileIgnoringCase(directory.Path(), "B.DB"));
+  EXPECT_TRUE(FindFileIgnoringCase(directory.Path(), "B.DB", &listings));
   LetTheClockTick();
   std::filesystem::rename(directory.Path() / "a.db", directory.Path() / "c.db");
-  EXPECT_FALSE(FindFileIgnoringCase(directory.Path(), "a.db"));
-  EXPECT_TRUE(FindFileIgnoringCase(directory.Path(), "C.db"));
+  EXPECT_FALSE(FindFileIgnoringCase(directory.Path(), "a.db", &listings));
+  EXPECT_TRUE(FindFileIgnoringCase(directory.Path(), "C.db", &listings));
   LetTheClockTick();
   std::filesystem::remove(directory.Path() / "b.db");
-  EXPECT_FALSE(FindFileIgnoringCase(directory.Path(), "b.db"));
+  EXPECT_FALSE(FindFileIgnoringCase(directory.Path(), "b.db", &listings));
+}
+
+// What a session keeps of a folder is its own: another session lists the folder afresh.
+TEST(TableFiles, EachSessionKeepsItsOwnListings) {
+  TempDirectory directory;
+  Touch(directory.Path() / "a.db");
+  LetTheClockTick();
+  const auto names = [&](Session& session) {
+    std::vector<std::string> list;
+    session.GetTableNames(directory.PathWithSlash(), "*.*", true, false, list);
+    return list;
+  };
+  Session first(directory.Path() / "no-aliases.conf");
+  ASSERT_EQ(names(first), std::vector<std::string>{"a.db"});
+
+  // A table added behind the listing's back: the folder's modification time is put back.
+  struct stat folder {};
+  ASSERT_EQ(::stat(directory.Path().c_str(), &folder), 0);
+  Touch(directory.Path() / "b.db");
+  const timespec times[2] = {folder.st_atim, folder.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, directory.Path().c_str(), times, 0), 0);
+
+  EXPECT_EQ(names(first), std::vector<std::string>{"a.db"}) << "the first session's listing is kept";
+  Session second(directory.Path() / "no-aliases.conf");
+  EXPECT_EQ(names(second), (std::vector<std::string>{"a.db", "b.db"}));
 }
 
 TEST(TableFiles, AnOpenTableServesWhatItReadAndANewOperationReadsAfresh) {

@@ -63,7 +63,11 @@ TEST(TableNames, ANameIsAFileOfTheFolderNeverAPathLeadingElsewhere) {
   WriteFileBytes(folder / "sub" / "deep.db", {0});
   WriteFileBytes(root.Path() / "outside.db", {0});
   std::filesystem::create_directory_symlink(root.Path(), folder / "up");
+  const DriverRegistry drivers = StandardDrivers();
+  DriverStates kept(&Driver::NewSessionState);
   DbiDatabase database;
+  database.drivers = &drivers;
+  database.session_states = &kept;
   database.directory = folder;
 
   const std::vector<std::string> refused = {

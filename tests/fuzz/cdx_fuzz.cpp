@@ -7,7 +7,7 @@
 ORVINEL_FUZZ_TARGET(cdx, data, size) {
   const orvinel::testing::FuzzFile file(".cdx", data, size);
   try {
-    orvinel::engine::ReadCdxTags(file.Path(), 0);
+    orvinel::engine::dbase::ReadCdxTags(file.Path(), 0);
   } catch (const orvinel::engine::EDBEngineError&) {
   }
   return 0;

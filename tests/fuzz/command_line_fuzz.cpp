@@ -36,7 +36,6 @@ std::string InsideFolder(const std::filesystem::path& folder, const std::string&
 }  // namespace
 
 ORVINEL_FUZZ_TARGET(command_line, data, size) {
-  const orvinel::testing::KeptListingsDroppedAtEnd drop_listings;
   using namespace orvinel;
   using namespace orvinel::testing;
   const std::string_view input(reinterpret_cast<const char*>(data), size);

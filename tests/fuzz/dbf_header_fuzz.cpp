@@ -9,9 +9,9 @@
 ORVINEL_FUZZ_TARGET(dbf_header, data, size) {
   const std::span<const std::uint8_t> bytes(data, size);
   try {
-    const auto header = orvinel::engine::ReadDbfHeader(bytes, "fuzz.dbf");
+    const auto header = orvinel::engine::dbase::ReadDbfHeader(bytes, "fuzz.dbf");
     if (header.level7) {
-      orvinel::engine::ReadLevel7Properties(bytes.first(header.header_length), header, "fuzz.dbf", 0);
+      orvinel::engine::dbase::ReadLevel7Properties(bytes.first(header.header_length), header, "fuzz.dbf", 0);
     }
   } catch (const orvinel::engine::EDBEngineError&) {
   }

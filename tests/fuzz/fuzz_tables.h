@@ -18,13 +18,6 @@
 
 namespace orvinel::testing {
 
-// Forgets the engine's kept directory listings when it ends, so that an input frees what it
-// allocated: libFuzzer runs an input that did not a second time, looking for a leak, and after a
-// thousand such inputs stops looking for the rest of the run. Declared first in a target.
-struct KeptListingsDroppedAtEnd {
-  ~KeptListingsDroppedAtEnd() { engine::DirectoryListing::DropKept(); }
-};
-
 // Promises the writers of scripts rely on: text is UTF-8, an undecodable value says why, dates
 // are calendar dates, times lie within the day.
 inline void CheckFuzzedValue(const engine::FieldValue& value) {
@@ -100,9 +93,10 @@ inline void ReadWholeTable(engine::Session& session, const std::string& database
 }
 
 // Lists the folder as the program lists a source and reads each table whose name ends in
-// `extension` (lower case, with its dot).
+// `extension` (lower case, with its dot). What the session keeps of the folder ends with it, so an
+// input frees all it allocated (libFuzzer runs an input that did not a second time, looking for a
+// leak).
 inline void ReadFolderTables(const std::filesystem::path& folder, std::string_view extension) {
-  const KeptListingsDroppedAtEnd drop_listings;
   engine::Session session(folder / "no-alias-file");
   const std::string database = folder.string() + "/";
   std::vector<std::string> names;

@@ -7,7 +7,7 @@
 ORVINEL_FUZZ_TARGET(mdx, data, size) {
   const orvinel::testing::FuzzFile file(".mdx", data, size);
   try {
-    orvinel::engine::ReadMdxTags(file.Path(), 0);
+    orvinel::engine::dbase::ReadMdxTags(file.Path(), 0);
   } catch (const orvinel::engine::EDBEngineError&) {
   }
   return 0;

@@ -12,6 +12,7 @@
 
 ORVINEL_FUZZ_TARGET(paradox_header, data, size) {
   using namespace orvinel::engine;
+  using namespace orvinel::engine::paradox;
   if (size == 0) return 0;
   const auto kind = static_cast<ParadoxFileKind>(data[0] % 3);
   try {

@@ -12,6 +12,7 @@
 
 ORVINEL_FUZZ_TARGET(paradox_val, data, size) {
   using namespace orvinel::engine;
+  using namespace orvinel::engine::paradox;
   if (size < 2) return 0;
   const std::size_t table_bytes = data[0] | (data[1] << 8);
   if (table_bytes > size - 2) return 0;
@@ -24,7 +25,7 @@ ORVINEL_FUZZ_TARGET(paradox_val, data, size) {
   try {
     const ParadoxValidity validity =
         ParseParadoxValidity({data + 2 + table_bytes, size - 2 - table_bytes}, "/fuzz/FUZZ.VAL", table,
-                             ParadoxTextCodePage(table, {}).code_page);
+                             ParadoxTextCodePage(table, {}).code_page, nullptr);
     // Promises the generators rely on: field numbers inside the table, texts valid UTF-8 and ended.
     for (const auto& check : validity.checks) {
       if (check.iFldNum < 1 || check.iFldNum > table.fields.size()) std::abort();

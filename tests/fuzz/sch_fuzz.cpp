@@ -7,7 +7,7 @@
 
 ORVINEL_FUZZ_TARGET(sch, data, size) {
   try {
-    orvinel::engine::ParseSchema(std::string(reinterpret_cast<const char*>(data), size), "FUZZ", "fuzz.sch");
+    orvinel::engine::ascii::ParseSchema(std::string(reinterpret_cast<const char*>(data), size), "FUZZ", "fuzz.sch");
   } catch (const orvinel::engine::EDBEngineError&) {
   }
   return 0;

@@ -16,7 +16,6 @@
 #include "tests/fuzz/fuzz_target.h"
 
 ORVINEL_FUZZ_TARGET(table_listing, data, size) {
-  const orvinel::testing::KeptListingsDroppedAtEnd drop_listings;
   using namespace orvinel::testing;
   FuzzInput input(data, size);
   const std::string pattern = input.Text();

@@ -20,7 +20,6 @@
 #include "tests/fuzz/fuzz_target.h"
 
 ORVINEL_FUZZ_TARGET(table_outputs, data, size) {
-  const orvinel::testing::KeptListingsDroppedAtEnd drop_listings;
   using namespace orvinel;
   using namespace orvinel::testing;
   FuzzInput input(data, size);

@@ -286,6 +286,9 @@ TEST_F(CommandLineTest, AnOutputFileOfTheSourceIsRefused) {
       {"DBPATH", (m_data.Path() / "orders.VAL").string()},  // not there yet: it would give the table checks
       {"DBPATH", (m_data.Path() / "orders.X02").string()},
       {"DBPATH", (m_data.Path() / "new.db").string()},  // a table of its own
+      {"DBPATH", (m_data.Path() / "contacts.FPT").string()},
+      {"DBPATH", (m_data.Path() / "report.sch").string()},  // would make report.txt a table
+      {"DBPATH", (m_data.Path() / "shop.accdb").string()},  // a database of another family
       {"DBPATH", (m_data.Path() / "." / "contacts.dbf").string()},
       {"DBPATH", (output.Path() / "link.txt").string()},
       {"DBPATH", (output.Path() / "hard.txt").string()},

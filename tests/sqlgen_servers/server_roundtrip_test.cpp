@@ -7,8 +7,8 @@
 
 #include "common/base_name.h"
 #include "common/format.h"
-#include "engine/access/access_table.h"
 #include "engine/dbi.h"
+#include "engine/drivers.h"
 #include "engine/session.h"
 #include "engine/table.h"
 #include "engine/list_cursor.h"
@@ -170,7 +170,7 @@ void RoundTrip(SqlServer& server) {
   WriteSqlShopDatabase(shop.Path());
   for (const auto& [label, folder] : SourceFolders(shop.Path())) {
     SCOPED_TRACE(label);
-    if (engine::IsAccessDatabaseFile(folder) && LongestName(folder) > server.MaxNameLength()) {
+    if (engine::IsOneFileDatabase(folder) && LongestName(folder) > server.MaxNameLength()) {
       // The script keeps the source's names; a server that cannot hold them cannot load it.
       std::cout << "[   NOTE   ] " << server.Section() << ": " << label << " has names longer than "
                 << server.MaxNameLength() << " bytes; not loaded\n";

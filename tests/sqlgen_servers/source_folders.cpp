@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/base_name.h"
-#include "engine/access/access_table.h"
+#include "engine/drivers.h"
 #include "engine/session.h"
 #include "engine/table.h"
 #include "tests/sqlgen/sql_fixtures.h"
@@ -12,11 +12,11 @@
 namespace orvinel::testing {
 
 std::string DatabaseName(const std::filesystem::path& source) {
-  return engine::IsAccessDatabaseFile(source) ? source.string() : source.string() + "/";
+  return engine::IsOneFileDatabase(source) ? source.string() : source.string() + "/";
 }
 
 TablesList SourceTables(const std::filesystem::path& source) {
-  if (!engine::IsAccessDatabaseFile(source)) return ListSqlTables(source);
+  if (!engine::IsOneFileDatabase(source)) return ListSqlTables(source);
   engine::Session session(source.parent_path() / "no-aliases.conf");
   TablesList tables;
   session.GetTableNames(source.string(), "*.*", true, false, tables.items);
@@ -42,7 +42,7 @@ std::vector<std::pair<std::string, std::filesystem::path>> SourceFolders(const s
   if (const auto realworld = RealWorldDirectory("access"); !realworld.empty()) {
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(realworld)) {
-      if (engine::IsAccessDatabaseFile(entry.path())) files.push_back(entry.path());
+      if (engine::IsOneFileDatabase(entry.path())) files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
     for (const auto& file : files) {

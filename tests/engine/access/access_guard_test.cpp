@@ -25,8 +25,7 @@ namespace orvinel::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using engine::access::ProbedBefore;
-using engine::access::RememberProbed;
+using engine::access::ProbedFiles;
 using engine::access::RunIsolated;
 
 TEST(AccessGuard, AProbeThatEndsLeavesTheWorkToTheCaller) {
@@ -62,17 +61,19 @@ TEST(AccessGuard, AFileIsProbedAgainOnceItChanges) {
   const auto file = folder.Path() / "shop.mdb";
   const auto other = folder.Path() / "other.mdb";
   WriteFileBytes(file, {1, 2, 3});
-  EXPECT_FALSE(ProbedBefore(file));
-  RememberProbed(file);
-  EXPECT_TRUE(ProbedBefore(file));
-  EXPECT_FALSE(ProbedBefore(other)) << "no such file";
+  ProbedFiles probed;
+  EXPECT_FALSE(probed.Contains(file));
+  probed.Add(file);
+  EXPECT_TRUE(probed.Contains(file));
+  EXPECT_FALSE(probed.Contains(other)) << "no such file";
+  EXPECT_FALSE(ProbedFiles().Contains(file)) << "each keeper has its own files";
 
   WriteFileBytes(file, {1, 2, 3, 4});  // written again: new size and times
-  EXPECT_FALSE(ProbedBefore(file));
-  RememberProbed(file);
+  EXPECT_FALSE(probed.Contains(file));
+  probed.Add(file);
   WriteFileBytes(other, {1, 2, 3, 4});
   std::filesystem::rename(other, file);  // replaced by another file of the same size
-  EXPECT_FALSE(ProbedBefore(file));
+  EXPECT_FALSE(probed.Contains(file));
 }
 
 // Sends the process's standard output and error to files while it lives.

@@ -135,7 +135,11 @@ TEST(AsciiRecords, LinesLongerThanOneReadAndADosEndMark) {
 TEST(AsciiRecords, TheOpenerChoosesTheDriverOfTheTable) {
   TempDirectory directory;
   WriteAsciiTable(directory.Path(), "SHIP", {{"Name", "CHAR", 6}, {"N", "LONGINT", 4}}, {"Ann   12  "});
+  const DriverRegistry drivers = StandardDrivers();
+  DriverStates kept(&Driver::NewSessionState);
   DbiDatabase database;
+  database.drivers = &drivers;
+  database.session_states = &kept;
   database.directory = directory.Path();
   database.default_driver = "ASCIIDRV";
   auto reader = OpenRecordReader(database, "SHIP", ttDefault);

@@ -10,6 +10,7 @@ namespace orvinel::testing {
 namespace {
 
 using namespace engine;
+using namespace engine::ascii;
 
 void WriteText(const std::filesystem::path& path, const std::string& text) {
   WriteFileBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));

@@ -15,6 +15,7 @@ namespace orvinel::testing {
 namespace {
 
 using namespace engine;
+using namespace engine::dbase;
 using Bytes = std::vector<std::uint8_t>;
 
 void PutU16(Bytes& bytes, std::size_t offset, std::uint16_t value) {

@@ -18,6 +18,8 @@
 namespace orvinel::engine {
 namespace {
 
+using namespace dbase;
+
 struct ExpectedField {
   std::string name;
   char type = ' ';
@@ -155,8 +157,8 @@ TEST_F(DbaseRealWorld, EveryTableReadsAsDecoded) {
     const std::filesystem::path directory = entry.path().parent_path();
     const std::string base = entry.path().stem().string();
     const bool index_flagged = (expected->table_flags & 1) != 0 && expected->version != 0x02;
-    const bool index_present = FindFileIgnoringCase(directory, base + ".MDX").has_value() ||
-                               FindFileIgnoringCase(directory, base + ".CDX").has_value();
+    const bool index_present = FindFileIgnoringCase(directory, base + ".MDX", nullptr).has_value() ||
+                               FindFileIgnoringCase(directory, base + ".CDX", nullptr).has_value();
     ++tables;
     const TableStructure structure = ReadDbaseTable(entry.path(), {});
     // A flagged production index that is missing leaves the table without tags, and says so.
@@ -181,7 +183,7 @@ TEST_F(DbaseRealWorld, EveryTableReadsAsDecoded) {
       }
     }
     const bool foxpro = (expected->version >= 0x30 && expected->version <= 0x32) || expected->version == 0xF5 ||
-                        expected->version == 0xFB || FindFileIgnoringCase(directory, base + ".CDX").has_value();
+                        expected->version == 0xFB || FindFileIgnoringCase(directory, base + ".CDX", nullptr).has_value();
     EXPECT_EQ(structure.table_type, foxpro ? "FOXPRO" : "DBASE");
     EXPECT_TRUE(structure.validity_checks.empty());
     EXPECT_TRUE(structure.constraints.empty());
@@ -296,7 +298,7 @@ TEST_F(DbaseRealWorld, IndexCutAtEveryPageGivesEngineErrorsOnly) {
     const std::string extension = UpperAscii(entry.path().extension().string());
     if (extension != ".MDX" && extension != ".CDX") continue;
     SCOPED_TRACE(entry.path().string());
-    const auto table = FindFileIgnoringCase(entry.path().parent_path(), entry.path().stem().string() + ".DBF");
+    const auto table = FindFileIgnoringCase(entry.path().parent_path(), entry.path().stem().string() + ".DBF", nullptr);
     ASSERT_TRUE(table.has_value());
     testing::WriteFileBytes(temp.Path() / table->filename(), testing::ReadFileBytes(*table));
     const auto bytes = testing::ReadFileBytes(entry.path());

@@ -9,6 +9,8 @@
 namespace orvinel::engine {
 namespace {
 
+using namespace dbase;
+
 // The value as one line: the text of a decimal, "null", or "!" and the reason of an invalid one.
 std::string Shown(const FieldValue& value) {
   switch (value.kind) {
