@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/ascii_text.h"
+#include "engine/code_page.h"
 #include "engine/dbi_errors.h"
 #include "engine/table_files.h"
 
@@ -84,6 +85,13 @@ std::vector<AliasDefinition> ParseAliasText(const std::string& text, const std::
       alias.database_file = value;
     } else if (key == "ENABLE BCD") {
       alias.options.enable_bcd = UpperAscii(value) != "FALSE";
+    } else if (key == "LANGDRIVER") {
+      alias.options.code_page = CodePageOfSetting(value);
+      if (alias.options.code_page == 0) {
+        RaiseAliasFileError(file, line_number,
+                            "LANGDRIVER " + value + " names no code page (a number such as 850, or a language "
+                            "driver name such as DB437US0 or DBWINUS0)");
+      }
     }
   }
   for (std::size_t i = 0; i < aliases.size(); ++i) {

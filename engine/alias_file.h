@@ -25,8 +25,8 @@ inline constexpr const char* kAccessAliasType = "MSACCESS";
 // (~/.config/orvinel/aliases.conf when XDG_CONFIG_HOME is unset).
 std::filesystem::path DefaultAliasFile();
 
-// Reads an INI-style alias file: one "[NAME]" section per alias with TYPE, PATH, DEFAULT DRIVER
-// and ENABLE BCD, or for TYPE=MSACCESS the file as DATABASE NAME (keys in any case, ";" and "#"
+// Reads an INI-style alias file: one "[NAME]" section per alias with TYPE, PATH, DEFAULT DRIVER,
+// ENABLE BCD and LANGDRIVER (the code page of tables whose headers name none or the wrong one), or for TYPE=MSACCESS the file as DATABASE NAME (keys in any case, ";" and "#"
 // start comment lines). A missing file means no
 // aliases; a file that exists but cannot be read raises EDBEngineError naming the file, and a
 // malformed line, a section without PATH (DATABASE NAME for MSACCESS) or a name given twice one naming the file and line.

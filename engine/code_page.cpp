@@ -3,11 +3,13 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <map>
 #include <type_traits>
 #include <utility>
 
+#include "common/ascii_text.h"
 #include "common/utf8.h"
 
 namespace orvinel::engine {
@@ -86,8 +88,10 @@ std::string FromWindows1252(std::string_view bytes) {
 }
 
 constexpr int kUtf8CodePage = 65001;
+constexpr int kWindowsLatin1 = 1252;
 constexpr int kMazoviaCodePage = 620;
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
 
 // Mazovia (Polish DOS) is code page 437 with Polish letters in these places; iconv has no name for it.
 constexpr std::pair<std::uint8_t, char16_t> kMazoviaLetters[] = {
@@ -161,6 +165,29 @@ bool FillByteTable(iconv_t converter, Table& table) {
 }  // namespace
 
 std::string IconvCodePageName(int code_page) { return IconvName(code_page); }
+
+int CodePageOfLanguageName(std::string_view name) {
+  const std::string upper = UpperAscii(name);
+  if (upper.rfind("DB", 0) != 0) return 0;
+  if (upper.compare(2, 3, "WIN") == 0) return kWindowsLatin1;
+  int code_page = 0;
+  std::from_chars(upper.data() + 2, upper.data() + upper.size(), code_page);
+  return code_page;
+}
+
+int CodePageOfSetting(std::string_view text) {
+  const std::string trimmed = Trim(text, " \t");
+  int code_page = CodePageOfLanguageName(trimmed);
+  if (code_page == 0) {
+    const char* end = trimmed.data() + trimmed.size();
+    if (std::from_chars(trimmed.data(), end, code_page).ptr != end) return 0;
+  }
+  if (code_page == kUtf8CodePage || code_page == kMazoviaCodePage) return code_page;
+  void* converter = OpenConverter(code_page);
+  if (converter == nullptr) return 0;
+  ::iconv_close(static_cast<iconv_t>(converter));
+  return code_page;
+}
 
 std::string DecodeText(std::string_view bytes, int code_page) {
   if (code_page > 0) {

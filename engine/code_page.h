@@ -12,6 +12,16 @@ namespace orvinel::engine {
 // UTF-8 are taken as such, anything else as Windows-1252. The result is always valid UTF-8.
 std::string DecodeText(std::string_view bytes, int code_page);
 
+// The code page of one of the engine's language driver names: "DB", then the DOS code page or WIN
+// for Windows ANSI, then the country ("DB437US0" 437, "DB866RU0" 866, "DBWINUS0" 1252); 0 for any
+// other name.
+int CodePageOfLanguageName(std::string_view name);
+
+// The code page a user names for tables whose headers name none or the wrong one (CODEPAGE=, an
+// alias's LANGDRIVER): its number ("850", "65001" for UTF-8) or a language driver name; 0 when it
+// names none that this system can convert.
+int CodePageOfSetting(std::string_view text);
+
 // The name iconv knows a code page by (1051 is HP Roman-8).
 std::string IconvCodePageName(int code_page);
 // Decodes the many values of one table to UTF-8 with one converter, made once. Single-byte code

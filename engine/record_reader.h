@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/code_page.h"
 #include "engine/field_types.h"
 #include "engine/session.h"
 
@@ -75,8 +76,9 @@ class RecordReader {
     values.resize(Fields().size());
     for (std::size_t i = 0; i < values.size(); ++i) ReadValue(static_cast<int>(i), values[i]);
   }
-  // The code page of the table's text (0: unknown), for memo bytes that are to become text.
-  virtual int TextCodePage() const { return 0; }
+  // The text of a memo value the reader gave as bytes: decoded as the table's other text is, less
+  // what the format keeps beside the text (a memo editor's marks).
+  virtual void MemoText(std::string_view bytes, std::string& text) { text = DecodeText(bytes, 0); }
 };
 
 // Opens the records of a table of the database with the driver its type (or, for ttDefault, its

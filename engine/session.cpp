@@ -76,6 +76,11 @@ void Session::GetDatabaseNames(std::vector<std::string>& list) {
   std::sort(list.begin(), list.end(), [](const std::string& a, const std::string& b) { return UpperAscii(a) < UpperAscii(b); });
 }
 
+void Session::SetCodePage(int code_page) {
+  m_code_page = code_page;
+  m_databases.clear();
+}
+
 void Session::DropConnections() {
   m_aliases.reset();
   m_databases.clear();
@@ -126,6 +131,7 @@ std::shared_ptr<const DbiDatabase> Session::OpenDatabase(const std::string& data
     }
     database->directory = directory;
   }
+  if (m_code_page != 0) database->options.code_page = m_code_page;
   database->options.listings = &m_listings;
   std::error_code error;
   if (database->file_driver != nullptr) {

@@ -75,6 +75,10 @@ class Session {
   // Raises the engine's error when the database cannot be opened.
   bool IsDatabaseFile(const std::string& database_name, const std::filesystem::path& path);
 
+  // The code page of every table's text from now on, whatever the headers and aliases say (0: as
+  // they say); databases opened before are opened afresh.
+  void SetCodePage(int code_page);
+
   // What reads of this session's tables left out, each once, since the last call.
   std::vector<std::string> TakeWarnings() { return m_warnings.Take(); }
 
@@ -89,6 +93,7 @@ class Session {
   EngineWarnings m_warnings;
   std::optional<std::vector<AliasDefinition>> m_aliases;
   std::vector<std::shared_ptr<const DbiDatabase>> m_databases;
+  int m_code_page = 0;
 };
 
 }  // namespace orvinel::engine

@@ -14,7 +14,17 @@ class DirectoryListings;
 // directory listings (without them, each lookup lists the directory afresh).
 struct DriverOptions {
   bool enable_bcd = true;  // dBASE N and F fields as ftBCD rather than ftFloat
+  // The code page of the tables' text when their headers name none or the wrong one (CODEPAGE= on
+  // the command line, LANGDRIVER of an alias); 0: as the headers say.
+  int code_page = 0;
   DirectoryListings* listings = nullptr;
+};
+
+// The one code page a table's text is read in (field names, character fields and memos alike),
+// and what named it, for the documentation.
+struct TextCodePage {
+  int code_page = 0;
+  std::string source;  // "the setting", "the language driver byte 0x57", "T.cpg", "the default" ...
 };
 
 // Everything a driver reads from one table's files.
@@ -28,6 +38,7 @@ struct TableStructure {
   // What the files hold that the values above cannot (a rule kept as text, an index whose
   // columns are unknown ...), one sentence each, for the documentation.
   std::vector<std::string> notes;
+  TextCodePage text_code_page;
 
   // Marks the fields the dataset demands a value of: those whose check requires one that nothing
   // fills in (no default; an autoincrement field fills itself in).

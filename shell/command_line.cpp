@@ -5,6 +5,7 @@
 #include "common/ascii_text.h"
 #include "common/text_file.h"
 #include "common/utf8.h"
+#include "engine/code_page.h"
 #include "shell/map_file_places.h"
 #include "sqlgen/sql_map_file.h"
 
@@ -49,6 +50,14 @@ void ApplyParameters(Workspace& workspace, const std::vector<std::string>& param
       workspace.state.DataFileName = parameter.value;
     } else if (name == "TARGET" || name == "TARGETTYPE") {
       workspace.state.TargetType = parameter.value;
+    } else if (name == "CODEPAGE") {
+      const int code_page = engine::CodePageOfSetting(parameter.value);
+      if (code_page == 0) {
+        throw EParameterError("Program parameter(" + std::to_string(i + 1) + ") " + parameters[i] +
+                              " names no code page this system can read: a number such as 850 or 1252, or a "
+                              "language driver name such as DB437US0.");
+      }
+      workspace.session().SetCodePage(code_page);
     } else if (name == "DOCFORMAT") {
       workspace.state.DocFormat = report::DocFormatNamed(parameter.value);
       if (!workspace.state.DocFormat) {

@@ -95,7 +95,7 @@ std::uint64_t DataScriptWriter::WriteTable(const DataTable& table, engine::Recor
                                            const DataProgress& progress) {
   State& state = *m_state;
   const tSQLStrings& phrases = state.settings.phrases;
-  state.value_text.StartTable(table.name, reader.TextCodePage());
+  state.value_text.StartTable(table.name, reader);
   state.output.Line(phrases.StartComment + " Data of table " + CommentText(table.name, phrases) + "  " +
                     phrases.EndComment);
   const std::string autoinc_name = table.autoinc ? table.columns[*table.autoinc].field.Name : std::string();

@@ -7,7 +7,6 @@
 #include <tuple>
 
 #include "common/utf8.h"
-#include "engine/code_page.h"
 #include "sqlgen/sql_literals.h"
 
 namespace orvinel::sqlgen {
@@ -125,9 +124,9 @@ auto DateKey(const engine::CivilDate& date) { return std::make_tuple(date.year, 
 
 }  // namespace
 
-void ValueText::StartTable(const std::string& table_name, int code_page) {
+void ValueText::StartTable(const std::string& table_name, engine::RecordReader& reader) {
   m_table_name = table_name;
-  m_code_page = code_page;
+  m_reader = &reader;
 }
 
 bool ValueText::Read(std::uint64_t record, const DataColumn& column, const engine::FieldValue& value) {
@@ -218,7 +217,7 @@ bool ValueText::FormatText(std::uint64_t record, const DataColumn& column, const
   m_is_text = true;
   if ((value.kind == Kind::bytes || column.value_class == ValueClass::memo) && value.kind != Kind::text &&
       !IsAscii(value.text)) {
-    m_raw = engine::DecodeText(value.text, m_code_page);
+    m_reader->MemoText(value.text, m_raw);
     m_text = m_raw;
   } else {
     m_text = value.text;

@@ -19,8 +19,8 @@ class ValueText {
  public:
   ValueText(const DataSettings& settings, DataProblems& problems) : m_settings(settings), m_problems(problems) {}
 
-  // The table whose values follow, and the code page of its memo bytes.
-  void StartTable(const std::string& table_name, int code_page);
+  // The table whose values follow, and its reader, which turns memo bytes into text.
+  void StartTable(const std::string& table_name, engine::RecordReader& reader);
   // Reads the value into Text(); false for NULL.
   bool Read(std::uint64_t record, const DataColumn& column, const engine::FieldValue& value);
   // The text Read gave, valid until the next Read or the next record is read.
@@ -39,7 +39,7 @@ class ValueText {
   const DataSettings& m_settings;
   DataProblems& m_problems;
   std::string m_table_name;
-  int m_code_page = 0;
+  engine::RecordReader* m_reader = nullptr;
   std::string m_raw;
   // `m_raw`, or the text the reader decoded into the value, which serves until the next record.
   std::string_view m_text;

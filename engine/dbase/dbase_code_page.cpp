@@ -27,7 +27,6 @@ constexpr LanguageDriver kLanguageDrivers[] = {
     {0xC8, 1250},  {0xC9, 1251},  {0xCA, 1254},  {0xCB, 1253},  {0xCC, 1257},
 };
 
-constexpr int kWindowsLatin1 = 1252;
 constexpr int kUtf8 = 65001;
 constexpr int kIsoLatinBase = 28590;  // ISO-8859-n is code page 28590 + n
 
@@ -50,13 +49,6 @@ int CodePageOfLanguageDriver(std::uint8_t language_driver) {
     if (driver.id == language_driver) return driver.code_page;
   }
   return 0;
-}
-
-int CodePageOfLanguageName(std::string_view name) {
-  const std::string upper = UpperAscii(name);
-  if (upper.rfind("DB", 0) != 0) return 0;
-  if (upper.compare(2, 3, "WIN") == 0) return kWindowsLatin1;
-  return LeadingNumber(std::string_view(upper).substr(2));
 }
 
 int CodePageOfCpgText(std::string_view text) {

@@ -10,8 +10,7 @@ namespace orvinel::engine::dbase {
 // From the language driver id in byte 29 of the header.
 int CodePageOfLanguageDriver(std::uint8_t language_driver);
 
-// From a level-7 language driver name ("DB437US0", "DBWINUS0", "DB866RU0").
-int CodePageOfLanguageName(std::string_view name);
+// A level-7 table names its language driver: see CodePageOfLanguageName.
 
 // From the text of a .cpg file as GIS tools write it ("1252", "ANSI 1251", "UTF-8", "ISO-8859-1").
 int CodePageOfCpgText(std::string_view text);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 // Offsets, sizes and marker values of the dBASE and FoxPro table and index files. Offsets are
 // counted from the start of the structure named in each group; integers are little-endian unless
@@ -207,5 +208,11 @@ constexpr std::size_t kCdxTreeMaxDepth = 16;
 
 // ---- Code-page file (.cpg) -----------------------------------------------------------------
 constexpr std::size_t kCodePageFileMaxSize = 256;
+// The code page of tables whose header names none: they come from DOS-era programs.
+constexpr int kUnmarkedTableCodePage = 437;
+// A DOS memo editor's soft return: the line break it makes where it wraps a line at its window's
+// width, in the middle of a word as often as after a blank. It is no part of the text typed, and
+// memo text is read without it.
+constexpr std::string_view kSoftReturn = "\x8D\n";
 
 }  // namespace orvinel::engine::dbase::layout

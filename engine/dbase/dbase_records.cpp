@@ -24,8 +24,6 @@ namespace {
 
 // Records are read about this many bytes at a time (at least one record).
 constexpr std::size_t kChunkBytes = 256 * 1024;
-// Tables whose header names no code page come from DOS-era programs.
-constexpr int kUnmarkedTableCodePage = 437;
 
 // The length of a text field without its padding of blanks (or zero bytes) on the right. Eight
 // bytes at a time: most fields end in a run of blanks.
@@ -118,7 +116,7 @@ class DbaseRecordReader final : public RecordReader {
   std::uint64_t RecordNumber() const override { return m_current + 1; }
   void ReadValue(int index, FieldValue& value) override;
   void ReadValues(std::vector<FieldValue>& values) override;
-  int TextCodePage() const override { return m_text.CodePage(); }
+  void MemoText(std::string_view bytes, std::string& text) override;
 
  private:
   void PlanColumns();
@@ -162,8 +160,8 @@ DbaseRecordReader::DbaseRecordReader(const std::filesystem::path& dbf_file, cons
       m_listings(options.listings),
       m_header(ReadHeader(dbf_file)),
       m_file(dbf_file),
-      m_text(DbfCodePage(dbf_file, m_header, m_listings), kUnmarkedTableCodePage) {
-  m_fields = DbfFieldDefinitions(dbf_file, m_header, DbfCodePage(dbf_file, m_header, m_listings), options);
+      m_text(DbfCodePage(dbf_file, m_header, options).code_page) {
+  m_fields = DbfFieldDefinitions(m_header, m_text.CodePage(), options);
   PlanColumns();
 
   // The header's count is authoritative; records after it are not part of the table. A count the
@@ -388,6 +386,22 @@ void DbaseRecordReader::ReadMemo(const Column& column, const std::uint8_t* store
     throw InRecord(error);
   }
   value.kind = value.text.empty() ? FieldValue::Kind::null : FieldValue::Kind::bytes;
+}
+
+void DbaseRecordReader::MemoText(std::string_view bytes, std::string& text) {
+  // A memo that holds NUL is no text typed in an editor (an image, say): kept byte for byte.
+  if (bytes.find(layout::kSoftReturn) == std::string_view::npos || bytes.find('\0') != std::string_view::npos) {
+    m_text.Decode(bytes, text);
+    return;
+  }
+  std::string typed;
+  typed.reserve(bytes.size());
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t soft = std::min(bytes.find(layout::kSoftReturn, at), bytes.size());
+    typed.append(bytes.substr(at, soft - at));
+    at = soft + layout::kSoftReturn.size();
+  }
+  m_text.Decode(typed, text);
 }
 
 const DbaseMemoFile& DbaseRecordReader::MemoFile() {

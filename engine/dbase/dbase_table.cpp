@@ -25,20 +25,15 @@ namespace {
 using Parts = DbaseTableParts::Parts;
 
 // The header of the table, with its code page; fields and index not yet read.
-Parts OpenHeader(const std::filesystem::path& dbf_file, DirectoryListings* listings) {
+Parts OpenHeader(const std::filesystem::path& dbf_file, const DriverOptions& options) {
   Parts opened;
   opened.head = ReadFileHead(dbf_file, layout::kMaxHeaderLength);
   opened.header = ReadDbfHeader(opened.head, dbf_file.string());
-  opened.code_page = DbfCodePage(dbf_file, opened.header, listings);
+  opened.text_code_page = DbfCodePage(dbf_file, opened.header, options);
   return opened;
 }
 
-[[noreturn]] void FailAt(const std::filesystem::path& file, std::size_t offset, const std::string& what) {
-  throw EDBEngineError(DBIERR_HEADERCORRUPT, {{"File", file.string()}}, AtOffset(offset, what));
-}
-
-TFieldDef FieldDefinition(const std::filesystem::path& dbf_file, const DbfHeader& header,
-                          const DbfFieldDescriptor& descriptor, const DriverOptions& options) {
+TFieldDef FieldDefinition(const DbfHeader& header, const DbfFieldDescriptor& descriptor, const DriverOptions& options) {
   const bool visual_foxpro = header.family == DbfFamily::visual_foxpro;
   TFieldDef field;
   const auto set = [&](TFieldType type, std::uint16_t size = 0) {
@@ -74,12 +69,23 @@ TFieldDef FieldDefinition(const std::filesystem::path& dbf_file, const DbfHeader
     case 'T': set(ftDateTime); break;
     case 'O': set(ftFloat); break;
     case 'Y': set(ftCurrency); break;
-    default:
-      FailAt(dbf_file, descriptor.offset,
-             "field " + DecodeText(descriptor.raw_name, 0) + " has the unknown type letter " +
-                 std::to_string(static_cast<unsigned char>(descriptor.type)));
+    default: set(ftBytes, descriptor.width); break;  // an unknown type letter: see AddUnknownTypeWarnings
   }
   return field;
+}
+
+// A field of a type letter no reader knows keeps its stored bytes; the user is told which.
+void AddUnknownTypeWarnings(const std::filesystem::path& dbf_file, const DbfHeader& header, int code_page,
+                            std::vector<std::string>& warnings) {
+  constexpr std::string_view kKnownTypes = "CVNFDLMBGPWQ0I+@TOY";
+  for (const auto& descriptor : header.fields) {
+    if (kKnownTypes.find(descriptor.type) != std::string_view::npos) continue;
+    const auto letter = static_cast<unsigned char>(descriptor.type);
+    const std::string shown = letter >= 0x21 && letter < 0x7F ? std::string(1, descriptor.type)
+                                                              : "byte " + std::to_string(letter);
+    warnings.push_back("Field " + DecodeText(descriptor.raw_name, code_page) + " of table " + dbf_file.string() +
+                       " has the unknown type " + shown + ": its values are kept as bytes.");
+  }
 }
 
 const TFieldDef* FieldNamed(const std::vector<TFieldDef>& fields, const std::string& name) {
@@ -87,11 +93,6 @@ const TFieldDef* FieldNamed(const std::vector<TFieldDef>& fields, const std::str
     if (EqualsIgnoringCase(field.Name, Trim(name))) return &field;
   }
   return nullptr;
-}
-
-std::vector<TFieldDef> ReadFields(const std::filesystem::path& dbf_file, const Parts& opened,
-                                  const DriverOptions& options) {
-  return DbfFieldDefinitions(dbf_file, opened.header, opened.code_page, options);
 }
 
 using ProductionIndex = DbaseProductionIndex;
@@ -107,12 +108,12 @@ std::optional<ProductionIndex> ReadProductionIndex(const std::filesystem::path& 
   const bool dbase = header.family == DbfFamily::dbase;
   if (dbase) {
     if (const auto mdx = FindFileIgnoringCase(directory, base + ".MDX", listings)) {
-      return ProductionIndex{ReadMdxTags(*mdx, opened.code_page), false, std::nullopt};
+      return ProductionIndex{ReadMdxTags(*mdx, opened.text_code_page.code_page), false, std::nullopt};
     }
   }
   if (!header.level7) {
     if (const auto cdx = FindFileIgnoringCase(directory, base + ".CDX", listings)) {
-      return ProductionIndex{ReadCdxTags(*cdx, opened.code_page), true, std::nullopt};
+      return ProductionIndex{ReadCdxTags(*cdx, opened.text_code_page.code_page), true, std::nullopt};
     }
   }
   // Production indexes get lost when tables are copied; the table is still read, and the caller
@@ -191,8 +192,8 @@ std::shared_ptr<const Parts> PartsOf(const std::filesystem::path& dbf_file, cons
   if (parts != nullptr) {
     if (auto kept = parts->Find(dbf_file)) return kept;
   }
-  auto found = std::make_shared<Parts>(OpenHeader(dbf_file, options.listings));
-  found->fields = ReadFields(dbf_file, *found, options);
+  auto found = std::make_shared<Parts>(OpenHeader(dbf_file, options));
+  found->fields = DbfFieldDefinitions(found->header, found->text_code_page.code_page, options);
   found->index = ReadProductionIndex(dbf_file, *found, options.listings);
   if (parts != nullptr) parts->Keep(dbf_file, found);
   return found;
@@ -247,25 +248,34 @@ std::vector<RINTDesc> Constraints(const std::filesystem::path& dbf_file, const s
 
 }  // namespace
 
-int DbfCodePage(const std::filesystem::path& dbf_file, const DbfHeader& header, DirectoryListings* listings) {
-  if (const auto cpg = FindFileIgnoringCase(dbf_file.parent_path(), dbf_file.stem().string() + ".cpg", listings)) {
+TextCodePage DbfCodePage(const std::filesystem::path& dbf_file, const DbfHeader& header, const DriverOptions& options) {
+  if (options.code_page != 0) return {options.code_page, "the setting"};
+  if (const auto cpg = FindFileIgnoringCase(dbf_file.parent_path(), dbf_file.stem().string() + ".cpg", options.listings)) {
     const auto bytes = ReadFileHead(*cpg, layout::kCodePageFileMaxSize);
     if (const int code_page = CodePageOfCpgText(std::string(bytes.begin(), bytes.end())); code_page != 0) {
-      return code_page;
+      return {code_page, "the file " + cpg->filename().string()};
     }
   }
-  if (header.level7) return CodePageOfLanguageName(header.language_name);
-  return CodePageOfLanguageDriver(header.language_driver);
+  if (header.level7) {
+    if (const int code_page = CodePageOfLanguageName(header.language_name); code_page != 0) {
+      return {code_page, "the language driver name " + header.language_name};
+    }
+  } else if (const int code_page = CodePageOfLanguageDriver(header.language_driver); code_page != 0) {
+    char byte[8];
+    std::snprintf(byte, sizeof byte, "0x%02X", header.language_driver);
+    return {code_page, std::string("the language driver byte ") + byte};
+  }
+  // Tables whose header names no code page come from DOS-era programs.
+  return {layout::kUnmarkedTableCodePage, "the default for tables that name none"};
 }
 
-std::vector<TFieldDef> DbfFieldDefinitions(const std::filesystem::path& dbf_file, const DbfHeader& header,
-                                           int code_page, const DriverOptions& options) {
+std::vector<TFieldDef> DbfFieldDefinitions(const DbfHeader& header, int code_page, const DriverOptions& options) {
   std::vector<TFieldDef> fields;
   int field_number = 0;
   for (const auto& descriptor : header.fields) {
     ++field_number;
     if (descriptor.system_column) continue;  // hidden columns such as _NullFlags
-    TFieldDef field = FieldDefinition(dbf_file, header, descriptor, options);
+    TFieldDef field = FieldDefinition(header, descriptor, options);
     field.Name = DecodeText(descriptor.raw_name, code_page);
     field.FieldNo = field_number;
     fields.push_back(field);
@@ -280,6 +290,7 @@ TableStructure ReadDbaseTable(const std::filesystem::path& dbf_file, const Drive
   TableStructure structure;
   structure.table_type = header.family == DbfFamily::dbase ? "DBASE" : "FOXPRO";
   structure.fields = own->fields;
+  structure.text_code_page = own->text_code_page;
   const bool foxpro = header.family != DbfFamily::dbase;
   if (auto warning = MissingMemoFileWarning(dbf_file, structure.fields,
                                             foxpro ? std::initializer_list<const char*>{".FPT", ".DBT", ".SMT"}
@@ -287,6 +298,8 @@ TableStructure ReadDbaseTable(const std::filesystem::path& dbf_file, const Drive
                                             options.listings)) {
     structure.warnings.push_back(std::move(*warning));
   }
+
+  AddUnknownTypeWarnings(dbf_file, header, own->text_code_page.code_page, structure.warnings);
 
   const ProductionIndex index = own->index.value_or(ProductionIndex{});
   if (index.missing) structure.warnings.push_back(MissingIndexWarning(dbf_file, *index.missing));
@@ -297,7 +310,7 @@ TableStructure ReadDbaseTable(const std::filesystem::path& dbf_file, const Drive
 
   if (header.level7) {
     const auto header_bytes = std::span<const std::uint8_t>(own->head).first(header.header_length);
-    const Level7Properties properties = ReadLevel7Properties(header_bytes, header, dbf_file.string(), own->code_page);
+    const Level7Properties properties = ReadLevel7Properties(header_bytes, header, dbf_file.string(), own->text_code_page.code_page);
     structure.validity_checks = properties.checks;
     structure.ApplyRequiredChecks();
     structure.constraints =

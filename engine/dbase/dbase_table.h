@@ -30,7 +30,7 @@ class DbaseTableParts {
   struct Parts {
     std::vector<std::uint8_t> head;  // the start of the .DBF as read: header, fields, properties
     dbase::DbfHeader header;
-    int code_page = 0;
+    TextCodePage text_code_page;
     std::vector<TFieldDef> fields;
     std::optional<DbaseProductionIndex> index;  // none when the header flags no production index
   };
@@ -51,11 +51,11 @@ TableStructure ReadDbaseTable(const std::filesystem::path& dbf_file, const Drive
 
 // The code page of the table's text: a .cpg file beside it names it and wins; otherwise the
 // header's mark. 0 when neither names one.
-int DbfCodePage(const std::filesystem::path& dbf_file, const dbase::DbfHeader& header, DirectoryListings* listings);
+TextCodePage DbfCodePage(const std::filesystem::path& dbf_file, const dbase::DbfHeader& header,
+                         const DriverOptions& options);
 
 // The table's fields as its structure reports them: hidden system columns left out, field
 // numbers counted over every descriptor.
-std::vector<TFieldDef> DbfFieldDefinitions(const std::filesystem::path& dbf_file, const dbase::DbfHeader& header,
-                                           int code_page, const DriverOptions& options);
+std::vector<TFieldDef> DbfFieldDefinitions(const dbase::DbfHeader& header, int code_page, const DriverOptions& options);
 
 }  // namespace orvinel::engine

@@ -221,6 +221,10 @@ void DecodeNumericText(std::string_view stored, FieldValue& value) {
 }
 
 void DecodeDateText(std::string_view stored, FieldValue& value) {
+  // Exporters write date fields wider than 8: the date is the first eight digits, blanks after.
+  if (stored.size() > 8 && stored.find_first_not_of(std::string_view(" \0", 2), 8) == std::string_view::npos) {
+    stored = stored.substr(0, 8);
+  }
   if (stored.size() == 8) {
     if (const std::uint64_t word = LoadWord(stored.data()); AllDigits(word)) {
       // Digit pairs at once: each even byte becomes ten times itself plus the byte after it.
@@ -241,11 +245,11 @@ void DecodeDateText(std::string_view stored, FieldValue& value) {
 
 void DecodeLogical(char stored, FieldValue& value) {
   switch (stored) {
-    case 'T': case 't': case 'Y': case 'y':
+    case 'T': case 't': case 'Y': case 'y': case '1':  // exporters write logicals as 1 and 0
       value.kind = FieldValue::Kind::boolean;
       value.integer = 1;
       return;
-    case 'F': case 'f': case 'N': case 'n':
+    case 'F': case 'f': case 'N': case 'n': case '0':
       value.kind = FieldValue::Kind::boolean;
       value.integer = 0;
       return;

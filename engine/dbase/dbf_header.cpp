@@ -53,6 +53,16 @@ DbfFamily FamilyOf(std::uint8_t version) {
   }
 }
 
+// Exporters leave filler after the last field, which the record length counts: the fields are read
+// at their offsets and the filler passed over. A record shorter than its fields is damage.
+void CheckRecordLength(const ByteCursor& cursor, std::size_t offset, std::uint16_t record_length, std::size_t widths) {
+  if (widths > record_length) {
+    cursor.Fail(offset, "record length " + std::to_string(record_length) +
+                            " is shorter than the fields' widths plus the deletion flag (" + std::to_string(widths) +
+                            ")");
+  }
+}
+
 // dBASE II: a header of its own, 16-byte descriptors from offset 8, ended by 0x0D or after 32 fields.
 DbfHeader ReadDbase2Header(ByteCursor& cursor, DbfHeader header) {
   cursor.Seek(layout::kDbase2RecordCountOffset, "record count");
@@ -79,11 +89,7 @@ DbfHeader ReadDbase2Header(ByteCursor& cursor, DbfHeader header) {
     widths += parsed.width;
     header.fields.push_back(parsed);
   }
-  if (widths != record_length) {
-    cursor.Fail(layout::kDbase2RecordLengthOffset, "record length " + std::to_string(record_length) +
-                                                       " differs from the fields' widths plus the deletion flag (" +
-                                                       std::to_string(widths) + ")");
-  }
+  CheckRecordLength(cursor, layout::kDbase2RecordLengthOffset, record_length, widths);
   header.header_length = static_cast<std::uint16_t>(cursor.Offset());
   // The descriptor area has room for 32 fields whatever the count; records follow it.
   header.first_record = layout::kDbase2FirstRecordOffset;
@@ -173,6 +179,8 @@ DbfHeader ReadDbfHeader(std::span<const std::uint8_t> bytes, const std::string& 
   std::size_t widths = layout::kDeletionFlagSize;
   for (;;) {
     const std::size_t start = within.Offset();
+    // Some writers leave out the descriptor end: the header length then ends the descriptors.
+    if (within.Remaining() == 0) break;
     if (within.U8("field descriptor or descriptor end") == layout::kDescriptorEnd) break;
     within.Seek(start, "field descriptor");
     if (descriptor_size > within.Remaining()) {
@@ -185,11 +193,7 @@ DbfHeader ReadDbfHeader(std::span<const std::uint8_t> bytes, const std::string& 
     header.fields.back().offset = start;
     widths += header.fields.back().width;
   }
-  if (widths != record_length) {
-    cursor.Fail(layout::kRecordLengthOffset, "record length " + std::to_string(record_length) +
-                                                 " differs from the fields' widths plus the deletion flag (" +
-                                                 std::to_string(widths) + ")");
-  }
+  CheckRecordLength(cursor, layout::kRecordLengthOffset, record_length, widths);
   header.properties_offset = within.Offset();
   header.properties_size = within.Remaining();
   return header;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 
 namespace orvinel::engine::paradox {
 namespace {
@@ -34,14 +35,24 @@ constexpr std::array<SortOrderCodePage, 18> kLevel3Drivers = {{
     {0xFC, 852},  // slovene
 }};
 
+// HP Roman-8 has no Windows code page number; iconv knows it under IBM's number.
+constexpr int kRoman8 = 1051;
+constexpr int kWindowsLatin1 = 1252;
+
 }  // namespace
 
-int ParadoxCodePage(const ParadoxHeader& table) {
-  if (table.HasExtension()) return table.code_page;
+TextCodePage ParadoxTextCodePage(const ParadoxHeader& table, const DriverOptions& options) {
+  if (options.code_page != 0) return {options.code_page, "the setting"};
+  if (table.HasExtension() && table.code_page != 0) return {table.code_page, "the header's code page"};
+  // The Roman-8 sort order names its own character set.
+  if (table.sort_order_name == "BLROM800") return {kRoman8, "the sort order BLROM800"};
   for (const auto& driver : kLevel3Drivers) {
-    if (driver.sort_order == table.sort_order) return driver.code_page;
+    if (driver.sort_order != table.sort_order) continue;
+    char byte[8];
+    std::snprintf(byte, sizeof byte, "0x%02X", table.sort_order);
+    return {driver.code_page, std::string("the sort order byte ") + byte};
   }
-  return 0;
+  return {kWindowsLatin1, "the default for tables that name none"};
 }
 
 }  // namespace orvinel::engine::paradox

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "engine/paradox/paradox_header.h"
+#include "engine/table_structure.h"
 
 namespace orvinel::engine::paradox {
 
-// The code page a table's names and text values are stored in: the header's code-page word from
-// level 4 on; for level-3.x tables, the code page of the language driver named by the sort-order
-// byte. 0 when neither tells.
-int ParadoxCodePage(const ParadoxHeader& table);
+// The one code page of a table's names and text (alpha and memo values), and what named it: the
+// user's setting; from level 4 on the header's code-page word; for level-3.x tables, or a later one
+// that records none, the language driver its sort order names; else Windows-1252.
+TextCodePage ParadoxTextCodePage(const ParadoxHeader& table, const DriverOptions& options);
 
 }  // namespace orvinel::engine::paradox

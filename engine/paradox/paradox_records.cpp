@@ -26,28 +26,12 @@ using namespace paradox;
 namespace {
 
 constexpr std::size_t kReadAhead = 256 * 1024;
-
-// HP Roman-8 has no Windows code page number; iconv knows it under IBM's number.
-constexpr int kRoman8 = 1051;
-// Text of a table whose code page is unknown and that is not UTF-8 is read as Windows Latin-1.
+// Text in a code page the platform cannot convert is read as Windows Latin-1.
 constexpr int kWindowsLatin1 = 1252;
-
 
 bool IsBlob(std::uint8_t type) {
   return type == layout::kTypeMemo || type == layout::kTypeBinary || type == layout::kTypeFormattedMemo ||
          type == layout::kTypeOle || type == layout::kTypeGraphic;
-}
-
-// The code page of alpha and memo text. A level-4+ table that records none falls back on its
-// sort order, as a level-3 table does; the Roman-8 sort order names its own character set.
-int HeaderTextCodePage(const ParadoxHeader& header) {
-  if (header.HasExtension() && header.code_page == 0) {
-    if (header.sort_order_name == "BLROM800") return kRoman8;
-    ParadoxHeader level3 = header;
-    level3.version_id = layout::kVersion35;
-    return ParadoxCodePage(level3);
-  }
-  return ParadoxCodePage(header);
 }
 
 struct FieldPlace {
@@ -58,18 +42,17 @@ struct FieldPlace {
 
 class ParadoxRecordReader final : public RecordReader {
  public:
-  ParadoxRecordReader(const std::filesystem::path& db_file, ParadoxHeader header, DirectoryListings* listings)
+  ParadoxRecordReader(const std::filesystem::path& db_file, ParadoxHeader header, const DriverOptions& options)
       : m_header(std::move(header)),
         m_file(db_file),
-        m_text(HeaderTextCodePage(m_header), kWindowsLatin1, TextDecoder::UndefinedBytes::refused),
-        m_blobs(FindFileIgnoringCase(db_file.parent_path(), db_file.stem().string() + ".MB", listings),
+        m_text(ParadoxTextCodePage(m_header, options).code_page, kWindowsLatin1, TextDecoder::UndefinedBytes::refused),
+        m_blobs(FindFileIgnoringCase(db_file.parent_path(), db_file.stem().string() + ".MB", options.listings),
                 (db_file.parent_path() / (db_file.stem().string() + ".MB")).string(), m_header.encryption) {
-    const int names_code_page = ParadoxCodePage(m_header);
     std::size_t offset = 0;
     for (std::size_t i = 0; i < m_header.fields.size(); ++i) {
       const ParadoxFieldDescriptor& descriptor = m_header.fields[i];
       TFieldDef field = ParadoxFieldDefinition(descriptor.type, descriptor.size);
-      field.Name = DecodeText(descriptor.name, names_code_page);
+      field.Name = DecodeText(descriptor.name, m_text.CodePage());
       field.FieldNo = static_cast<int>(i + 1);
       m_fields.push_back(std::move(field));
       const std::size_t size = descriptor.type == layout::kTypeBcd ? layout::kBcdRecordSize : descriptor.size;
@@ -276,8 +259,7 @@ class ParadoxRecordReader final : public RecordReader {
 }  // namespace
 
 std::unique_ptr<RecordReader> OpenParadoxRecords(const std::filesystem::path& db_file, const DriverOptions& options) {
-  return std::make_unique<ParadoxRecordReader>(db_file, ReadParadoxHeader(db_file, ParadoxFileKind::table),
-                                               options.listings);
+  return std::make_unique<ParadoxRecordReader>(db_file, ReadParadoxHeader(db_file, ParadoxFileKind::table), options);
 }
 
 }  // namespace orvinel::engine

@@ -16,10 +16,10 @@ using namespace paradox;
 
 TableStructure ReadParadoxTable(const std::filesystem::path& db_file, const DriverOptions& options) {
   const ParadoxHeader header = ReadParadoxHeader(db_file, ParadoxFileKind::table);
-  const int code_page = ParadoxCodePage(header);
-
   TableStructure structure;
   structure.table_type = "PARADOX";
+  structure.text_code_page = ParadoxTextCodePage(header, options);
+  const int code_page = structure.text_code_page.code_page;
   for (std::size_t i = 0; i < header.fields.size(); ++i) {
     const ParadoxFieldDescriptor& descriptor = header.fields[i];
     TFieldDef field = ParadoxFieldDefinition(descriptor.type, descriptor.size);

@@ -37,7 +37,8 @@ TEST(AliasFile, ReadsOneAliasPerSection) {
                                    "enable bcd=false\n"
                                    "[Old]\n"
                                    "PATH=/srv/old\n"
-                                   "ENABLE BCD=TRUE\n");
+                                   "ENABLE BCD=TRUE\n"
+                                   "LANGDRIVER=DB866RU0\n");
   const std::vector<AliasDefinition> aliases = ReadAliasFile(file);
   ASSERT_EQ(aliases.size(), 3u);
   EXPECT_EQ(aliases[0].name, "SHOP");
@@ -51,6 +52,8 @@ TEST(AliasFile, ReadsOneAliasPerSection) {
   EXPECT_FALSE(aliases[1].options.enable_bcd);
   EXPECT_EQ(aliases[2].default_driver, "PARADOX");  // the default when the section names none
   EXPECT_TRUE(aliases[2].options.enable_bcd);
+  EXPECT_EQ(aliases[0].options.code_page, 0);  // as the tables' headers say
+  EXPECT_EQ(aliases[2].options.code_page, 866);
 }
 
 TEST(AliasFile, MissingFileMeansNoAliases) {
@@ -71,6 +74,7 @@ TEST(AliasFile, MalformedFileNamesFileAndLine) {
       {"empty section name", "[SHOP]\nPATH=/a\n[ ]\nPATH=/b\n", "line 3"},
       {"unclosed section", "[SHOP\nPATH=/a\n", "line 1"},
       {"name given twice", "[SHOP]\nPATH=/a\n[shop]\nPATH=/b\n", "line 3: alias shop is defined again (first on line 1)"},
+      {"code page of no name", "[SHOP]\nPATH=/a\nLANGDRIVER=klingon\n", "line 3: LANGDRIVER klingon names no code page"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -20,7 +20,7 @@ ORVINEL_FUZZ_TARGET(paradox_header, data, size) {
     if (header.fields.empty() || header.fields.size() > 255 || header.key_field_count > header.fields.size()) {
       std::abort();
     }
-    const int code_page = ParadoxCodePage(header);
+    const int code_page = ParadoxTextCodePage(header, {}).code_page;
     for (const auto& field : header.fields) {
       ParadoxFieldDefinition(field.type, field.size);
       if (!orvinel::IsValidUtf8(DecodeText(field.name, code_page))) std::abort();

@@ -25,7 +25,7 @@ ORVINEL_FUZZ_TARGET(paradox_val, data, size) {
   try {
     const ParadoxValidity validity =
         ParseParadoxValidity({data + 2 + table_bytes, size - 2 - table_bytes}, "/fuzz/FUZZ.VAL", table,
-                             ParadoxCodePage(table), nullptr);
+                             ParadoxTextCodePage(table, {}).code_page, nullptr);
     // Promises the generators rely on: field numbers inside the table, texts valid UTF-8 and ended.
     for (const auto& check : validity.checks) {
       if (check.iFldNum < 1 || check.iFldNum > table.fields.size()) std::abort();

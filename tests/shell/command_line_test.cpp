@@ -206,6 +206,36 @@ TEST_F(CommandLineTest, AnUnknownDocumentationFormatIsAParameterError) {
   }
 }
 
+// CODEPAGE= reads every table's text in the code page it names, over what the headers say.
+TEST_F(CommandLineTest, TheCodePageSettingReadsEveryTablesText) {
+  testing::DbfTable table;
+  table.fields = {{"NAME", 'C', 4}};
+  table.records = {{{"\x8A\xA0\xE1"}}};  // "Кас" in 866, "èáß" in 437 (no mark: the default)
+  testing::WriteFileBytes(m_data.Path() / "CITY.DBF", testing::DbfImage(table));
+  for (const auto& [setting, text] : std::vector<std::pair<std::string, std::string>>{
+           {"", "èáß"}, {"CODEPAGE=866", "Кас"}, {"CODEPAGE=DB866RU0", "Кас"}}) {
+    SCOPED_TRACE(setting);
+    TempDirectory output;
+    engine::Session session(m_aliases.Path() / "aliases.conf");
+    Workspace workspace(session, m_notices, ORVINEL_SOURCE_DIR);
+    std::vector<std::string> parameters = {"DBPATH=" + m_data.PathWithSlash(), "TARGET=PostgreSQL",
+                                           "PROCFILE=" + (output.Path() / "t.sql").string(),
+                                           "DATAFILE=" + (output.Path() / "d.sql").string()};
+    if (!setting.empty()) parameters.push_back(setting);
+    ApplyParameters(workspace, parameters);
+    RunUnattended(workspace);
+    EXPECT_NE(ReadFileText(output.Path() / "d.sql").find("\r\n" + text + "\r\n"), std::string::npos)
+        << ReadFileText(output.Path() / "d.sql");
+  }
+  try {
+    ApplyParameters(m_workspace, {"DBPATH=/d/", "CODEPAGE=99999"});
+    FAIL() << "no error";
+  } catch (const EParameterError& error) {
+    EXPECT_STREQ(error.what(), "Program parameter(2) CODEPAGE=99999 names no code page this system can read: a "
+                               "number such as 850 or 1252, or a language driver name such as DB437US0.");
+  }
+}
+
 TEST_F(CommandLineTest, ADataFileNeedsAnSqlTarget) {
   TempDirectory output;
   const auto data = output.Path() / "data.sql";

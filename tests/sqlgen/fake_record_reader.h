@@ -28,7 +28,7 @@ class FakeRecordReader final : public engine::RecordReader {
   }
   std::uint64_t RecordNumber() const override { return m_current; }
   void ReadValue(int index, engine::FieldValue& value) override { value = m_rows.at(m_current - 1).values.at(index); }
-  int TextCodePage() const override { return m_code_page; }
+  void MemoText(std::string_view bytes, std::string& text) override { text = engine::DecodeText(bytes, m_code_page); }
 
  private:
   std::vector<engine::TFieldDef> m_fields;

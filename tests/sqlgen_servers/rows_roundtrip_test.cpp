@@ -18,6 +18,7 @@
 #include "engine/code_page.h"
 #include "engine/dbi_errors.h"
 #include "engine/table.h"
+#include "engine/table_reader.h"
 #include "engine/record_reader.h"
 #include "engine/session.h"
 #include "shell/command_line.h"
@@ -118,7 +119,7 @@ const std::vector<DocumentedException>& DocumentedExceptions() {
       {"*", "dbase/php-xbase/dBaseIII.dbf", Outcome::source_dump,
        "PNG images in dBASE III memos, which have no length: the oracle and the reader end them at different "
        "end marks"},
-      // Server limits.
+          // Server limits.
       {"MariaDB/MySQL", "access/V2019/extDateTestV2019.accdb/Table1", Outcome::refused,
        "a date of the year 100: MariaDB's DATE starts at 1000-01-01"},
       {"PostgreSQL", "dbase/php-xbase/dBaseIII.dbf", Outcome::refused, kPostgresqlNul},
@@ -258,32 +259,6 @@ engine::FieldValue ValueOf(const std::optional<std::string>& cell, ReadBack read
   return value;
 }
 
-struct SourceRows {
-  std::vector<engine::TFieldDef> fields;
-  std::vector<std::vector<engine::FieldValue>> rows;
-  std::vector<Kind> kinds;  // per field: the kind of its first value, text when all are blank
-  int code_page = 0;
-};
-
-SourceRows ReadSource(const engine::DbiDatabase& database, const std::string& table) {
-  SourceRows source;
-  const auto reader = engine::OpenRecordReader(database, table, engine::ttDefault);
-  source.fields = reader->Fields();
-  source.code_page = reader->TextCodePage();
-  source.kinds.assign(source.fields.size(), Kind::null);
-  while (reader->Next()) {
-    auto& row = source.rows.emplace_back(source.fields.size());
-    for (std::size_t field = 0; field < row.size(); ++field) {
-      reader->ReadValue(static_cast<int>(field), row[field]);
-      if (source.kinds[field] == Kind::null) source.kinds[field] = row[field].kind;
-    }
-  }
-  for (auto& kind : source.kinds) {
-    if (kind == Kind::null) kind = Kind::text;
-  }
-  return source;
-}
-
 // Memo bytes as the table stored them, from the UTF-8 text the data script made of them: each
 // character back to the byte of the table's code page that decodes to it. The script decodes
 // single-byte code pages byte by byte and keeps bytes a page leaves undefined as U+0080 to U+00FF,
@@ -303,6 +278,42 @@ std::string StoredBytes(const std::string& text, int code_page) {
     at += length;
   }
   return bytes;
+}
+
+struct SourceRows {
+  std::vector<engine::TFieldDef> fields;
+  std::vector<std::vector<engine::FieldValue>> rows;
+  // The same rows as the data script writes them: memo bytes as the bytes of their text (a memo
+  // editor's marks left out), which is what a server's text gives back.
+  std::vector<std::vector<engine::FieldValue>> migrated;
+  std::vector<Kind> kinds;  // per field: the kind of its first value, text when all are blank
+  int code_page = 0;
+};
+
+SourceRows ReadSource(const engine::DbiDatabase& database, const std::string& table) {
+  SourceRows source;
+  const auto reader = engine::OpenRecordReader(database, table, engine::ttDefault);
+  source.fields = reader->Fields();
+  source.code_page = engine::ReadTableStructure(database, table, engine::ttDefault)->text_code_page.code_page;
+  source.kinds.assign(source.fields.size(), Kind::null);
+  while (reader->Next()) {
+    auto& row = source.rows.emplace_back(source.fields.size());
+    for (std::size_t field = 0; field < row.size(); ++field) {
+      reader->ReadValue(static_cast<int>(field), row[field]);
+      if (source.kinds[field] == Kind::null) source.kinds[field] = row[field].kind;
+    }
+    auto& migrated = source.migrated.emplace_back(row);
+    for (std::size_t field = 0; field < row.size(); ++field) {
+      if (migrated[field].kind != Kind::bytes || ReadBackOf(source.fields[field].DataType) != ReadBack::text) continue;
+      std::string text;
+      reader->MemoText(row[field].text, text);
+      migrated[field].text = StoredBytes(text, source.code_page);
+    }
+  }
+  for (auto& kind : source.kinds) {
+    if (kind == Kind::null) kind = Kind::text;
+  }
+  return source;
 }
 
 std::vector<std::string> Lines(const std::string& dump) {
@@ -353,6 +364,7 @@ TableOutcome CompareTable(SqlServer& server, const engine::DbiDatabase& database
   outcome.key = key;
   const SourceRows source = ReadSource(database, table);
   const test::RowDump source_dump = test::DumpValueRows(source.fields, source.rows, memos_as_bytes);
+  const test::RowDump migrated_dump = test::DumpValueRows(source.fields, source.migrated, memos_as_bytes);
   std::vector<ReadColumn> columns;
   for (const auto& field : source.fields) columns.push_back({field.Name, ReadBackOf(field.DataType)});
   std::vector<std::vector<engine::FieldValue>> rows;
@@ -369,21 +381,21 @@ TableOutcome CompareTable(SqlServer& server, const engine::DbiDatabase& database
   }
   const test::RowDump server_dump = test::DumpValueRows(source.fields, rows, memos_as_bytes);
   std::string differences;
-  const std::string ordered = InSourceOrder(server_dump.text, source_dump.text, differences);
+  const std::string ordered = InSourceOrder(server_dump.text, migrated_dump.text, differences);
   if (against_source) {
     if (answer && source_dump.Sha256() == answer->sha256) differences += "\n  the source reader's dump is the answer";
     answer.reset();
   }
   const std::string sha256 = test::Sha256Hex(ordered);
-  // Where the answers list the table, they decide; our reader's own differences from them are
-  // the record-reader tests' documented exceptions, and show here as a source dump that differs.
-  const std::string expected_sha256 = answer ? answer->sha256 : source_dump.Sha256();
-  const std::uint64_t expected_rows = answer ? answer->rows : source_dump.rows;
-  outcome.same = server_dump.rows == expected_rows && sha256 == expected_sha256;
+  // Where the answers list the table, they decide what the source holds; our reader's own
+  // differences from them are the record-reader tests' documented exceptions. The server must
+  // hold the source's rows as the data script writes them.
+  const bool source_is_answer = !answer || (source_dump.Sha256() == answer->sha256 && source_dump.rows == answer->rows);
+  outcome.same = source_is_answer && server_dump.rows == migrated_dump.rows && sha256 == migrated_dump.Sha256();
   if (!outcome.same) {
-    outcome.report = "rows " + std::to_string(server_dump.rows) + " (expected " + std::to_string(expected_rows) +
-                     "), SHA-256 " + sha256 + " (expected " + expected_sha256 + ")";
-    if (answer && source_dump.Sha256() != answer->sha256) outcome.report += "; the source reader's dump differs too";
+    outcome.report = "rows " + std::to_string(server_dump.rows) + " (expected " + std::to_string(migrated_dump.rows) +
+                     "), SHA-256 " + sha256 + " (expected " + migrated_dump.Sha256() + ")";
+    if (!source_is_answer) outcome.report += "; the source reader's dump differs from the answer";
     outcome.report += differences;
   }
   return outcome;

@@ -15,7 +15,7 @@ bool IsLevel7(std::uint8_t version) { return (version & 0x07) == 0x04; }
 bool IsVisualFoxPro(std::uint8_t version) { return version >= 0x30 && version <= 0x32; }
 
 std::uint16_t RecordLength(const DbfTable& table) {
-  std::uint16_t length = 1;
+  auto length = static_cast<std::uint16_t>(1 + table.record_filler);
   for (const auto& field : table.fields) length = static_cast<std::uint16_t>(length + field.width);
   return length;
 }
@@ -74,7 +74,7 @@ std::vector<std::uint8_t> HeaderImage(const DbfTable& table, std::uint32_t count
       level7 && (!table.properties.empty() || !table.links.empty()) ? PropertiesBlock(table) : std::vector<std::uint8_t>{};
   const std::size_t descriptors = (level7 ? 68 : 32) + table.fields.size() * (level7 ? 48 : 32);
   const std::size_t header_length =
-      descriptors + 1 + (IsVisualFoxPro(table.version) ? 263 : 0) + properties.size();
+      descriptors + (table.descriptor_end ? 1 : 0) + (IsVisualFoxPro(table.version) ? 263 : 0) + properties.size();
 
   ByteWriter image;
   image.U8(table.version).U8(124).U8(1).U8(15);  // last update 2024-01-15, years since 1900
@@ -94,7 +94,7 @@ std::vector<std::uint8_t> HeaderImage(const DbfTable& table, std::uint32_t count
     image.U8(wide ? static_cast<std::uint8_t>(field.width >> 8) : field.decimals).U8(field.flags).Zeros(13);
     displacement += field.width;
   }
-  image.U8(kDescriptorEnd);
+  if (table.descriptor_end) image.U8(kDescriptorEnd);
   if (IsVisualFoxPro(table.version)) image.Zeros(263);  // no owning database container
   image.Bytes(properties);
   return image.Image();
@@ -107,6 +107,7 @@ void AppendRecord(std::vector<std::uint8_t>& out, const DbfTable& table, const D
     const std::size_t width = table.fields[i].width;
     for (std::size_t j = 0; j < width; ++j) out.push_back(j < value.size() ? static_cast<std::uint8_t>(value[j]) : ' ');
   }
+  out.insert(out.end(), table.record_filler, ' ');
 }
 
 }  // namespace

@@ -60,6 +60,10 @@ struct DbfTable {
   std::vector<DbfProperty> properties;  // level 7 only
   std::vector<DbfLink> links;           // level 7 only
   std::vector<DbfRecord> records;
+  // Exporters' quirks: filler bytes after each record's fields (the header's record length counts
+  // them), and the descriptors left without their 0x0D end (the header ends after the last one).
+  std::uint16_t record_filler = 0;
+  bool descriptor_end = true;
 };
 
 struct IndexTagFixture {

@@ -84,11 +84,9 @@ TEST(DbaseDamaged, EachFaultIsAnEngineErrorSayingWhere) {
        "header length 4000 runs past the end"},
       {"header length shorter than the fixed part", "T.DBF", [](Bytes& b) { PutU16(b, 8, 40); }, 8,
        "header length 40 is shorter"},
-      {"record length that is not the sum of the widths", "T.DBF", [](Bytes& b) { PutU16(b, 10, 99); }, 10,
-       "record length 99 differs"},
+      {"record length shorter than the sum of the widths", "T.DBF", [](Bytes& b) { PutU16(b, 10, 20); }, 10,
+       "record length 20 is shorter"},
       {"version byte of no table", "T.DBF", [](Bytes& b) { b[0] = 0x99; }, 0, "version byte 0x99"},
-      {"unknown field type", "T.DBF", [](Bytes& b) { b[68 + 48 + 32] = 'Z'; }, 68 + 48,
-       "field BORN has the unknown type letter 90"},
       // The end mark's byte and the properties block are read as descriptors 4 and 5; the block
       // holds no sixth.
       {"descriptor end missing", "T.DBF", [](Bytes& b) { b[68 + 3 * 48] = 'X'; }, 68 + 5 * 48,

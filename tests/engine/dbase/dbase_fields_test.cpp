@@ -105,9 +105,9 @@ TEST(DbaseFields, NamesDecodedFromTheTablesCodePage) {
     EXPECT_EQ(ReadImage(table).fields[0].Name, "ИМЯ");
   }
   {
-    // No mark: bytes that are not UTF-8 are taken as Windows-1252.
+    // No mark: code page 437, as the table's values are read.
     DbfTable table;
-    table.fields = {{"GR\xD6SSE", 'C', 5}};
+    table.fields = {{"GR\x99SSE", 'C', 5}};
     EXPECT_EQ(ReadImage(table).fields[0].Name, "GRÖSSE");
   }
 }

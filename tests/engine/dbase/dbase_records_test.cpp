@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/dbase/dbase_records.h"
+#include "engine/dbase/dbase_table.h"
 #include "engine/dbi_errors.h"
 #include "tests/support/dbase_writer.h"
 #include "tests/support/row_dump.h"
@@ -158,9 +159,10 @@ std::vector<Case> Cases() {
   DbfTable unmarked;
   unmarked.version = 0x03;
   unmarked.fields = {{"NAME", 'C', 10}};
-  cases.push_back({"no code-page mark: UTF-8 as such, other text as code page 437", unmarked, std::nullopt,
+  cases.push_back({"no code-page mark: code page 437, also for bytes that would read as UTF-8", unmarked,
+                   std::nullopt,
                    [](MemoWriter*) { return std::vector<DbfRecord>{{{"\xC3\xA9t\xC3\xA9"}}, {{"\x80t\x82"}}}; },
-                   "\xC3\xA9t\xC3\xA9\n\xC3\x87t\xC3\xA9\n"});
+                   "├⌐t├⌐\nÇté\n"});
 
   DbfTable no_fields;
   no_fields.version = 0x03;
@@ -190,24 +192,81 @@ TEST(DbaseRecords, EachFixtureDumpsAsWritten) {
   }
 }
 
-// Memo values come out as bytes; whoever turns them into text needs the table's code page.
-TEST(DbaseRecords, TheTextCodePageIsTheTables) {
+// One code page for all of a table's text: field names, character values and memos, whatever
+// each value's bytes would also read as (C3 A9 is "é" in UTF-8, "├®" in code page 437).
+TEST(DbaseRecords, OneCodePageReadsNamesTextAndMemos) {
   struct CodePageCase {
     std::uint8_t language_driver;
     std::string cpg;
-    int code_page;
+    int setting;
+    TextCodePage expected;
+    std::string text;  // 85 C3 A9 decoded
   };
-  const CodePageCase cases[] = {{0x01, "", 437}, {0x57, "", 1252}, {0x00, "866", 866}, {0x00, "", 0}};
+  const CodePageCase cases[] = {
+      {0x01, "", 0, {437, "the language driver byte 0x01"}, "à├⌐"},
+      {0x57, "", 0, {1252, "the language driver byte 0x57"}, "…Ã©"},
+      {0x57, "866", 0, {866, "the file T.cpg"}, "Е├й"},
+      {0x00, "", 0, {437, "the default for tables that name none"}, "à├⌐"},
+      {0x57, "866", 850, {850, "the setting"}, "à├®"},
+  };
+  const std::string stored = "\x85\xC3\xA9";
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.code_page);
+    SCOPED_TRACE(c.expected.source);
     TempDirectory directory;
     DbfTable table;
+    table.version = 0x83;
     table.language_driver = c.language_driver;
-    table.fields = {{"N", 'N', 3}};
+    table.fields = {{"N" + stored, 'C', 3}, {"NOTES", 'M', 10}};
+    MemoWriter memo(MemoFormat::dbase3);
+    table.records = {{{stored, MemoPointer(memo.Add(stored), 10)}}};
     WriteFileBytes(directory.Path() / "T.DBF", DbfImage(table));
+    WriteFileBytes(directory.Path() / "T.DBT", memo.Image());
     if (!c.cpg.empty()) WriteFileBytes(directory.Path() / "T.cpg", std::vector<std::uint8_t>(c.cpg.begin(), c.cpg.end()));
-    EXPECT_EQ(OpenDbaseRecords(directory.Path() / "T.DBF", {})->TextCodePage(), c.code_page);
+    const DriverOptions options{.code_page = c.setting};
+
+    const TableStructure structure = ReadDbaseTable(directory.Path() / "T.DBF", options);
+    EXPECT_EQ(structure.text_code_page.code_page, c.expected.code_page);
+    EXPECT_EQ(structure.text_code_page.source, c.expected.source);
+    EXPECT_EQ(structure.fields[0].Name, "N" + c.text);
+    auto reader = OpenDbaseRecords(directory.Path() / "T.DBF", options);
+    EXPECT_EQ(reader->Fields()[0].Name, "N" + c.text);
+    ASSERT_TRUE(reader->Next());
+    FieldValue value;
+    reader->ReadValue(0, value);
+    EXPECT_EQ(value.text, c.text);
+    reader->ReadValue(1, value);
+    ASSERT_EQ(value.kind, FieldValue::Kind::bytes);
+    std::string memo_text;
+    reader->MemoText(value.text, memo_text);
+    EXPECT_EQ(memo_text, c.text);
   }
+}
+
+// A DOS memo editor wraps lines at its window's width with a soft return (8D 0A), after a blank or
+// inside a word: the text the user typed has none. A memo holding NUL is no such text.
+TEST(DbaseRecords, MemoTextLeavesOutSoftReturns) {
+  TempDirectory directory;
+  DbfTable table;
+  table.version = 0x83;
+  table.fields = {{"NOTES", 'M', 10}};
+  MemoWriter memo(MemoFormat::dbase3);
+  const std::string image("\x89PNG\r\n\x1A\n\0\0\x8D\n", 12);
+  table.records = {{{MemoPointer(memo.Add("YEAR MODEL \x8D\n1997 AAAA\x8D\nAAAA\r\nnext line \x8D"), 10)}},
+                   {{MemoPointer(memo.Add(image), 10)}}};
+  WriteFileBytes(directory.Path() / "T.DBF", DbfImage(table));
+  WriteFileBytes(directory.Path() / "T.DBT", memo.Image());
+  auto reader = OpenDbaseRecords(directory.Path() / "T.DBF", {});
+  ASSERT_TRUE(reader->Next());
+  FieldValue value;
+  reader->ReadValue(0, value);
+  std::string text;
+  reader->MemoText(value.text, text);
+  EXPECT_EQ(text, "YEAR MODEL 1997 AAAAAAAA\r\nnext line ì");  // a lone 8D is the letter it is in 437
+  // Bytes that hold NUL are no typed text: every byte stays.
+  ASSERT_TRUE(reader->Next());
+  reader->ReadValue(0, value);
+  reader->MemoText(value.text, text);
+  EXPECT_EQ(text, engine::DecodeText(image, 437));
 }
 
 TEST(DbaseRecords, RecordNumbersCountDeletedRecords) {

@@ -128,19 +128,27 @@ TEST(ParadoxFields, NamesAreDecodedFromTheTablesCodePage) {
   }
 }
 
-TEST(ParadoxFields, UnknownCodePageFallsBackToUtf8ThenWindows1252) {
+// A table that records no code page is read in its sort order's, else in Windows-1252: names as
+// values, whatever a name's bytes would also read as.
+TEST(ParadoxFields, NoCodePageMeansTheSortOrdersThenWindows1252) {
   TempDirectory directory;
   ParadoxTableFixture table;
   table.file_name = "NOPAGE.DB";
   table.code_page = 0;  // names stored as given
-  table.fields = {{"Größe", 'A', 10}};
-  EXPECT_EQ(ReadTable(directory, table).fields[0].Name, "Größe");
+  table.fields = {{"Gr\xF6\xDF" "e", 'A', 10}, {"Größe", 'A', 10}};
+  const auto unmarked = ReadTable(directory, table);
+  EXPECT_EQ(unmarked.fields[0].Name, "Größe");
+  EXPECT_EQ(unmarked.fields[1].Name, "GrÃ¶ÃŸe");
+  EXPECT_EQ(unmarked.text_code_page.source, "the default for tables that name none");
 
-  // A level-3 table with a sort order the reader does not know: 1252 bytes are not valid UTF-8.
+  // Level 3: the sort order names the code page (0x00 "ascii": 850).
   table.level = ParadoxLevel::v3_5;
-  table.sort_order = 0x99;
-  table.code_page = 1252;
-  EXPECT_EQ(ReadTable(directory, table).fields[0].Name, "Größe");
+  table.sort_order = 0x00;
+  table.fields = {{"Gr\x94\xE1" "e", 'A', 10}};
+  const auto level3 = ReadTable(directory, table);
+  EXPECT_EQ(level3.fields[0].Name, "Größe");
+  EXPECT_EQ(level3.text_code_page.code_page, 850);
+  EXPECT_EQ(level3.text_code_page.source, "the sort order byte 0x00");
 }
 
 TEST(ParadoxFields, EncryptedTablesKeepTheirHeaderReadable) {
