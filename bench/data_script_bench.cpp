@@ -21,8 +21,9 @@
 
 #include "bench/bench_support.h"
 #include "common/notices.h"
-#include "engine/session.h"
+#include "common/tables_list.h"
 #include "engine/database_snapshot.h"
+#include "engine/session.h"
 #include "sqlgen/data_script.h"
 #include "sqlgen/process_sql_tables.h"
 #include "tests/support/dbase_writer.h"
@@ -62,7 +63,13 @@ int Write(const std::string& what, const std::filesystem::path& table, const std
       std::ofstream out(output, std::ios::binary);
       for (const auto& line : lines) out << line << "\r\n";
     } else {
-      sqlgen::WriteDataScript(session, folder, tables, "PostgreSQL", context, output);
+      const engine::DatabaseSnapshot snapshot =
+          engine::ReadDatabaseSnapshot(session, folder, tables.SelectedTables(), sqlgen::kDataReading);
+      const auto opened = session.OpenDatabase(folder);
+      const auto open_records = [&](const engine::TableSnapshot& entry) {
+        return engine::OpenRecordReader(*opened, entry.name, engine::ttDefault);
+      };
+      sqlgen::WriteDataScript(snapshot, open_records, "PostgreSQL", context, output);
     }
     return 0;
   } catch (const std::exception& error) {

@@ -58,7 +58,13 @@ sqlgen::DataScriptCounts Workspace::SaveData(const std::filesystem::path& file, 
   RefuseSourceFile(file);
   sqlgen::SqlMaps maps;
   sqlgen::SqlContext context{MapFile(), notices ? *notices : m_notices, maps};
-  return sqlgen::WriteDataScript(m_session, SourceDatabase(), state.Tables, state.TargetType, context, file, progress);
+  const auto snapshot = engine::ReadDatabaseSnapshot(m_session, SourceDatabase(), state.Tables.SelectedTables(),
+                                                     sqlgen::kDataReading);
+  const auto database = m_session.OpenDatabase(SourceDatabase());
+  const auto open_records = [&](const engine::TableSnapshot& table) {
+    return engine::OpenRecordReader(*database, table.name, engine::ttDefault);
+  };
+  return sqlgen::WriteDataScript(snapshot, open_records, state.TargetType, context, file, progress);
 }
 
 std::string Workspace::SourceDatabase() const {

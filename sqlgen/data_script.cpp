@@ -119,7 +119,7 @@ std::uint64_t DataScriptWriter::WriteTable(const DataTable& table, engine::Recor
   return written.rows;
 }
 
-DataScriptCounts WriteDataScript(engine::Session& session, const std::string& database_name, const TablesList& tables,
+DataScriptCounts WriteDataScript(const engine::DatabaseSnapshot& snapshot, const RecordOpener& open_records,
                                  const std::string& target, SqlContext& context, const std::filesystem::path& file,
                                  const DataProgress& progress) {
   // A section of its own: phrases an earlier load left behind must not word this server's data.
@@ -130,14 +130,15 @@ DataScriptCounts WriteDataScript(engine::Session& session, const std::string& da
                      ": no data script can be written for " + target + ".");
   }
   DataScriptCounts counts;
-  const std::vector<std::string> order = TablesInScriptOrder(session, database_name, tables);
   AtomicFileWriter output(file);
   DataScriptWriter writer(maps, entry_count, target, [&](std::string_view bytes) { output.Write(bytes); });
-  const auto database = session.OpenDatabase(database_name);
   writer.Begin();
-  for (const auto& name : order) {
-    const auto reader = engine::OpenRecordReader(*database, name, engine::ttDefault);
-    counts.tables.emplace_back(name, writer.WriteTable(writer.Columns(reader->Fields(), name), *reader, progress));
+  for (const auto& name : TablesInScriptOrder(snapshot)) {
+    const auto& table = *std::find_if(snapshot.tables.begin(), snapshot.tables.end(),
+                                      [&](const engine::TableSnapshot& entry) { return entry.name == name; });
+    table.ThrowIfUnread();
+    const auto reader = open_records(table);
+    counts.tables.emplace_back(name, writer.WriteTable(writer.Columns(table.fields, name), *reader, progress));
   }
   writer.End();
   output.Commit();

@@ -8,9 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/tables_list.h"
+#include "engine/database_snapshot.h"
 #include "engine/record_reader.h"
-#include "engine/session.h"
 #include "sqlgen/data_columns.h"
 #include "sqlgen/data_error.h"
 #include "sqlgen/sql_maps.h"
@@ -60,10 +59,18 @@ struct DataScriptCounts {
   std::vector<std::pair<std::string, std::uint64_t>> tables;
 };
 
-// The data script of the selected tables (all when none is selected), masters before dependents
-// as in the table script, for the server section "[" + target + "]", written atomically to `file`:
-// a failure or a cancel leaves no file and an earlier file as it was.
-DataScriptCounts WriteDataScript(engine::Session& session, const std::string& database_name, const TablesList& tables,
+// Opens the records of one table of a snapshot.
+using RecordOpener = std::function<std::unique_ptr<engine::RecordReader>(const engine::TableSnapshot& table)>;
+
+// How the data script's snapshot is read: every table, even after one that cannot be read (the
+// data script meets its error in script order).
+inline constexpr engine::SnapshotReading kDataReading{.past_failure = true};
+
+// The data script of the snapshot's tables, masters before dependents as in the table script, for
+// the server section "[" + target + "]", written atomically to `file`: a failure or a cancel
+// leaves no file and an earlier file as it was. A table that could not be read raises its error
+// when its turn comes.
+DataScriptCounts WriteDataScript(const engine::DatabaseSnapshot& snapshot, const RecordOpener& open_records,
                                  const std::string& target, SqlContext& context, const std::filesystem::path& file,
                                  const DataProgress& progress = {});
 

@@ -25,13 +25,6 @@ std::vector<std::string> TablesInScriptOrder(const engine::DatabaseSnapshot& sna
   return MastersBeforeDependents(DependenciesOf(snapshot));
 }
 
-std::vector<std::string> TablesInScriptOrder(engine::Session& session, const std::string& database_name,
-                                             const TablesList& tables) {
-  engine::SnapshotReading reading;
-  reading.past_failure = true;
-  return TablesInScriptOrder(engine::ReadDatabaseSnapshot(session, database_name, tables.SelectedTables(), reading));
-}
-
 void ProcessSqlTables(const engine::DatabaseSnapshot& snapshot, const std::string& target, LineSink& lines,
                       SqlContext& context) {
   // Each table's script is written in list order to a spool, then the scripts are copied out

@@ -5,7 +5,6 @@
 
 #include "common/line_list.h"
 #include "common/line_sink.h"
-#include "common/tables_list.h"
 #include "engine/database_snapshot.h"
 #include "sqlgen/sql_script.h"
 
@@ -14,9 +13,6 @@ namespace orvinel::sqlgen {
 // The snapshot's table names, masters before their dependents. A table that could not be read
 // waits for no master.
 std::vector<std::string> TablesInScriptOrder(const engine::DatabaseSnapshot& snapshot);
-// The same for the selected tables (all when none is selected) of a database, read for it.
-std::vector<std::string> TablesInScriptOrder(engine::Session& session, const std::string& database_name,
-                                             const TablesList& tables);
 
 // How the table script's snapshot is read: every table, even after one that cannot be read (its
 // script meets the error in script order), and the masters the links point to.

@@ -205,7 +205,9 @@ TEST_F(DataScriptTest, AFailedRunLeavesTheOldFileAndNoOtherFile) {
   WriteMap(kSmallMap);
   TablesList tables;
   tables.items = {"missing.db"};
-  EXPECT_ANY_THROW(sqlgen::WriteDataScript(session, output.PathWithSlash(), tables, "NoData", context, file));
+  const auto snapshot =
+      engine::ReadDatabaseSnapshot(session, output.PathWithSlash(), tables.SelectedTables(), sqlgen::kDataReading);
+  EXPECT_ANY_THROW(sqlgen::WriteDataScript(snapshot, {}, "NoData", context, file));
   EXPECT_EQ(ReadFileText(file), "old");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(output.Path()), {}), 1);
 }

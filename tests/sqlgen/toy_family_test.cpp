@@ -148,7 +148,11 @@ TEST(ToyFamily, ARegisteredFamilyIsListedDocumentedAndScripted) {
 
   const auto data_file = folder.Path() / "out" / "data.sql";
   std::filesystem::create_directory(data_file.parent_path());
-  const auto counts = sqlgen::WriteDataScript(session, database, tables, "SQLite", context, data_file);
+  const auto opened = session.OpenDatabase(database);
+  const auto open_records = [&](const engine::TableSnapshot& table) {
+    return engine::OpenRecordReader(*opened, table.name, engine::ttDefault);
+  };
+  const auto counts = sqlgen::WriteDataScript(snapshot, open_records, "SQLite", context, data_file);
   ASSERT_EQ(counts.tables.size(), 1u);
   EXPECT_EQ(counts.tables.front().second, 2u);
   const std::string data = ReadText(data_file);

@@ -407,7 +407,13 @@ void WriteData(engine::Session& session, const std::filesystem::path& folder, co
   RecordingNotices notices;
   sqlgen::SqlMaps maps;
   sqlgen::SqlContext context{ShippedMapFile(), notices, maps};
-  sqlgen::WriteDataScript(session, DatabaseName(folder), tables, server, context, file);
+  const auto snapshot =
+      engine::ReadDatabaseSnapshot(session, DatabaseName(folder), tables.SelectedTables(), sqlgen::kDataReading);
+  const auto opened = session.OpenDatabase(DatabaseName(folder));
+  const auto open_records = [&](const engine::TableSnapshot& table) {
+    return engine::OpenRecordReader(*opened, table.name, engine::ttDefault);
+  };
+  sqlgen::WriteDataScript(snapshot, open_records, server, context, file);
 }
 
 void RowsRoundTrip(SqlServer& server) {
