@@ -1,7 +1,7 @@
 #include "engine/drivers.h"
 
 #include <algorithm>
-#include <cassert>
+#include <stdexcept>
 
 #include "common/ascii_text.h"
 #include "engine/access/access_driver.h"
@@ -27,7 +27,7 @@ const Driver& DriverRegistry::DirectoryDriverNamed(const std::string& name) cons
     if (HasName(*driver, name)) return *driver;
     if (first == nullptr) first = driver.get();
   }
-  assert(first != nullptr && "a registry holds at least one directory family");
+  if (first == nullptr) throw std::logic_error("the driver registry holds no family of table files");
   return *first;
 }
 

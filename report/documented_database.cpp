@@ -12,7 +12,7 @@ namespace {
 bool SameName(const std::string& a, const std::string& b) { return LowerAscii(a) == LowerAscii(b); }
 
 std::string LookupText(const engine::FieldCheck& check) {
-  const std::string lookup_table = ExtractFileName(check.lookup_table);
+  std::string lookup_table = ExtractFileName(check.lookup_table);
   switch (check.lookup_type) {
     case engine::lkupNONE: return lookup_table;
     case engine::lkupPRIVATE: return lookup_table + " (fill)";
@@ -27,6 +27,7 @@ std::string RuleText(engine::RINTQual rule) { return rule == engine::rintCASCADE
 
 std::vector<std::string> FieldNames(const engine::TableSnapshot& table, const std::vector<std::uint16_t>& numbers) {
   std::vector<std::string> names;
+  names.reserve(numbers.size());
   for (const auto number : numbers) names.push_back(table.FieldName(number));
   return names;
 }

@@ -1,14 +1,16 @@
 #include "sqlgen/data_settings.h"
 
+#include <utility>
+
 #include "sqlgen/data_error.h"
 
 namespace orvinel::sqlgen {
 
-DataSettings::DataSettings(const SqlMaps& loaded, int loaded_entries, const std::string& server_name)
+DataSettings::DataSettings(const SqlMaps& loaded, int loaded_entries, std::string server_name)
     : maps(loaded),
       phrases(loaded.SqlPhrases),
       entry_count(loaded_entries),
-      server(server_name),
+      server(std::move(server_name)),
       copy_mode(!phrases.DataCopy.empty()),
       row_separator(phrases.DataRowSeparator.empty() ? "," : phrases.DataRowSeparator),
       true_text(phrases.BooleanTrue.empty() ? "TRUE" : phrases.BooleanTrue),

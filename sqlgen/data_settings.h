@@ -9,9 +9,9 @@ namespace orvinel::sqlgen {
 
 // What the data script takes from a loaded server section, beyond the phrases themselves.
 struct DataSettings {
-  // `entry_count` as LoadSqlMaps returned it. Raises EDataError naming `server` when the section
-  // has no data phrases.
-  DataSettings(const SqlMaps& maps, int entry_count, const std::string& server);
+  // `loaded_entries` as LoadSqlMaps returned it. Raises EDataError naming `server_name` when the
+  // section has no data phrases.
+  DataSettings(const SqlMaps& loaded, int loaded_entries, std::string server_name);
 
   const SqlMaps& maps;
   const tSQLStrings& phrases;

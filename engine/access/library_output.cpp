@@ -15,7 +15,7 @@
 
 #include "engine/access/library_output.h"
 
-typedef struct _IO_FILE FILE;
+using FILE = struct _IO_FILE;  // NOLINT(bugprone-reserved-identifier): the C library's own name
 
 extern "C" {
 extern FILE* stdout;
@@ -67,6 +67,9 @@ using orvinel::engine::access::KeepText;
 using orvinel::engine::access::Next;
 
 #define ORVINEL_OUTPUT_FUNCTION extern "C" __attribute__((visibility("default")))
+
+// The functions below take the C library's own names, its reserved ones included.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 
 ORVINEL_OUTPUT_FUNCTION int __vfprintf_chk(FILE* stream, int flag, const char* format, va_list arguments) {
   static auto* const next = Next<int(FILE*, int, const char*, va_list)>("__vfprintf_chk");
@@ -174,3 +177,4 @@ ORVINEL_OUTPUT_FUNCTION void perror(const char* what) {
   errno = error;
   next(what);
 }
+// NOLINTEND(bugprone-reserved-identifier)
