@@ -26,21 +26,6 @@ constexpr std::size_t kMaxLineLength = 1 << 20;
 constexpr char kDosEndOfFile = 0x1A;
 constexpr std::int32_t kMillisecondsPerDay = 86'400'000;
 
-// The code page a language driver name implies: its digits (ANSII850, DB437US0), Windows ANSI for
-// the WIN and ANSI drivers; 0 for "ascii" and names we do not know, whose text is read as the
-// engine reads unmarked text.
-int CodePageOfCharset(const std::string& charset) {
-  const std::string upper = UpperAscii(charset);
-  const auto digit = std::find_if(upper.begin(), upper.end(), [](char c) { return c >= '0' && c <= '9'; });
-  if (digit != upper.end()) {
-    int code_page = 0;
-    std::from_chars(&*digit, upper.data() + upper.size(), code_page);
-    if (code_page >= 437) return code_page;
-  }
-  if (upper.find("WIN") != std::string::npos || upper.find("ANSI") != std::string::npos) return 1252;
-  return 0;
-}
-
 std::string_view TrimBlanks(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
@@ -167,7 +152,7 @@ AsciiRecordReader::AsciiRecordReader(const std::filesystem::path& txt_file, cons
       m_schema(ReadSchemaOf(txt_file, options.listings)),
       m_fields(ReadAsciiTable(txt_file, options).fields),
       m_file(txt_file),
-      m_text(CodePageOfCharset(m_schema.charset)) {
+      m_text(AsciiTextCodePage(m_schema, options).code_page) {
   m_cells.resize(m_schema.fields.size());
   m_quoted.resize(m_schema.fields.size());
 }

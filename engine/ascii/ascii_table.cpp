@@ -1,6 +1,9 @@
 #include "engine/ascii/ascii_table.h"
 
-#include "engine/ascii/sch_schema.h"
+#include <algorithm>
+#include <charconv>
+
+#include "common/ascii_text.h"
 
 namespace orvinel::engine {
 
@@ -19,12 +22,31 @@ TFieldType FieldTypeOf(const std::string& type) {
   return ftDateTime;  // TIMESTAMP; the parser admits no other
 }
 
+// The code page of the engine's "ascii" language driver, also the text driver's default.
+constexpr int kAsciiDriverCodePage = 850;
+
 }  // namespace
+
+TextCodePage AsciiTextCodePage(const Schema& schema, const DriverOptions& options) {
+  if (options.code_page != 0) return {options.code_page, "the setting"};
+  const std::string upper = UpperAscii(schema.charset);
+  const std::string named = "the schema's CHARSET " + schema.charset;
+  const auto digit = std::find_if(upper.begin(), upper.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (digit != upper.end()) {
+    int code_page = 0;
+    std::from_chars(&*digit, upper.data() + upper.size(), code_page);
+    if (code_page >= 437) return {code_page, named};
+  }
+  if (upper.find("WIN") != std::string::npos || upper.find("ANSI") != std::string::npos) return {1252, named};
+  if (upper == "ASCII") return {kAsciiDriverCodePage, named};
+  return {kAsciiDriverCodePage, "the default for tables that name none"};
+}
 
 TableStructure ReadAsciiTable(const std::filesystem::path& txt_file, const DriverOptions& options) {
   const Schema schema = ReadSchemaOf(txt_file, options.listings);
   TableStructure structure;
   structure.table_type = "ASCIIDRV";
+  structure.text_code_page = AsciiTextCodePage(schema, options);
   int field_number = 0;
   for (const auto& entry : schema.fields) {
     TFieldDef field;
