@@ -4,12 +4,14 @@
 # CI does not run it), installs the .deb without its recommended packages and shows `orvinel --help`,
 # then installs those and shows `man orvinel` and compiles the generated unit of the sample database
 # with Free Pascal, which must get past the class library's DB unit (the engine's own units BDE and
-# DBTables exist only where the engine is installed: an empty BDE unit stands in for the first). Needs root. An existing tree is reused.
+# DBTables exist only where the engine is installed: an empty BDE unit stands in for the first).
+# Needs root. The bootstrapped tree is kept for the next run, which works in a fresh copy of it.
 #   sudo bash scripts/chroot-check.sh [package.deb] [tree]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 deb=$(realpath "${1:-$(ls build/package/orvinel_*.deb)}")
-tree=$(realpath -m "${2:-build/chroot-bookworm}")
+base=$(realpath -m "${2:-build/chroot-bookworm}")
+tree=$base-run
 for tool in debootstrap chroot dpkg-deb; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (apt-get install debootstrap)"; exit 77; }
 done
@@ -25,22 +27,28 @@ mirror() {
   done
   echo http://deb.debian.org/debian
 }
-if [[ ! -e $tree/etc/debian_version ]]; then
-  debootstrap --variant=minbase bookworm "$tree" "$(mirror | head -n 1)" >"$tree.log" 2>&1 ||
-    { tail -n 20 "$tree.log"; exit 1; }
+if [[ ! -e $base/etc/debian_version ]]; then
+  debootstrap --variant=minbase bookworm "$base" "$(mirror | head -n 1)" >"$base.log" 2>&1 ||
+    { tail -n 20 "$base.log"; exit 1; }
 fi
+rm -rf "$tree" "$tree.apt.log"
+cp -a "$base" "$tree"
 
 mount -t proc proc "$tree/proc"
 trap 'umount "$tree/proc"' EXIT
-in_tree() { chroot "$tree" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 TERM=dumb "$@"; }
+in_tree() {
+  chroot "$tree" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 TERM=dumb \
+    DEBIAN_FRONTEND=noninteractive "$@"
+}
+apt_in_tree() { in_tree apt-get -y -qq "$@" >>"$tree.apt.log" 2>&1 || { tail -n 20 "$tree.apt.log"; exit 1; }; }
 show() { echo; echo "\$ $*"; in_tree bash -c "$*"; }
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 cp "$deb" "$tree/tmp/orvinel.deb"
 echo "== $(basename "$deb") alone, in a fresh Debian $(cat "$tree/etc/debian_version")"
-in_tree apt-get update -qq
-in_tree apt-get install -y -qq --no-install-recommends /tmp/orvinel.deb >/dev/null
+apt_in_tree update
+apt_in_tree install --no-install-recommends /tmp/orvinel.deb
 show orvinel --version
 show orvinel --help
 help=$(in_tree orvinel --help)
@@ -51,7 +59,7 @@ recommends=$(dpkg-deb --field "$deb" Recommends | tr -d ' ' | tr ',' ' ')
 echo
 echo "== with the recommended packages: $recommends"
 # shellcheck disable=SC2086  # one word per package
-in_tree apt-get install -y -qq $recommends >/dev/null
+apt_in_tree install $recommends
 show "MANWIDTH=80 man orvinel | cat"
 manual=$(in_tree env MANWIDTH=80 man orvinel)
 
