@@ -33,8 +33,17 @@ struct Parameter {
 Parameter SplitParameter(std::string word);
 
 // What a NAME=VALUE parameter sets.
-enum class ParameterKind { source_path, alias, code_file, documentation_file, documentation_format, unit_name,
-                           target, data_file, code_page };
+enum class ParameterKind {
+  source_path,
+  alias,
+  code_file,
+  documentation_file,
+  documentation_format,
+  unit_name,
+  target,
+  data_file,
+  code_page
+};
 
 // A parameter the command line accepts: its name and the other name it answers to (empty for none).
 struct ParameterName {
