@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the .deb from a built tree (default build/) and checks what Debian checks: the menu
 # entry with desktop-file-validate, the manual page rendered without warnings, and the package
-# with lintian (no errors). The package is left in <build dir>/package/. Exits 77 (skipped) when
-# a checker is missing: scripts/install-deps.sh installs them.
+# with lintian: it fails on any finding, pedantic ones included, that the package's overrides
+# (packaging/orvinel.lintian-overrides, each with its reason) do not cover. The package is left in
+# <build dir>/package/. Exits 77 (skipped) when a checker is missing: scripts/install-deps.sh
+# installs them.
 #   bash scripts/check-package.sh [build dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,5 +29,5 @@ rm -rf "$package_dir"
 cpack --config "$build_dir/CPackConfig.cmake" -B "$package_dir" >/dev/null
 deb=$(ls "$package_dir"/orvinel_*.deb)
 dpkg-deb --field "$deb" Package Version Depends Recommends
-lintian --fail-on error --tag-display-limit 0 "$deb"
-echo "lintian: $(basename "$deb") has no errors"
+lintian --display-info --pedantic --fail-on error,warning,info,pedantic --tag-display-limit 0 "$deb"
+echo "lintian --display-info --pedantic: $(basename "$deb") has no findings but its overrides"

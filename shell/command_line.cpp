@@ -14,6 +14,18 @@ namespace {
 
 constexpr std::size_t kMaxValueLength = 255;
 
+constexpr ParameterName kParameters[] = {
+    {ParameterKind::source_path, "DBPATH", "DATABASEPATH"},
+    {ParameterKind::alias, "ALIAS", "ALIASNAME"},
+    {ParameterKind::code_file, "PROCFILE", "PROCEDUREFILE"},
+    {ParameterKind::documentation_file, "DOCFILE", "DOCUMENTATIONFILE"},
+    {ParameterKind::documentation_format, "DOCFORMAT", ""},
+    {ParameterKind::unit_name, "PROCNAME", "PROCEDURENAME"},
+    {ParameterKind::target, "TARGET", "TARGETTYPE"},
+    {ParameterKind::data_file, "DATAFILE", "DATA"},
+    {ParameterKind::code_page, "CODEPAGE", ""},
+};
+
 }  // namespace
 
 Parameter SplitParameter(std::string word) {
@@ -22,6 +34,15 @@ Parameter SplitParameter(std::string word) {
   if (equals == std::string::npos) return {};
   return {UpperAscii(word.substr(0, equals)),
           std::string(FirstCodePoints(std::string_view(word).substr(equals + 1), kMaxValueLength))};
+}
+
+std::span<const ParameterName> AcceptedParameters() { return kParameters; }
+
+std::optional<ParameterKind> ParameterNamed(std::string_view name) {
+  for (const auto& parameter : kParameters) {
+    if (name == parameter.name || (!parameter.synonym.empty() && name == parameter.synonym)) return parameter.kind;
+  }
+  return std::nullopt;
 }
 
 std::vector<std::string> ProgramParameters(int argc, const char* const argv[]) {
@@ -35,38 +56,36 @@ std::vector<std::string> ProgramParameters(int argc, const char* const argv[]) {
 void ApplyParameters(Workspace& workspace, const std::vector<std::string>& parameters) {
   for (std::size_t i = 0; i < parameters.size(); ++i) {
     const Parameter parameter = SplitParameter(parameters[i]);
-    const std::string& name = parameter.name;
-    if (name == "PROCNAME" || name == "PROCEDURENAME") {
-      workspace.SetProcName(parameter.value);
-    } else if (name == "PROCFILE" || name == "PROCEDUREFILE") {
-      workspace.state.ProcFileName = parameter.value;
-    } else if (name == "ALIAS" || name == "ALIASNAME") {
-      workspace.SetAlias(parameter.value);
-    } else if (name == "DBPATH" || name == "DATABASEPATH") {
-      workspace.SetDbPath(parameter.value);
-    } else if (name == "DOCFILE" || name == "DOCUMENTATIONFILE") {
-      workspace.state.DocFileName = parameter.value;
-    } else if (name == "DATAFILE" || name == "DATA") {
-      workspace.state.DataFileName = parameter.value;
-    } else if (name == "TARGET" || name == "TARGETTYPE") {
-      workspace.state.TargetType = parameter.value;
-    } else if (name == "CODEPAGE") {
-      const int code_page = engine::CodePageOfSetting(parameter.value);
-      if (code_page == 0) {
-        throw EParameterError("Program parameter(" + std::to_string(i + 1) + ") " + parameters[i] +
-                              " names no code page this system can read: a number such as 850 or 1252, or a "
-                              "language driver name such as DB437US0.");
-      }
-      workspace.session().SetCodePage(code_page);
-    } else if (name == "DOCFORMAT") {
-      workspace.state.DocFormat = report::DocFormatNamed(parameter.value);
-      if (!workspace.state.DocFormat) {
-        throw EParameterError("Program parameter(" + std::to_string(i + 1) + ") " + parameters[i] +
-                              " names no documentation format: TEXT, MARKDOWN or HTML.");
-      }
-    } else {
+    const auto kind = ParameterNamed(parameter.name);
+    if (!kind) {
       throw EParameterError("Program parameter(" + std::to_string(i + 1) + ") " + parameters[i] +
                             " cannot be interpreted.");
+    }
+    switch (*kind) {
+      case ParameterKind::unit_name: workspace.SetProcName(parameter.value); break;
+      case ParameterKind::code_file: workspace.state.ProcFileName = parameter.value; break;
+      case ParameterKind::alias: workspace.SetAlias(parameter.value); break;
+      case ParameterKind::source_path: workspace.SetDbPath(parameter.value); break;
+      case ParameterKind::documentation_file: workspace.state.DocFileName = parameter.value; break;
+      case ParameterKind::data_file: workspace.state.DataFileName = parameter.value; break;
+      case ParameterKind::target: workspace.state.TargetType = parameter.value; break;
+      case ParameterKind::documentation_format:
+        workspace.state.DocFormat = report::DocFormatNamed(parameter.value);
+        if (!workspace.state.DocFormat) {
+          throw EParameterError("Program parameter(" + std::to_string(i + 1) + ") " + parameters[i] +
+                                " names no documentation format: TEXT, MARKDOWN or HTML.");
+        }
+        break;
+      case ParameterKind::code_page: {
+        const int code_page = engine::CodePageOfSetting(parameter.value);
+        if (code_page == 0) {
+          throw EParameterError("Program parameter(" + std::to_string(i + 1) + ") " + parameters[i] +
+                                " names no code page this system can read: a number such as 850 or 1252, or a "
+                                "language driver name such as DB437US0.");
+        }
+        workspace.session().SetCodePage(code_page);
+        break;
+      }
     }
   }
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/workspace.h"
@@ -28,6 +31,32 @@ struct Parameter {
   std::string value;
 };
 Parameter SplitParameter(std::string word);
+
+// What a NAME=VALUE parameter sets.
+enum class ParameterKind {
+  source_path,
+  alias,
+  code_file,
+  documentation_file,
+  documentation_format,
+  unit_name,
+  target,
+  data_file,
+  code_page
+};
+
+// A parameter the command line accepts: its name and the other name it answers to (empty for none).
+struct ParameterName {
+  ParameterKind kind;
+  std::string_view name;
+  std::string_view synonym;
+};
+
+// Every parameter the command line accepts, in the order the usage lists them.
+std::span<const ParameterName> AcceptedParameters();
+
+// The parameter an upper-cased name stands for, nothing when it names none.
+std::optional<ParameterKind> ParameterNamed(std::string_view name);
 
 // The parameters as the platform hands them over: the program's own name left out, empty words dropped.
 std::vector<std::string> ProgramParameters(int argc, const char* const argv[]);

@@ -22,31 +22,49 @@ std::string UsageText(const std::string& startup_directory) {
   return "Usage: orvinel [NAME=VALUE]...\n"
          "       orvinel --help | --version\n"
          "\n"
-         "Reads the structure of Paradox, dBASE/FoxPro and text tables and writes an Object Pascal unit\n"
-         "or an SQL script that creates them again, and a documentation of the tables. Without an\n"
-         "output file the window opens; with a source and an output file the run is unattended: no\n"
-         "window, messages on standard error.\n"
+         "Reads the structure of Paradox (.db), dBASE/FoxPro (.dbf) and ASCII text tables (.txt with a\n"
+         ".sch schema) and of Access databases (.mdb, .accdb), and writes an Object Pascal unit or an SQL\n"
+         "script that creates the tables again, a data script that loads their rows into the SQL server,\n"
+         "and a documentation of the tables as text, Markdown or HTML. It never changes the source.\n"
+         "Without an output file the window opens; with a source and an output file the run is\n"
+         "unattended: no window, messages on standard error.\n"
          "\n"
-         "Parameters (names in any letter case; one trailing \",\" is dropped):\n"
-         "  DBPATH=DIR         DATABASEPATH  the directory of the tables (end it with \"/\")\n"
-         "  ALIAS=NAME         ALIASNAME     an alias of the alias file instead of a directory\n"
-         "  PROCFILE=FILE      PROCEDUREFILE write the code (unit or SQL script) to FILE\n"
-         "  DOCFILE=FILE       DOCUMENTATIONFILE  write the documentation to FILE\n"
-         "  DOCFORMAT=FORMAT                 TEXT (the default), MARKDOWN or HTML; without it .md and\n"
-         "                                   .html/.htm files get Markdown and HTML\n"
-         "  PROCNAME=NAME      PROCEDURENAME the unit name of the generated code\n"
-         "  TARGET=SERVER      TARGETTYPE    PARADOX (the default) or a server of SQL Maps.txt\n"
-         "  CODEPAGE=PAGE                    the code page of every table's text where the headers\n"
-         "                                   name none or the wrong one: 850, 1252, 65001 (UTF-8) or a\n"
-         "                                   language driver name such as DB437US0\n"
+         "Parameters (names in any letter case, each with its synonym; one trailing \",\" is dropped):\n"
+         "  DBPATH=DIR, DATABASEPATH=DIR\n"
+         "      the directory of the tables (end it with \"/\"), or an Access database file\n"
+         "      (DBPATH=FILE.mdb or DBPATH=FILE.accdb)\n"
+         "  ALIAS=NAME, ALIASNAME=NAME\n"
+         "      an alias of the alias file instead of a directory\n"
+         "  PROCFILE=FILE, PROCEDUREFILE=FILE\n"
+         "      write the code to FILE: the unit, or the SQL script when TARGET names a server\n"
+         "  DOCFILE=FILE, DOCUMENTATIONFILE=FILE\n"
+         "      write the documentation to FILE\n"
+         "  DOCFORMAT=FORMAT\n"
+         "      TEXT (the default), MARKDOWN or HTML; without it .md and .html/.htm files get\n"
+         "      Markdown and HTML\n"
+         "  PROCNAME=NAME, PROCEDURENAME=NAME\n"
+         "      the unit name of the generated code\n"
+         "  TARGET=SERVER, TARGETTYPE=SERVER\n"
+         "      PARADOX (the default) or a server of SQL Maps.txt\n"
+         "  DATAFILE=FILE, DATA=FILE\n"
+         "      write the rows of every table to FILE as a data script for the SQL server of TARGET,\n"
+         "      to run after the table script\n"
+         "  CODEPAGE=PAGE\n"
+         "      the code page of every table's text where the headers name none or the wrong one:\n"
+         "      850, 1252, 65001 (UTF-8) or a language driver name such as DB437US0\n"
          "\n"
          "Exit status:\n"
          "  0  the output files were written (warnings, such as a missing production index, go to\n"
          "     standard error); also after --help and --version\n"
-         "  1  the run failed: an unknown alias, a table that cannot be read, no map file or no\n"
-         "     section for TARGET, a file that cannot be written; the message says which\n"
-         "  2  the command line cannot be used: a parameter that names nothing, or, without a\n"
-         "     display, no source or no output file\n"
+         "  1  the run failed and no output file was replaced: an unknown alias, a source that cannot\n"
+         "     be read, no map file or no section for TARGET, a malformed line in that section, a\n"
+         "     file that cannot be written; the message says which\n"
+         "  2  the command line cannot be used, and nothing was read or written: a parameter that\n"
+         "     names nothing, a DOCFORMAT other than TEXT, MARKDOWN or HTML, a CODEPAGE that names no\n"
+         "     code page this system can read, DATAFILE with the PARADOX target, an output file that\n"
+         "     is a file of the source, or, without a display, no source or no output file\n"
+         "  3  the outputs were written, and some tables, rows or values were left out or set aside\n"
+         "     (see the summary and the reject file)\n"
          "\n"
          "The map file \"SQL Maps.txt\" is taken from the first of these folders that holds one:\n" +
          places +
@@ -65,11 +83,11 @@ bool AsksForUnattendedRun(const std::vector<std::string>& parameters) {
   std::string data_file;
   for (const auto& word : parameters) {
     const Parameter parameter = SplitParameter(word);
-    const std::string& name = parameter.name;
-    if (name == "DBPATH" || name == "DATABASEPATH" || name == "ALIAS" || name == "ALIASNAME") source = parameter.value;
-    if (name == "PROCFILE" || name == "PROCEDUREFILE") code_file = parameter.value;
-    if (name == "DOCFILE" || name == "DOCUMENTATIONFILE") documentation_file = parameter.value;
-    if (name == "DATAFILE" || name == "DATA") data_file = parameter.value;
+    const auto kind = ParameterNamed(parameter.name);
+    if (kind == ParameterKind::source_path || kind == ParameterKind::alias) source = parameter.value;
+    if (kind == ParameterKind::code_file) code_file = parameter.value;
+    if (kind == ParameterKind::documentation_file) documentation_file = parameter.value;
+    if (kind == ParameterKind::data_file) data_file = parameter.value;
   }
   return !source.empty() && !(code_file.empty() && documentation_file.empty() && data_file.empty());
 }

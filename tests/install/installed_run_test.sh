@@ -17,9 +17,26 @@ built=$build_dir/app/orvinel
 examples=$source_dir/examples/
 for file in "$installed" "$prefix/share/orvinel/SQL Maps.txt" "$prefix/share/man/man1/orvinel.1.gz" \
             "$prefix/share/applications/orvinel.desktop" "$prefix/share/icons/hicolor/scalable/apps/orvinel.svg" \
-            "$prefix/share/doc/orvinel/README.md" "$prefix/share/doc/orvinel/examples/orders.db"; do
+            "$prefix/share/doc/orvinel/README.md" "$prefix/share/doc/orvinel/examples/orders.db" \
+            "$prefix/share/doc/orvinel/copyright" "$prefix/share/bash-completion/completions/orvinel"; do
   [[ -e $file ]] || fail "not installed: ${file#"$prefix"/}"
 done
+# The installed README's pictures are where its links point.
+for picture in $(grep -oE '\(docs/[^)]+\.png\)' "$prefix/share/doc/orvinel/README.md" | tr -d '()'); do
+  [[ -s $prefix/share/doc/orvinel/$picture ]] || fail "the installed README links to $picture, which is not installed"
+done
+
+# The completion offers the parameters, and after TARGET= the servers of the map file in the
+# start-up directory (bash splits the words at "=").
+completions() {  # completions <word>... : what the completion offers for the last word
+  (cd "$source_dir" && bash -c 'shopt -s extglob; source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1))
+                                _orvinel; printf "%s\n" "${COMPREPLY[@]}"' _ \
+     "$prefix/share/bash-completion/completions/orvinel" orvinel "$@")
+}
+[[ $(completions DOCF | sort | tr '\n' ' ') == "DOCFILE= DOCFORMAT= " ]] ||
+  fail "completion of DOCF: $(completions DOCF | tr '\n' ' ')"
+[[ $(completions TARGET = S | tr '\n' ' ') == 'SQLite SQL\ Server ' ]] ||
+  fail "completion of TARGET=S: $(completions TARGET = S | tr '\n' ' ')"
 
 # Each run: a fresh empty start-up directory, a home without configuration, no display.
 run() {  # run <start dir> <program> <words>... ; sets status, output (stderr) in $work/err
@@ -110,10 +127,20 @@ grep -q "Exit status" "$work/out" && grep -qF "$prefix/share/orvinel/" "$work/ou
 run "$work/start" "$installed" --version
 expect "--version" 0
 grep -q "^orvinel [0-9]" "$work/out" || fail "--version printed: $(cat "$work/out")"
-run "$work/start" "$installed" "DBPATH=$examples" NOSUCH=1 DOCFILE=d.txt
-expect "unknown parameter" 2 "!$work/start/d.txt"
-run "$work/start" "$installed" "DBPATH=$examples" DOCFORMAT=PDF DOCFILE=d.txt
-expect "unknown documentation format" 2 "!$work/start/d.txt"
+# Each way the help gives for status 2.
+unusable=(
+  "unknown parameter|DBPATH=$examples NOSUCH=1 DOCFILE=d.txt"
+  "unknown documentation format|DBPATH=$examples DOCFORMAT=PDF DOCFILE=d.txt"
+  "data file with the PARADOX target|DBPATH=$examples DATAFILE=d.txt"
+  "an output file that is a source file|DBPATH=$examples DOCFILE=${examples}orders.db"
+  "no output file without a display|DBPATH=$examples"
+  "no source without a display|DOCFILE=d.txt"
+)
+for case in "${unusable[@]}"; do
+  read -ra words <<<"${case#*|}"
+  run "$work/start" "$installed" "${words[@]}"
+  expect "${case%%|*}" 2 "!$work/start/d.txt"
+done
 run "$work/start" "$installed" "DBPATH=$examples" DOCFILE=d.html
 expect "HTML documentation" 0 "$work/start/d.html"
 
