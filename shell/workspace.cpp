@@ -62,6 +62,15 @@ sqlgen::DataScriptCounts Workspace::SaveData(const std::filesystem::path& file, 
   return sqlgen::WriteDataScript(m_session, SourceDatabase(), state.Tables, state.TargetType, context, file, progress);
 }
 
+sqlgen::DataScriptCounts Workspace::SaveData(OutputFile& output, const sqlgen::DataProgress& progress) {
+  RefuseSourceFile(output.Path());
+  sqlgen::SqlMaps maps;
+  engine::TTable master(m_session);
+  sqlgen::SqlContext context{MapFile(), m_notices, maps, master};
+  return sqlgen::WriteDataScript(m_session, SourceDatabase(), state.Tables, state.TargetType, context, output,
+                                 progress);
+}
+
 std::string Workspace::SourceDatabase() const {
   return m_alias_source ? state.SourceName : state.SourcePath;
 }
@@ -164,6 +173,7 @@ void Workspace::ProcessList(LineSink& code, LineSink* documentation, bool spool)
     DistinctNotices once_each(m_notices);
     sqlgen::SqlContext context{MapFile(), once_each, m_sql_maps, Master};
     sqlgen::ProcessSqlTables(m_session, SourceDatabase(), state.Tables, state.TargetType, code, context);
+    if (documentation != nullptr) AppendDocumentation(DateTimeStamp(), *documentation);
     return;
   }
   const std::string stamp = DateTimeStamp();

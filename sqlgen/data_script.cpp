@@ -120,7 +120,7 @@ std::uint64_t DataScriptWriter::WriteTable(const DataTable& table, engine::Recor
 }
 
 DataScriptCounts WriteDataScript(engine::Session& session, const std::string& database_name, const TablesList& tables,
-                                 const std::string& target, SqlContext& context, const std::filesystem::path& file,
+                                 const std::string& target, SqlContext& context, OutputFile& output,
                                  const DataProgress& progress) {
   // A section of its own: phrases an earlier load left behind must not word this server's data.
   SqlMaps maps;
@@ -131,7 +131,6 @@ DataScriptCounts WriteDataScript(engine::Session& session, const std::string& da
   }
   DataScriptCounts counts;
   const std::vector<std::string> order = TablesInScriptOrder(session, database_name, tables);
-  AtomicFileWriter output(file);
   DataScriptWriter writer(maps, entry_count, target, [&](std::string_view bytes) { output.Write(bytes); });
   const auto database = session.OpenDatabase(database_name);
   writer.Begin();
@@ -140,7 +139,6 @@ DataScriptCounts WriteDataScript(engine::Session& session, const std::string& da
     counts.tables.emplace_back(name, writer.WriteTable(writer.Columns(reader->Fields(), name), *reader, progress));
   }
   writer.End();
-  output.Commit();
   if (!writer.Replaced().empty()) {
     std::string text = std::to_string(writer.Replaced().size()) + " values were written as NULL:";
     for (std::size_t i = 0; i < writer.Replaced().size() && i < kMaxReportedProblems; ++i) {
@@ -148,6 +146,15 @@ DataScriptCounts WriteDataScript(engine::Session& session, const std::string& da
     }
     context.notices.ShowMessage(text);
   }
+  return counts;
+}
+
+DataScriptCounts WriteDataScript(engine::Session& session, const std::string& database_name, const TablesList& tables,
+                                 const std::string& target, SqlContext& context, const std::filesystem::path& file,
+                                 const DataProgress& progress) {
+  OutputFile output(file);
+  DataScriptCounts counts = WriteDataScript(session, database_name, tables, target, context, output, progress);
+  output.Commit();
   return counts;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/output_file.h"
 #include "common/tables_list.h"
 #include "engine/record_reader.h"
 #include "engine/session.h"
@@ -65,6 +66,10 @@ struct DataScriptCounts {
 // a failure or a cancel leaves no file and an earlier file as it was.
 DataScriptCounts WriteDataScript(engine::Session& session, const std::string& database_name, const TablesList& tables,
                                  const std::string& target, SqlContext& context, const std::filesystem::path& file,
+                                 const DataProgress& progress = {});
+// The same into `output`, which the caller commits (with the other outputs of its run).
+DataScriptCounts WriteDataScript(engine::Session& session, const std::string& database_name, const TablesList& tables,
+                                 const std::string& target, SqlContext& context, OutputFile& output,
                                  const DataProgress& progress = {});
 
 }  // namespace orvinel::sqlgen

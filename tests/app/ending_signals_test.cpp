@@ -32,7 +32,7 @@ TEST(EndingSignals, RemoveTheTemporaryFilesUnlessIgnored) {
     if (child == 0) {
       if (test.ignored_at_start) std::signal(test.signal_number, SIG_IGN);
       app::RemoveTempFilesOnEndingSignals();
-      AtomicFileWriter file(path);
+      OutputFile file(path);
       file.Write(written);
       ::kill(::getpid(), test.signal_number);
       file.Commit();
