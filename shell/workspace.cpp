@@ -137,7 +137,9 @@ void Workspace::GenCode() {
   state.CodeText.clear();
   LineListSink code(state.CodeText);
   LineListSink documentation(state.DocumentationText);
-  RunOperation([&] { ProcessList(code, &documentation, false); });
+  // The window's documentation page follows the PARADOX branch only; an SQL run keeps the page.
+  LineListSink* page = state.TargetType == kParadoxTarget ? &documentation : nullptr;
+  RunOperation([&] { ProcessList(code, page, false); });
 }
 
 void Workspace::GenDocumentation() {
