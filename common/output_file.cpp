@@ -247,21 +247,23 @@ OutputFile::OutputFile(const std::filesystem::path& path) : m_given_path(path) {
 }
 
 void OutputFile::OpenTemporary() {
-  m_kind = Kind::unnamed;
-  m_fd = ::open(m_folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-  if (m_fd >= 0) return;
-  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) RaiseFileError("create", m_given_path, errno);
-  m_kind = Kind::named;
   const std::string target_name = m_path.filename().string();
   RemoveLeftOverStandIns(m_folder, target_name);
-  const std::string prefix = (m_folder / StandInPrefix(m_folder, target_name)).string();
-  do {
-    m_staged_name = prefix + RandomLetters();
-    m_fd = ::open(m_staged_name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
-  } while (m_fd < 0 && errno == EEXIST);
-  if (m_fd < 0) RaiseFileError("create", m_given_path, errno);
-  ::flock(m_fd, LOCK_EX | LOCK_NB);  // tells later runs this stand-in is in use
-  m_temp_slot = RegisterTempFile(m_staged_name);
+  m_kind = Kind::unnamed;
+  m_fd = ::open(m_folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (m_fd < 0) {
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) RaiseFileError("create", m_given_path, errno);
+    m_kind = Kind::named;
+    const std::string prefix = (m_folder / StandInPrefix(m_folder, target_name)).string();
+    do {
+      m_staged_name = prefix + RandomLetters();
+      m_fd = ::open(m_staged_name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+    } while (m_fd < 0 && errno == EEXIST);
+    if (m_fd < 0) RaiseFileError("create", m_given_path, errno);
+    m_temp_slot = RegisterTempFile(m_staged_name);
+  }
+  // Tells later runs that the file is in use once it has a name (see RemoveLeftOverStandIns).
+  ::flock(m_fd, LOCK_EX | LOCK_NB);
 }
 
 OutputFile::~OutputFile() { Discard(); }
