@@ -5,6 +5,7 @@
 #include "common/base_name.h"
 #include "engine/dbi.h"
 #include "engine/list_cursor.h"
+#include "sqlgen/name_limit.h"
 #include "sqlgen/phrase_format.h"
 
 namespace orvinel::sqlgen {
@@ -56,7 +57,7 @@ std::vector<std::string> MasterTableNames(engine::TTable& table) {
 }
 
 int GenerateSqlForeignKeys(engine::TTable& table, engine::TTable& master, LineList& lines, const std::string& indent,
-                           const tSQLStrings& phrases) {
+                           const tSQLStrings& phrases, std::vector<std::string>& names) {
   if (ConstraintCount(table) == 0) {
     lines.push_back(NoConstraintsLine(phrases));
     return 0;
@@ -71,10 +72,12 @@ int GenerateSqlForeignKeys(engine::TTable& table, engine::TTable& master, LineLi
     const std::string rules =
         (constraint.eDelOp == engine::rintCASCADE ? phrases.DeleteCascade : phrases.DeleteRestrict) +
         (constraint.eModOp == engine::rintCASCADE ? phrases.UpdateCascade : phrases.UpdateRestrict);
-    const std::string clause = FormatPhrase(
-        phrases.Foreign, {engine::FixedText(constraint.szRintName),
-                          FieldNames(table, constraint.aiThisTabFld, constraint.iFldCount), MasterTableName(constraint),
-                          FieldNames(master, constraint.aiOthTabFld, constraint.iFldCount), rules});
+    const std::vector<PhraseArg> args = {engine::FixedText(constraint.szRintName),
+                                         FieldNames(table, constraint.aiThisTabFld, constraint.iFldCount),
+                                         MasterTableName(constraint),
+                                         FieldNames(master, constraint.aiOthTabFld, constraint.iFldCount), rules};
+    const std::string clause = FormatPhrase(phrases.Foreign, args);
+    if (auto name = NameMadeByPhrase(phrases.Foreign, args)) names.push_back(*name);
     lines.push_back(indent + clause + ",");
     ++clauses;
   });

@@ -12,9 +12,10 @@ namespace orvinel::sqlgen {
 // Appends one "Foreign" clause, indent first and "," last, per constraint in which the open table
 // is the dependent side, opening `master` on each master table for its field names. A table
 // without constraints gets the server's comment line "There are no referential integrity checks on
-// this table" instead. Returns the number of clauses appended. Engine errors pass to the caller.
+// this table" instead. Returns the number of clauses appended; the names the clauses give their
+// constraints are appended to `names`. Engine errors pass to the caller.
 int GenerateSqlForeignKeys(engine::TTable& table, engine::TTable& master, LineList& lines, const std::string& indent,
-                           const tSQLStrings& phrases);
+                           const tSQLStrings& phrases, std::vector<std::string>& names);
 
 // The base names of the tables the open table depends on, in the engine's order.
 std::vector<std::string> MasterTableNames(engine::TTable& table);

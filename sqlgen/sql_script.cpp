@@ -98,6 +98,13 @@ void GenerateSqlScript(engine::TTable& table, int indent_width, LineList& lines,
   table.FieldDefs.Update();
   table.IndexDefs.Update();
   GenerateSqlIndexes(table, base_name, key_list, phrases);
+  // The names the script gives the server, checked against what it takes.
+  std::vector<std::string> names{base_name};
+  for (int field = 0; field < table.FieldDefs.Count(); ++field) names.push_back(table.FieldDefs[field].Name);
+  for (const auto& index : table.IndexDefs) {
+    if (index.Options.Contains(engine::ixPrimary) || index.FieldNames.empty()) continue;
+    if (auto name = NameMadeByPhrase(phrases.Index, {index.Name, base_name, NameList{}})) names.push_back(*name);
+  }
   GenerateSqlChecks(table, check_list, maps, entry_count);
 
   lines.push_back(indent + FormatPhrase(phrases.CreateTable, {base_name}));
@@ -115,7 +122,7 @@ void GenerateSqlScript(engine::TTable& table, int indent_width, LineList& lines,
     last_item_line = lines.size() - 1;
     key_list.erase(key_list.begin());
   }
-  if (GenerateSqlForeignKeys(table, context.master, lines, body_indent, phrases) > 0) {
+  if (GenerateSqlForeignKeys(table, context.master, lines, body_indent, phrases, names) > 0) {
     last_item_line = lines.size() - 1;
   }
   const CheckPlacement checks = CheckPlacementOf(phrases);
@@ -137,8 +144,7 @@ void GenerateSqlScript(engine::TTable& table, int indent_width, LineList& lines,
     lines.push_back("");
   }
   if (checks == CheckPlacement::separate) WriteCheckLines(check_list, body_indent, phrases, lines);
-  CheckNameLengths(LineList(lines.begin() + static_cast<std::ptrdiff_t>(first_line) + 1, lines.end()), phrases,
-                   section_header.substr(1, section_header.size() - 2), table.TableName);
+  CheckNames(names, phrases, section_header.substr(1, section_header.size() - 2), table.TableName);
 }
 
 }  // namespace orvinel::sqlgen

@@ -129,6 +129,22 @@ TEST_F(SqlScriptTest, IndexOnAnExpressionIsLeftOutWithAComment) {
   EXPECT_EQ(LineList(lines.end() - static_cast<std::ptrdiff_t>(expected_tail.size()), lines.end()), expected_tail);
 }
 
+// Names are checked against the server's NameLimit as names, not read back out of the script's
+// text, where a quote in a tag's name (in a comment line) would seem to open a long name.
+TEST_F(SqlScriptTest, AQuoteInATagNameIsNoLongName) {
+  DbfTable people;
+  people.version = 0x8B;
+  people.production_index = true;
+  people.fields = {{"LAST", 'C', 20}, {"FIRST", 'C', 20}};
+  WriteFileBytes(tables_directory.Path() / "PEOPLE.DBF", DbfImage(people));
+  IndexTagFixture names{"N\"S", "UPPER(LAST)+FIRST"};
+  names.field_key = false;
+  WriteFileBytes(tables_directory.Path() / "PEOPLE.MDX", MdxImage("PEOPLE", {names, {"L'ST", "LAST"}}));
+  const LineList lines = GenerateSql(tables_directory.Path(), ShippedMapFile(), "Firebird", notices);  // NameLimit 31
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "      CREATE INDEX \"PEOPLE_L'ST\" ON \"PEOPLE\" (\"LAST\");"),
+            lines.end());
+}
+
 TEST_F(SqlScriptTest, MissingSectionOrFileStillWritesEveryTable) {
   WriteSqlShopDatabase(tables_directory.Path());
   const auto map = WriteMap(kAlphaMap);
