@@ -6,6 +6,7 @@
 #include "common/text_file.h"
 #include "common/utf8.h"
 #include "shell/map_file_places.h"
+#include "sqlgen/name_limit.h"
 #include "sqlgen/sql_map_file.h"
 
 namespace orvinel::shell {
@@ -108,6 +109,7 @@ void RunUnattended(Workspace& workspace, const sqlgen::DataProgress& progress) {
     }
   }
   workspace.ListSourceTables();
+  if (state.TargetType != kParadoxTarget) sqlgen::CheckDistinctTableNames(state.Tables.SelectedTables());
   const report::DocFormat doc_format = state.DocFormat.value_or(report::DocFormatOfFile(state.DocFileName));
   const bool text_documentation = !state.DocFileName.empty() && doc_format == report::DocFormat::Text;
   // Each file is written as its text is made; all of them take their names together, once

@@ -13,6 +13,7 @@
 #include "report/structure_report.h"
 #include "shell/distinct_notices.h"
 #include "shell/map_file_places.h"
+#include "sqlgen/name_limit.h"
 #include "sqlgen/sql_map_file.h"
 #include "sqlgen/process_sql_tables.h"
 
@@ -172,6 +173,7 @@ void Workspace::ProcessList(LineSink& code, LineSink* documentation, bool spool)
   if (state.TargetType != kParadoxTarget) {
     // Without phrases and types every table would come out as a row of separators.
     if (!HasMapFile()) return;
+    sqlgen::CheckDistinctTableNames(state.Tables.SelectedTables());
     DistinctNotices once_each(m_notices);
     sqlgen::SqlContext context{MapFile(), once_each, m_sql_maps, Master};
     sqlgen::ProcessSqlTables(m_session, SourceDatabase(), state.Tables, state.TargetType, code, context);

@@ -8,6 +8,7 @@
 #include "sqlgen/data_problems.h"
 #include "sqlgen/data_settings.h"
 #include "sqlgen/insert_rows.h"
+#include "sqlgen/name_limit.h"
 #include "sqlgen/phrase_format.h"
 #include "sqlgen/process_sql_tables.h"
 #include "sqlgen/sql_map_file.h"
@@ -129,6 +130,7 @@ DataScriptCounts WriteDataScript(engine::Session& session, const std::string& da
     throw EDataError("No section [" + target + "] with field types in " + context.map_path.string() +
                      ": no data script can be written for " + target + ".");
   }
+  CheckDistinctTableNames(tables.SelectedTables());
   DataScriptCounts counts;
   const std::vector<std::string> order = TablesInScriptOrder(session, database_name, tables);
   DataScriptWriter writer(maps, entry_count, target, [&](std::string_view bytes) { output.Write(bytes); });

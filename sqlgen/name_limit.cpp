@@ -1,5 +1,9 @@
 #include "sqlgen/name_limit.h"
 
+#include <map>
+
+#include "common/base_name.h"
+
 namespace orvinel::sqlgen {
 namespace {
 
@@ -53,6 +57,17 @@ void CheckNames(const std::vector<std::string>& names, const tSQLStrings& phrase
     if (!phrases.NameTrailingBlanks && !name.empty() && name.back() == ' ') {
       throw ENameRefused(Refusal(table_name, "the name \"" + name + "\" ends in a blank, which " + server +
                                                  " does not take", "NameTrailingBlanks"));
+    }
+  }
+}
+
+void CheckDistinctTableNames(const std::vector<std::string>& table_names) {
+  std::map<std::string, const std::string*> first_of;
+  for (const auto& table_name : table_names) {
+    const auto [found, added] = first_of.emplace(ExtractBaseName(table_name), &table_name);
+    if (!added) {
+      throw ENameRefused("Tables " + *found->second + " and " + table_name + " both become the SQL table " +
+                         found->first + ": rename one of them in the source, or leave one out of the selection.");
     }
   }
 }

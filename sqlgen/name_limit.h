@@ -29,4 +29,8 @@ std::optional<std::string> NameMadeByPhrase(std::string_view phrase, const std::
 void CheckNames(const std::vector<std::string>& names, const tSQLStrings& phrases, const std::string& server,
                 const std::string& table_name);
 
+// Raises ENameRefused naming both tables when two of `table_names` (file names) become the same
+// SQL table: the script would create one and fill it with the rows of both.
+void CheckDistinctTableNames(const std::vector<std::string>& table_names);
+
 }  // namespace orvinel::sqlgen

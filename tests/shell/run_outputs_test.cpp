@@ -17,7 +17,9 @@
 
 #include "common/file_error.h"
 #include "shell/command_line.h"
+#include "sqlgen/name_limit.h"
 #include "tests/support/dbase_writer.h"
+#include "tests/support/paradox_writer.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/silent_notices.h"
 #include "tests/support/temp_directory.h"
@@ -222,6 +224,60 @@ TEST_F(RunOutputsTest, TextDocumentationIsWrittenForAServerToo) {
   EXPECT_EQ(text.rfind("DATABASE STRUCTURE -- ", 0), 0u) << text.substr(0, 80);
   EXPECT_NE(text.find("alpha"), std::string::npos);
   EXPECT_EQ(text, ReadFileText(alone));
+}
+
+// Names a server would not take stop the run with a sentence naming them, and the earlier outputs
+// stay: two tables that become one SQL table, a name ending in a blank where the section says so.
+TEST_F(RunOutputsTest, NamesTheServerWouldNotTakeStopTheRun) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> write_source;
+    const char* target;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"two tables, one SQL name",
+       [](const std::filesystem::path& folder) {
+         WriteTable(folder, "end.", 1);
+         WriteTable(folder, "end.x", 1);
+       },
+       "SQLite",
+       "Tables end..dbf and end.x.dbf both become the SQL table end: rename one of them in the source, or leave one "
+       "out of the selection."},
+      {"a field name ending in a blank",
+       [](const std::filesystem::path& folder) {
+         testing::ParadoxTableFixture table;
+         table.file_name = "t.db";
+         table.fields = {{"Name ", 'A', 10}};
+         testing::WriteParadoxTable(folder, table);
+       },
+       "MariaDB/MySQL",
+       "Table t.db: the name \"Name \" ends in a blank, which MariaDB/MySQL does not take (NameTrailingBlanks in SQL "
+       "Maps.txt). Rename it in the source or choose another server."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDirectory source;
+    const TempDirectory output;
+    c.write_source(source.Path());
+    const auto tables = output.Path() / "tables.sql";
+    const auto data = output.Path() / "data.sql";
+    std::ofstream(tables) << "earlier tables";
+    std::ofstream(data) << "earlier data";
+    for (const bool with_table_script : {true, false}) {
+      std::vector<std::string> outputs = {"DATAFILE=" + data.string(), std::string("TARGET=") + c.target};
+      if (with_table_script) outputs.push_back("PROCFILE=" + tables.string());
+      try {
+        Run(source.Path(), outputs);
+        ADD_FAILURE() << "no error";
+      } catch (const std::exception& error) {
+        EXPECT_STREQ(error.what(), c.error);
+      }
+    }
+    EXPECT_EQ(ReadFileText(tables), "earlier tables");
+    EXPECT_EQ(ReadFileText(data), "earlier data");
+    EXPECT_EQ(FolderEntries(output.Path()), (std::vector<std::string>{"data.sql", "tables.sql"}));
+  }
 }
 
 }  // namespace
