@@ -71,6 +71,7 @@ TEST(AliasFile, MalformedFileNamesFileAndLine) {
       {"empty section name", "[SHOP]\nPATH=/a\n[ ]\nPATH=/b\n", "line 3"},
       {"unclosed section", "[SHOP\nPATH=/a\n", "line 1"},
       {"name given twice", "[SHOP]\nPATH=/a\n[shop]\nPATH=/b\n", "line 3: alias shop is defined again (first on line 1)"},
+      {"line past 64 KB", "[SHOP]\nPATH=/" + std::string(70'000, 'a') + "\n", "line 2: the line is longer than 65536 bytes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
