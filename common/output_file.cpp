@@ -74,7 +74,8 @@ std::string RandomLetters() {
   std::array<unsigned char, kRandomLetters> bytes{};
   if (::getrandom(bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
     static std::atomic<unsigned> counter{0};
-    const auto seed = static_cast<unsigned>(::getpid()) * 2654435761u + counter++ + static_cast<unsigned>(std::time(nullptr));
+    const auto seed =
+        static_cast<unsigned>(::getpid()) * 2654435761u + counter++ + static_cast<unsigned>(std::time(nullptr));
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(seed >> (i * 5));
   }
   std::string letters;
@@ -124,8 +125,9 @@ std::filesystem::path FollowLinks(std::filesystem::path path) {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
     if (!MayFollowLink(path, status)) {
-      RefuseOutput(path, "it is a symbolic link in a folder that all users may write to, and it belongs neither to you "
-                         "nor to the folder's owner; Orvinel does not follow such a link.");
+      RefuseOutput(path,
+                   "it is a symbolic link in a folder that all users may write to, and it belongs neither to you "
+                   "nor to the folder's owner; Orvinel does not follow such a link.");
     }
     std::error_code error;
     const std::filesystem::path target = std::filesystem::read_symlink(path, error);
@@ -241,8 +243,9 @@ OutputFile::OutputFile(const std::filesystem::path& path) : m_given_path(path) {
   } else if (S_ISBLK(status.st_mode)) {
     RefuseOutput(path, "it is a block device; Orvinel writes regular files, character devices and FIFOs only.");
   } else {
-    RefuseOutput(path, "it is a socket or another special file; Orvinel writes regular files, character devices "
-                       "and FIFOs only.");
+    RefuseOutput(path,
+                 "it is a socket or another special file; Orvinel writes regular files, character devices "
+                 "and FIFOs only.");
   }
 }
 

@@ -55,8 +55,9 @@ void CheckNames(const std::vector<std::string>& names, const tSQLStrings& phrase
       throw ENameRefused(Refusal(table_name, "a name is empty, which " + server + " does not take", "NameEmpty"));
     }
     if (!phrases.NameTrailingBlanks && !name.empty() && name.back() == ' ') {
-      throw ENameRefused(Refusal(table_name, "the name \"" + name + "\" ends in a blank, which " + server +
-                                                 " does not take", "NameTrailingBlanks"));
+      throw ENameRefused(Refusal(table_name,
+                                 "the name \"" + name + "\" ends in a blank, which " + server + " does not take",
+                                 "NameTrailingBlanks"));
     }
   }
 }

@@ -34,14 +34,16 @@ using testing::TempDirectory;
 void WriteTable(const std::filesystem::path& folder, const std::string& table_name, std::uint64_t rows) {
   testing::DbfTable table;
   table.fields = {{"ID", 'N', 8}, {"NAME", 'C', 40}};
-  testing::WriteDbfFile(folder / (table_name + ".dbf"), table, rows, [&](std::uint64_t index, testing::DbfRecord& record) {
-    record.values = {std::to_string(index), table_name + " row " + std::to_string(index)};
-  });
+  testing::WriteDbfFile(folder / (table_name + ".dbf"), table, rows,
+                        [&](std::uint64_t index, testing::DbfRecord& record) {
+                          record.values = {std::to_string(index), table_name + " row " + std::to_string(index)};
+                        });
 }
 
 std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -91,7 +93,8 @@ TEST_F(RunOutputsTest, DevicesAndFifosAsEachOutputAreWrittenInto) {
   {
     const TempDirectory reference;
     std::vector<std::string> outputs;
-    for (const auto& parameter : parameters) outputs.push_back(parameter + "=" + (reference.Path() / parameter).string());
+    for (const auto& parameter : parameters)
+      outputs.push_back(parameter + "=" + (reference.Path() / parameter).string());
     Run(m_source.Path(), outputs);
     for (const auto& parameter : parameters) expected[parameter] = ReadFileText(reference.Path() / parameter);
   }
@@ -151,7 +154,8 @@ TEST_F(RunOutputsTest, ARunKilledMidwayLeavesTheEarlierPair) {
   ASSERT_GT(child, 0);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run ended before its progress reached the kill";
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+      << "the run ended before its progress reached the kill";
   EXPECT_EQ(ReadFileText(tables), "earlier tables");
   EXPECT_EQ(ReadFileText(data), "earlier data");
   EXPECT_EQ(FolderEntries(m_output.Path()), (std::vector<std::string>{"data.sql", "tables.sql"}));

@@ -13,7 +13,7 @@ TEST(NameLimit, NamesTheServerDoesNotTakeStopTheScriptNamingThem) {
   struct Case {
     const char* name;
     std::vector<std::string> names;
-    bool strict;   // the section says NameTrailingBlanks~NO and NameEmpty~NO
+    bool strict;        // the section says NameTrailingBlanks~NO and NameEmpty~NO
     const char* error;  // the message; empty when the names pass
   };
   const Case cases[] = {
@@ -23,7 +23,9 @@ TEST(NameLimit, NamesTheServerDoesNotTakeStopTheScriptNamingThem) {
        false,
        "Table t: the name \"abcdef\" has 6 bytes; Tiny takes names of at most 5 bytes (NameLimit in SQL Maps.txt). "
        "Rename it in the source or choose another server."},
-      {"bytes, not characters", {"\xc3\xa4\xc3\xb6\xc3\xbc"}, false,
+      {"bytes, not characters",
+       {"\xc3\xa4\xc3\xb6\xc3\xbc"},
+       false,
        "Table t: the name \"\xc3\xa4\xc3\xb6\xc3\xbc\" has 6 bytes; Tiny takes names of at most 5 bytes (NameLimit in "
        "SQL Maps.txt). Rename it in the source or choose another server."},
       {"quotes in a name are characters of it", {"a\"'b"}, true, ""},
@@ -72,8 +74,8 @@ TEST(NameLimit, TheNameAPhraseMakes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.phrase);
-    EXPECT_EQ(NameMadeByPhrase(c.phrase, {std::string("it's \"x\""), std::string("orders"), sqlgen::NameList{{"a", "b"}},
-                                          std::string("m")}),
+    EXPECT_EQ(NameMadeByPhrase(c.phrase, {std::string("it's \"x\""), std::string("orders"),
+                                          sqlgen::NameList{{"a", "b"}}, std::string("m")}),
               c.name);
   }
 }
