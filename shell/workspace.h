@@ -89,9 +89,8 @@ class Workspace {
 
   // Process List: the code for the target and, for PARADOX, the documentation (the window's
   // page). On the SQL branch a missing map file ends the run after one notice, with the code
-  // text empty; any notice
-  // repeated for each table is shown once. What the engine left out on the way (a missing
-  // production index) is told in one notice after the run.
+  // text empty; any notice repeated for each table is shown once. What the engine left out on the
+  // way (a missing production index) is told in one notice after the run.
   void GenCode();
   // The documentation alone, as Process List writes it.
   void GenDocumentation();

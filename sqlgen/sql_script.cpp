@@ -89,7 +89,6 @@ void GenerateSqlScript(engine::TTable& table, int indent_width, LineList& lines,
   const tSQLStrings& phrases = maps.SqlPhrases;
   const std::string base_name = ExtractBaseName(table.TableName);
 
-  const std::size_t first_line = lines.size();
   lines.push_back(phrases.StartComment + " Code to create table " + CommentText(table.TableName, phrases) + "  " +
                   phrases.EndComment);
   const std::string indent(static_cast<std::size_t>(std::max(indent_width, 0)), ' ');

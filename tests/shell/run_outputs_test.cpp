@@ -124,7 +124,8 @@ TEST_F(RunOutputsTest, DevicesAndFifosAsEachOutputAreWrittenInto) {
       } else {
         Run(m_source.Path(), outputs);
         for (const auto& other : parameters) {
-          if (other != parameter) EXPECT_EQ(ReadFileText(others.Path() / other), expected[other]) << other;
+          if (other == parameter) continue;
+          EXPECT_EQ(ReadFileText(others.Path() / other), expected[other]) << other;
         }
       }
       if (reader.joinable()) {
