@@ -126,7 +126,8 @@ TEST(OutputFile, LinksInSharedStickyFoldersFollowTheKernelRule) {
   }
 }
 
-// A replaced file keeps its owner, group and mode; setting another user's owner takes root.
+// A replaced file keeps its owner, group and mode where the user writing may set them; making a
+// file of another user takes root.
 TEST(OutputFile, AReplacedFileKeepsItsOwnerAndMode) {
   if (::geteuid() != 0) GTEST_SKIP() << "a file of another user needs root";
   const TempDirectory directory;
@@ -141,6 +142,24 @@ TEST(OutputFile, AReplacedFileKeepsItsOwnerAndMode) {
   EXPECT_EQ(status.st_gid, kNobody);
   EXPECT_EQ(status.st_mode & 07777, 0640u);
   EXPECT_EQ(ReadFileText(path), "new\r\n");
+
+  // A user who may not give the file to its owner still replaces it, keeping its mode.
+  ASSERT_EQ(::chown(path.c_str(), 0, 0), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0604), 0);
+  ASSERT_EQ(::chmod(directory.Path().c_str(), 0777), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(2);
+    ::_exit(WriteError(path, {"by nobody"}).empty() ? 0 : 1);
+  }
+  int exit_status = 0;
+  ASSERT_EQ(::waitpid(child, &exit_status, 0), child);
+  EXPECT_TRUE(WIFEXITED(exit_status) && WEXITSTATUS(exit_status) == 0);
+  ASSERT_EQ(::stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, kNobody);
+  EXPECT_EQ(status.st_mode & 07777, 0604u);
+  EXPECT_EQ(ReadFileText(path), "by nobody\r\n");
 }
 
 // A file that a run killed outright left beside its target (".<name>.orvinel-" and six letters) is
