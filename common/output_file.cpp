@@ -224,8 +224,10 @@ OutputFile::OutputFile(const std::filesystem::path& path) : m_given_path(path) {
   if (path.empty() || !path.has_filename()) RaiseFileError("create", path, EISDIR);
   m_path = FollowLinks(path);
   m_folder = FolderOf(m_path);
+  // Looked at through the links as the kernel follows them: the links of /proc (/dev/stdout)
+  // lead to pipes and terminals that have no path of their own.
   struct stat status {};
-  if (::lstat(m_path.c_str(), &status) != 0) {
+  if (::stat(path.c_str(), &status) != 0) {
     if (errno != ENOENT) RaiseFileError("create", path, errno);
     OpenTemporary();
     return;
@@ -235,7 +237,7 @@ OutputFile::OutputFile(const std::filesystem::path& path) : m_given_path(path) {
   } else if (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode)) {
     m_kind = Kind::direct;
     do {
-      m_fd = ::open(m_path.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+      m_fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     } while (m_fd < 0 && errno == EINTR);
     if (m_fd < 0) RaiseFileError("open", path, errno);
   } else if (S_ISDIR(status.st_mode)) {

@@ -71,6 +71,31 @@ TEST(OutputFile, OtherSpecialFilesAreRefusedByName) {
   EXPECT_EQ(FolderEntries(directory.Path()).size(), refused.size());
 }
 
+// /dev/stdout leads through a link of /proc to the pipe or terminal itself, which has no path:
+// it is written into like any FIFO.
+TEST(OutputFile, StandardOutputIsWrittenIntoThroughItsLinks) {
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(pipe_ends[1], STDOUT_FILENO);
+    ::close(pipe_ends[0]);
+    ::close(pipe_ends[1]);
+    ::_exit(WriteError("/dev/stdout", {"through stdout"}).empty() ? 0 : 1);
+  }
+  ::close(pipe_ends[1]);
+  std::string read_back;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+    read_back.append(buffer, static_cast<std::size_t>(n));
+  ::close(pipe_ends[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(read_back, "through stdout\r\n");
+}
+
 // In a sticky folder that all may write to, a link is followed only when it belongs to the user
 // writing or to the folder's owner (the kernel's rule for such folders); elsewhere always. A link
 // planted by someone else is refused by name and its target stays as it was. Giving links to other
