@@ -21,35 +21,29 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   throw EDBEngineError(DBIERR_INVALIDPARAM, {{"File", file.string()}}, "line " + std::to_string(line) + ": " + what);
 }
 
-}  // namespace
+// No setting needs more; a longer line is a damaged or wrong file, and is not read whole.
+constexpr std::size_t kMaxLineBytes = 64 * 1024;
 
-std::filesystem::path DefaultAliasFile() {
-  if (const char* named = std::getenv("ORVINEL_ALIASES"); named && *named) return named;
-  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config) {
-    return std::filesystem::path(config) / "orvinel" / "aliases.conf";
+// Reads the next line without its "\n"; false at the end of the text.
+bool ReadAliasLine(std::istream& in, std::string& line, int line_number, const std::filesystem::path& file) {
+  line.clear();
+  std::istream::int_type next = in.get();
+  if (next == std::istream::traits_type::eof()) return false;
+  for (; next != std::istream::traits_type::eof() && next != '\n'; next = in.get()) {
+    if (line.size() == kMaxLineBytes) {
+      RaiseAliasFileError(file, line_number, "the line is longer than " + std::to_string(kMaxLineBytes) + " bytes");
+    }
+    line.push_back(std::istream::traits_type::to_char_type(next));
   }
-  const char* home = std::getenv("HOME");
-  return std::filesystem::path(home ? home : "") / ".config" / "orvinel" / "aliases.conf";
+  return true;
 }
 
-std::vector<AliasDefinition> ReadAliasFile(const std::filesystem::path& file) {
-  std::error_code error;
-  if (!std::filesystem::exists(file, error)) return {};
-  std::ifstream in(file, std::ios::binary);
-  if (!in || std::filesystem::is_directory(file, error)) throw EDBEngineError(DBIERR_UNKNOWNFILE, {{"File", file.string()}});
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw EDBEngineError(DBIERR_UNKNOWNFILE, {{"File", file.string()}});
-  return ParseAliasText(text.str(), file);
-}
-
-std::vector<AliasDefinition> ParseAliasText(const std::string& text, const std::filesystem::path& file) {
-  std::istringstream in(text);
+std::vector<AliasDefinition> ParseAliasLines(std::istream& in, const std::filesystem::path& file) {
   std::vector<AliasDefinition> aliases;
   std::vector<int> section_lines;
   std::string raw;
   int line_number = 0;
-  while (std::getline(in, raw)) {
+  while (ReadAliasLine(in, raw, line_number + 1, file)) {
     ++line_number;
     // An editor may have put a byte-order mark in front of the first line.
     if (line_number == 1 && raw.starts_with(kByteOrderMark)) raw.erase(0, kByteOrderMark.size());
@@ -107,6 +101,32 @@ std::vector<AliasDefinition> ParseAliasText(const std::string& text, const std::
     if (alias.path.empty()) RaiseAliasFileError(file, section_lines[i], "alias " + alias.name + " has no PATH");
   }
   return aliases;
+}
+
+}  // namespace
+
+std::filesystem::path DefaultAliasFile() {
+  if (const char* named = std::getenv("ORVINEL_ALIASES"); named && *named) return named;
+  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config) {
+    return std::filesystem::path(config) / "orvinel" / "aliases.conf";
+  }
+  const char* home = std::getenv("HOME");
+  return std::filesystem::path(home ? home : "") / ".config" / "orvinel" / "aliases.conf";
+}
+
+std::vector<AliasDefinition> ReadAliasFile(const std::filesystem::path& file) {
+  std::error_code error;
+  if (!std::filesystem::exists(file, error)) return {};
+  std::ifstream in(file, std::ios::binary);
+  if (!in || std::filesystem::is_directory(file, error)) throw EDBEngineError(DBIERR_UNKNOWNFILE, {{"File", file.string()}});
+  std::vector<AliasDefinition> aliases = ParseAliasLines(in, file);
+  if (in.bad()) throw EDBEngineError(DBIERR_UNKNOWNFILE, {{"File", file.string()}});
+  return aliases;
+}
+
+std::vector<AliasDefinition> ParseAliasText(const std::string& text, const std::filesystem::path& file) {
+  std::istringstream in(text);
+  return ParseAliasLines(in, file);
 }
 
 }  // namespace orvinel::engine

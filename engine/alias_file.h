@@ -29,7 +29,8 @@ std::filesystem::path DefaultAliasFile();
 // ENABLE BCD and LANGDRIVER (the code page of tables whose headers name none or the wrong one), or for TYPE=MSACCESS the file as DATABASE NAME (keys in any case, ";" and "#"
 // start comment lines). A missing file means no
 // aliases; a file that exists but cannot be read raises EDBEngineError naming the file, and a
-// malformed line, a section without PATH (DATABASE NAME for MSACCESS) or a name given twice one naming the file and line.
+// malformed line, a line longer than 64 KB (not read whole), a section without PATH (DATABASE NAME
+// for MSACCESS) or a name given twice one naming the file and line.
 std::vector<AliasDefinition> ReadAliasFile(const std::filesystem::path& file);
 
 // The same for the text of an alias file; `file` names it in errors.

@@ -7,6 +7,7 @@
 #include "common/utf8.h"
 #include "engine/code_page.h"
 #include "shell/map_file_places.h"
+#include "sqlgen/name_limit.h"
 #include "sqlgen/sql_map_file.h"
 
 namespace orvinel::shell {
@@ -136,25 +137,29 @@ void RunUnattended(Workspace& workspace, const sqlgen::DataProgress& progress) {
     }
   }
   workspace.ListSourceTables();
+  if (state.TargetType != kParadoxTarget) sqlgen::CheckDistinctTableNames(state.Tables.SelectedTables());
   const report::DocFormat doc_format = state.DocFormat.value_or(report::DocFormatOfFile(state.DocFileName));
   const bool text_documentation = !state.DocFileName.empty() && doc_format == report::DocFormat::Text;
-  // Each file is written as its text is made and takes its name only once everything is read: a
-  // failure on the way leaves every target as it was.
-  std::optional<TextFileSink> code_file;
-  std::optional<TextFileSink> documentation_file;
-  if (!state.ProcFileName.empty()) code_file.emplace(state.ProcFileName);
-  if (!state.DocFileName.empty()) documentation_file.emplace(state.DocFileName);
+  // Each file is written as its text is made; all of them take their names together, once
+  // everything is read: a failure on the way leaves every target as it was.
+  OutputSet outputs;
+  OutputFile* code_file = state.ProcFileName.empty() ? nullptr : &outputs.Add(state.ProcFileName);
+  OutputFile* documentation_file = state.DocFileName.empty() ? nullptr : &outputs.Add(state.DocFileName);
+  OutputFile* data_file = state.DataFileName.empty() ? nullptr : &outputs.Add(state.DataFileName);
+  std::optional<TextFileSink> code_text;
+  std::optional<TextFileSink> documentation_text;
+  if (code_file) code_text.emplace(*code_file);
+  if (documentation_file) documentation_text.emplace(*documentation_file);
   if (state.ProcFileName.empty() && state.TargetType == kParadoxTarget) {
-    if (text_documentation) workspace.GenDocumentation(*documentation_file);
+    if (text_documentation) workspace.GenDocumentation(*documentation_text);
   } else {
     DiscardedLines no_code;
-    workspace.GenCode(code_file ? static_cast<LineSink&>(*code_file) : no_code,
-                      text_documentation ? &*documentation_file : nullptr);
+    workspace.GenCode(code_text ? static_cast<LineSink&>(*code_text) : no_code,
+                      text_documentation ? &*documentation_text : nullptr);
   }
-  if (documentation_file && !text_documentation) documentation_file->Add(workspace.DocumentationIn(doc_format));
-  if (code_file) code_file->Commit();
-  if (documentation_file) documentation_file->Commit();
-  if (!state.DataFileName.empty()) workspace.SaveData(state.DataFileName, progress);
+  if (documentation_text && !text_documentation) documentation_text->Add(workspace.DocumentationIn(doc_format));
+  if (data_file) workspace.SaveData(*data_file, progress);
+  outputs.Commit();
 }
 
 StartUp RunStartUp(Workspace& workspace, const std::vector<std::string>& parameters, bool list_source,

@@ -70,10 +70,13 @@ void SaveCode(Workspace& workspace, const std::filesystem::path& code_file) {
   const std::string project_name = state.DLLName + ".dpr";
   workspace.RefuseSourceFile(code_file);
   if (state.CodeCreateType) workspace.RefuseSourceFile(folder / project_name);
-  WriteTextFile(code_file, state.CodeText);
+  // The unit and its library project replace their earlier files together.
+  OutputSet outputs;
+  TextFileSink(outputs.Add(code_file)).Add(state.CodeText);
+  if (state.CodeCreateType) TextFileSink(outputs.Add(folder / project_name)).Add(state.LibraryProjectText);
+  outputs.Commit();
   state.SaveFolder = folder;
   if (!state.CodeCreateType) return;
-  WriteTextFile(folder / project_name, state.LibraryProjectText);
   workspace.notices().ShowMessage("Created " + project_name + " in " + folder.string());
 }
 

@@ -13,6 +13,7 @@
 #include "report/structure_report.h"
 #include "shell/distinct_notices.h"
 #include "shell/map_file_places.h"
+#include "sqlgen/name_limit.h"
 #include "sqlgen/sql_map_file.h"
 #include "sqlgen/process_sql_tables.h"
 
@@ -55,7 +56,15 @@ void Workspace::SetDbPath(const std::string& path) {
 
 sqlgen::DataScriptCounts Workspace::SaveData(const std::filesystem::path& file, const sqlgen::DataProgress& progress,
                                              Notices* notices) {
-  RefuseSourceFile(file);
+  OutputFile output(file);
+  sqlgen::DataScriptCounts counts = SaveData(output, progress, notices);
+  output.Commit();
+  return counts;
+}
+
+sqlgen::DataScriptCounts Workspace::SaveData(OutputFile& output, const sqlgen::DataProgress& progress,
+                                             Notices* notices) {
+  RefuseSourceFile(output.Path());
   sqlgen::SqlMaps maps;
   sqlgen::SqlContext context{MapFile(), notices ? *notices : m_notices, maps};
   const auto snapshot = engine::ReadDatabaseSnapshot(m_session, SourceDatabase(), state.Tables.SelectedTables(),
@@ -64,7 +73,7 @@ sqlgen::DataScriptCounts Workspace::SaveData(const std::filesystem::path& file, 
   const auto open_records = [&](const engine::TableSnapshot& table) {
     return engine::OpenRecordReader(*database, table.name, engine::ttDefault);
   };
-  return sqlgen::WriteDataScript(snapshot, open_records, state.TargetType, context, file, progress);
+  return sqlgen::WriteDataScript(snapshot, open_records, state.TargetType, context, output, progress);
 }
 
 std::string Workspace::SourceDatabase() const {
@@ -133,7 +142,9 @@ void Workspace::GenCode() {
   state.CodeText.clear();
   LineListSink code(state.CodeText);
   LineListSink documentation(state.DocumentationText);
-  RunOperation([&] { ProcessList(code, &documentation, false); });
+  // The window's documentation page follows the PARADOX branch only; an SQL run keeps the page.
+  LineListSink* page = state.TargetType == kParadoxTarget ? &documentation : nullptr;
+  RunOperation([&] { ProcessList(code, page, false); });
 }
 
 void Workspace::GenDocumentation() {
@@ -170,11 +181,13 @@ void Workspace::ProcessList(LineSink& code, LineSink* documentation, bool spool)
   if (state.TargetType != kParadoxTarget) {
     // Without phrases and types every table would come out as a row of separators.
     if (!HasMapFile()) return;
+    sqlgen::CheckDistinctTableNames(state.Tables.SelectedTables());
     DistinctNotices once_each(m_notices);
     sqlgen::SqlContext context{MapFile(), once_each, m_sql_maps};
     const engine::DatabaseSnapshot snapshot = engine::ReadDatabaseSnapshot(
         m_session, SourceDatabase(), state.Tables.SelectedTables(), sqlgen::kScriptReading);
     sqlgen::ProcessSqlTables(snapshot, state.TargetType, code, context);
+    if (documentation != nullptr) AppendDocumentation(DateTimeStamp(), snapshot, *documentation);
     return;
   }
   const std::string stamp = DateTimeStamp();

@@ -9,6 +9,7 @@
 #include "common/line_list.h"
 #include "common/line_sink.h"
 #include "common/notices.h"
+#include "common/output_file.h"
 #include "common/tables_list.h"
 #include "engine/database_snapshot.h"
 #include "engine/session.h"
@@ -87,16 +88,16 @@ class Workspace {
   // The structure listing of one table of the source, as the Table List page shows it.
   void ListTableStructure(const std::string& table_name, LineList& lines);
 
-  // Process List: the code for the target and, for PARADOX, the documentation. On the SQL branch
-  // a missing map file ends the run after one notice, with the code text empty; any notice
-  // repeated for each table is shown once. What the engine left out on the way (a missing
-  // production index) is told in one notice after the run.
+  // Process List: the code for the target and, for PARADOX, the documentation (the window's
+  // page). On the SQL branch a missing map file ends the run after one notice, with the code
+  // text empty; any notice repeated for each table is shown once. What the engine left out on the
+  // way (a missing production index) is told in one notice after the run.
   void GenCode();
-  // The documentation alone, as Process List for PARADOX writes it.
+  // The documentation alone, as Process List writes it.
   void GenDocumentation();
-  // The same two, writing their texts to `code` and `documentation` (none: not made) as they
-  // grow instead of to the window's texts; the parts that must wait for the last table wait in
-  // temporary files, so that memory does not grow with the number of tables.
+  // The same two, writing their texts to `code` and `documentation` (none: not made; on either
+  // branch) as they grow instead of to the window's texts; the parts that must wait for the last
+  // table wait in temporary files, so that memory does not grow with the number of tables.
   void GenCode(LineSink& code, LineSink* documentation);
   void GenDocumentation(LineSink& documentation);
   // The selected tables (all when none is selected) with their checks and links, stamped now, as
@@ -121,6 +122,9 @@ class Workspace {
   // Writes the data script of the selected tables (all when none is selected) for the SQL target.
   // Its notices go to `notices` when given (a worker thread must not show them itself).
   sqlgen::DataScriptCounts SaveData(const std::filesystem::path& file, const sqlgen::DataProgress& progress = {},
+                                    Notices* notices = nullptr);
+  // The same into `output`, which the caller commits with the other outputs of its run.
+  sqlgen::DataScriptCounts SaveData(OutputFile& output, const sqlgen::DataProgress& progress = {},
                                     Notices* notices = nullptr);
 
   // The database the commands read: the alias, or the chosen directory.

@@ -130,9 +130,11 @@ DataTable DataTableOf(const DataSettings& settings, const std::vector<engine::TF
   }
   table.statement_start =
       FormatPhrase(settings.copy_mode ? phrases.DataCopy : phrases.DataInsert, {table.base_name, column_list});
+  std::vector<std::string> names{table.base_name};
+  for (const auto& field : fields) names.push_back(field.Name);
   try {
-    CheckNameLengths({table.statement_start}, phrases, settings.server, table_name);
-  } catch (const ENameTooLong& error) {
+    CheckNames(names, phrases, settings.server, table_name);
+  } catch (const ENameRefused& error) {
     throw EDataError(error.what());
   }
   return table;

@@ -8,6 +8,7 @@
 #include "sqlgen/data_problems.h"
 #include "sqlgen/data_settings.h"
 #include "sqlgen/insert_rows.h"
+#include "sqlgen/name_limit.h"
 #include "sqlgen/phrase_format.h"
 #include "sqlgen/process_sql_tables.h"
 #include "sqlgen/sql_map_file.h"
@@ -120,7 +121,7 @@ std::uint64_t DataScriptWriter::WriteTable(const DataTable& table, engine::Recor
 }
 
 DataScriptCounts WriteDataScript(const engine::DatabaseSnapshot& snapshot, const RecordOpener& open_records,
-                                 const std::string& target, SqlContext& context, const std::filesystem::path& file,
+                                 const std::string& target, SqlContext& context, OutputFile& output,
                                  const DataProgress& progress) {
   // A section of its own: phrases an earlier load left behind must not word this server's data.
   SqlMaps maps;
@@ -129,8 +130,10 @@ DataScriptCounts WriteDataScript(const engine::DatabaseSnapshot& snapshot, const
     throw EDataError("No section [" + target + "] with field types in " + context.map_path.string() +
                      ": no data script can be written for " + target + ".");
   }
+  std::vector<std::string> table_names;
+  for (const auto& table : snapshot.tables) table_names.push_back(table.name);
+  CheckDistinctTableNames(table_names);
   DataScriptCounts counts;
-  AtomicFileWriter output(file);
   DataScriptWriter writer(maps, entry_count, target, [&](std::string_view bytes) { output.Write(bytes); });
   writer.Begin();
   for (const auto& name : TablesInScriptOrder(snapshot)) {
@@ -141,7 +144,6 @@ DataScriptCounts WriteDataScript(const engine::DatabaseSnapshot& snapshot, const
     counts.tables.emplace_back(name, writer.WriteTable(writer.Columns(table.fields, name), *reader, progress));
   }
   writer.End();
-  output.Commit();
   if (!writer.Replaced().empty()) {
     std::string text = std::to_string(writer.Replaced().size()) + " values were written as NULL:";
     for (std::size_t i = 0; i < writer.Replaced().size() && i < kMaxReportedProblems; ++i) {
@@ -149,6 +151,15 @@ DataScriptCounts WriteDataScript(const engine::DatabaseSnapshot& snapshot, const
     }
     context.notices.ShowMessage(text);
   }
+  return counts;
+}
+
+DataScriptCounts WriteDataScript(const engine::DatabaseSnapshot& snapshot, const RecordOpener& open_records,
+                                 const std::string& target, SqlContext& context, const std::filesystem::path& file,
+                                 const DataProgress& progress) {
+  OutputFile output(file);
+  DataScriptCounts counts = WriteDataScript(snapshot, open_records, target, context, output, progress);
+  output.Commit();
   return counts;
 }
 

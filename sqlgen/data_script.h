@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/output_file.h"
 #include "engine/database_snapshot.h"
 #include "engine/record_reader.h"
 #include "sqlgen/data_columns.h"
@@ -72,6 +73,10 @@ inline constexpr engine::SnapshotReading kDataReading{.past_failure = true};
 // when its turn comes.
 DataScriptCounts WriteDataScript(const engine::DatabaseSnapshot& snapshot, const RecordOpener& open_records,
                                  const std::string& target, SqlContext& context, const std::filesystem::path& file,
+                                 const DataProgress& progress = {});
+// The same into `output`, which the caller commits (with the other outputs of its run).
+DataScriptCounts WriteDataScript(const engine::DatabaseSnapshot& snapshot, const RecordOpener& open_records,
+                                 const std::string& target, SqlContext& context, OutputFile& output,
                                  const DataProgress& progress = {});
 
 }  // namespace orvinel::sqlgen

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "common/base_name.h"
+#include "sqlgen/name_limit.h"
 #include "sqlgen/phrase_format.h"
 
 namespace orvinel::sqlgen {
@@ -43,7 +44,8 @@ std::vector<std::string> MasterTableNames(const engine::TableSnapshot& table) {
 }
 
 int GenerateSqlForeignKeys(const engine::DatabaseSnapshot& snapshot, const engine::TableSnapshot& table,
-                           LineList& lines, const std::string& indent, const tSQLStrings& phrases) {
+                           LineList& lines, const std::string& indent, const tSQLStrings& phrases,
+                           std::vector<std::string>& names) {
   if (table.links.empty()) {
     lines.push_back(NoConstraintsLine(phrases));
     return 0;
@@ -55,9 +57,10 @@ int GenerateSqlForeignKeys(const engine::DatabaseSnapshot& snapshot, const engin
     // Delete rule first: Firebird takes ON DELETE only in front of ON UPDATE (and ignores it after).
     const std::string rules = (link.delete_rule == engine::rintCASCADE ? phrases.DeleteCascade : phrases.DeleteRestrict) +
                               (link.update_rule == engine::rintCASCADE ? phrases.UpdateCascade : phrases.UpdateRestrict);
-    const std::string clause =
-        FormatPhrase(phrases.Foreign, {link.name, FieldNames(table, link.fields), MasterTableName(link.other_table),
-                                       FieldNames(master, link.other_fields), rules});
+    const std::vector<PhraseArg> args = {link.name, FieldNames(table, link.fields), MasterTableName(link.other_table),
+                                         FieldNames(master, link.other_fields), rules};
+    const std::string clause = FormatPhrase(phrases.Foreign, args);
+    if (auto name = NameMadeByPhrase(phrases.Foreign, args)) names.push_back(*name);
     lines.push_back(indent + clause + ",");
     ++clauses;
   }

@@ -37,18 +37,53 @@ std::string LinePlace(const std::filesystem::path& file, std::size_t line) {
   return "\"" + file.string() + "\" line " + std::to_string(line) + ": ";
 }
 
-// Reads the section's lines after its header up to END into `maps`.
+// A line "[...]" without "~" starts a section; met inside another one, that one lacks its END.
+bool IsSectionHeader(const std::string& line) {
+  return line.size() >= 2 && line.front() == '[' && line.back() == ']' && line.find('~') == std::string::npos;
+}
+
+// The first control character of a line (NUL, ESC, ...) as the error tells it; empty when none.
+std::string ControlCharacter(const std::string& line) {
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(line[i]);
+    if (byte < 0x20 || byte == 0x7F) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      return std::string("the control character 0x") + kHex[byte >> 4] + kHex[byte & 0xF] + " at byte " +
+             std::to_string(i + 1);
+    }
+  }
+  return {};
+}
+
+// Reads the section's lines after its header up to END into `maps`. A section must end with its
+// END line: without one the next section's lines would be taken for this one's.
 int LoadSection(SqlMapFile& file, const std::filesystem::path& map_path, const std::string& section_header,
                 SqlMaps& maps, Notices& notices) {
+  const std::size_t header_line = file.LineNumber();
   std::string line;
   std::size_t count = 0;
   bool in_types = false;
-  while (file.ReadLine(line) && line != kSectionEnd) {
-    if (line.find("{FieldTypes}") != std::string::npos) in_types = true;
-    if (line.empty()) continue;
+  bool ended = false;
+  while (!ended && file.ReadLine(line)) {
+    ended = line == kSectionEnd;
+    if (ended || line.empty()) continue;
+    if (IsSectionHeader(line)) {
+      throw ESqlMapError(map_path, file.LineNumber(),
+                         "the section " + section_header + " of line " + std::to_string(header_line) +
+                             " has no END line before the next section " + line);
+    }
+    if (const std::string control = ControlCharacter(line); !control.empty()) {
+      throw ESqlMapError(map_path, file.LineNumber(), "the line holds " + control);
+    }
+    const bool field_types_line = line.find("{FieldTypes}") != std::string::npos;
+    if (field_types_line) in_types = true;
     if (in_types) {
       if (count >= maps.TypeMap.size()) maps.TypeMap.resize(count + 1);
       maps.TypeMap[count] = ParseTypeLine(line);
+      if (!field_types_line && maps.TypeMap[count].SqlType.empty()) {
+        throw ESqlMapError(map_path, file.LineNumber(),
+                           "the type line for " + maps.TypeMap[count].TypeName + " has no column type");
+      }
       ++count;
       continue;
     }
@@ -64,6 +99,9 @@ int LoadSection(SqlMapFile& file, const std::filesystem::path& map_path, const s
       notices.ShowMessage(LinePlace(map_path, file.LineNumber()) + "the section " + section_header +
                           " has no phrase \"" + key + "\"; the line is ignored.");
     }
+  }
+  if (!ended) {
+    throw ESqlMapError(map_path, header_line, "the section " + section_header + " has no END line");
   }
   return static_cast<int>(count);
 }

@@ -51,7 +51,8 @@ void LoadServerList(const std::filesystem::path& map_path, Notices& notices, std
 // Returns the number of type entries filled, entry 0 included; 0 when the file cannot be opened
 // (after the notice "Cannot open SQL Maps.txt", `maps` untouched), the section is missing, or it
 // has no "{FieldTypes}" line. A phrase line whose key names no phrase is a notice naming its line;
-// a malformed number, flag or date range raises ESqlMapError and leaves `maps` untouched.
+// a malformed number, flag or date range, a control character in a line, a type line without its
+// column type and a section without its END line raise ESqlMapError and leave `maps` untouched.
 int LoadSqlMaps(const std::filesystem::path& map_path, const std::string& section_header, SqlMaps& maps,
                 Notices& notices);
 

@@ -112,7 +112,7 @@ DateRange ParseDateRange(std::string_view value) {
 
 using TypedParser = void (*)(std::string_view value, tSQLStrings& phrases);
 
-constexpr std::array<std::pair<std::string_view, TypedParser>, 6> kTypedKeys = {{
+constexpr std::array<std::pair<std::string_view, TypedParser>, 8> kTypedKeys = {{
     {"NameLimit",
      [](std::string_view value, tSQLStrings& phrases) {
        phrases.NameLimit = WholeNumber("NameLimit", value, 1, 0, "of bytes from 1");
@@ -135,6 +135,12 @@ constexpr std::array<std::pair<std::string_view, TypedParser>, 6> kTypedKeys = {
      }},
     {"DataDateRange",
      [](std::string_view value, tSQLStrings& phrases) { phrases.DataDateRange = ParseDateRange(value); }},
+    {"NameTrailingBlanks",
+     [](std::string_view value, tSQLStrings& phrases) {
+       phrases.NameTrailingBlanks = !FlagSet("NameTrailingBlanks", value, "NO");
+     }},
+    {"NameEmpty",
+     [](std::string_view value, tSQLStrings& phrases) { phrases.NameEmpty = !FlagSet("NameEmpty", value, "NO"); }},
 }};
 
 void BreakMark(std::string& text, const std::string& mark) {

@@ -76,6 +76,8 @@ struct tSQLStrings {
   InvalidValues DataInvalid = InvalidValues::stop;
   TextNul DataTextNul = TextNul::held;
   DateRange DataDateRange;              // "0001-01-01 9999-12-31"
+  bool NameTrailingBlanks = true;        // "NO": the server takes no name that ends in a blank
+  bool NameEmpty = true;                 // "NO": the server takes no empty name
 };
 
 // A phrase's value is not of its kind ("DataRows must be a whole number from 1, not \"x\"").

@@ -46,7 +46,8 @@ struct ItemStyle {
 // The items between the table statement's parentheses: columns, primary key, foreign keys and
 // inline checks; the last one loses its comma. The primary key leaves `key_list`.
 void WriteTableItems(const engine::DatabaseSnapshot& snapshot, const engine::TableSnapshot& table,
-                     const ItemStyle& style, KeyList& key_list, const CheckList& check_list, LineList& lines) {
+                     const ItemStyle& style, KeyList& key_list, const CheckList& check_list, LineList& lines,
+                     std::vector<std::string>& names) {
   const tSQLStrings& phrases = style.maps.SqlPhrases;
   std::optional<std::size_t> last_item_line;
   for (const auto& field : table.fields) {
@@ -60,7 +61,9 @@ void WriteTableItems(const engine::DatabaseSnapshot& snapshot, const engine::Tab
     last_item_line = lines.size() - 1;
     key_list.erase(key_list.begin());
   }
-  if (GenerateSqlForeignKeys(snapshot, table, lines, style.indent, phrases) > 0) last_item_line = lines.size() - 1;
+  if (GenerateSqlForeignKeys(snapshot, table, lines, style.indent, phrases, names) > 0) {
+    last_item_line = lines.size() - 1;
+  }
   if (CheckPlacementOf(phrases) == CheckPlacement::in_table &&
       WriteCheckLines(check_list, style.indent, phrases, lines) > 0) {
     last_item_line = lines.size() - 1;
@@ -124,7 +127,6 @@ void GenerateSqlScript(const engine::DatabaseSnapshot& snapshot, const engine::T
   const tSQLStrings& phrases = maps.SqlPhrases;
   const std::string base_name = ExtractBaseName(table.name);
 
-  const std::size_t first_line = lines.size();
   lines.push_back(phrases.StartComment + " Code to create table " + CommentText(table.name, phrases) + "  " +
                   phrases.EndComment);
   const std::string indent(static_cast<std::size_t>(std::max(indent_width, 0)), ' ');
@@ -133,11 +135,18 @@ void GenerateSqlScript(const engine::DatabaseSnapshot& snapshot, const engine::T
   KeyList key_list;
   CheckList check_list;
   GenerateSqlIndexes(table, base_name, key_list, phrases);
+  // The names the script gives the server, checked against what it takes.
+  std::vector<std::string> names{base_name};
+  for (const auto& field : table.fields) names.push_back(field.Name);
+  for (const auto& index : table.indexes) {
+    if (index.Options.Contains(engine::ixPrimary) || index.FieldNames.empty()) continue;
+    if (auto name = NameMadeByPhrase(phrases.Index, {index.Name, base_name, NameList{}})) names.push_back(*name);
+  }
   GenerateSqlChecks(table, check_list, maps, entry_count);
 
   const std::string body_indent = indent + "  ";
   lines.push_back(indent + FormatPhrase(phrases.CreateTable, {base_name}));
-  WriteTableItems(snapshot, table, {body_indent, entry_count, maps}, key_list, check_list, lines);
+  WriteTableItems(snapshot, table, {body_indent, entry_count, maps}, key_list, check_list, lines, names);
   lines.push_back(body_indent + ")" + phrases.EOL + "  " + phrases.StartComment + " end with CreateTable " +
                   phrases.EndComment);
   lines.push_back(body_indent + phrases.RunScript);
@@ -152,8 +161,7 @@ void GenerateSqlScript(const engine::DatabaseSnapshot& snapshot, const engine::T
     lines.push_back("");
   }
   if (CheckPlacementOf(phrases) == CheckPlacement::separate) WriteCheckLines(check_list, body_indent, phrases, lines);
-  CheckNameLengths(LineList(lines.begin() + static_cast<std::ptrdiff_t>(first_line) + 1, lines.end()), phrases,
-                   section_header.substr(1, section_header.size() - 2), table.name);
+  CheckNames(names, phrases, section_header.substr(1, section_header.size() - 2), table.name);
 }
 
 }  // namespace orvinel::sqlgen

@@ -21,7 +21,8 @@ TEST(EndingSignals, RemoveTheTemporaryFilesUnlessIgnored) {
     int signal_number;
     bool ignored_at_start;
   };
-  for (const Case& test : {Case{SIGTERM, false}, Case{SIGINT, false}, Case{SIGHUP, false}, Case{SIGHUP, true}}) {
+  for (const Case& test : {Case{SIGTERM, false}, Case{SIGINT, false}, Case{SIGHUP, false},
+                           Case{SIGPIPE, false}, Case{SIGUSR1, false}, Case{SIGHUP, true}}) {
     SCOPED_TRACE(::testing::Message() << "signal " << test.signal_number << (test.ignored_at_start ? " ignored" : ""));
     const TempDirectory directory;
     const auto path = directory.Path() / "out.txt";
@@ -32,7 +33,7 @@ TEST(EndingSignals, RemoveTheTemporaryFilesUnlessIgnored) {
     if (child == 0) {
       if (test.ignored_at_start) std::signal(test.signal_number, SIG_IGN);
       app::RemoveTempFilesOnEndingSignals();
-      AtomicFileWriter file(path);
+      OutputFile file(path);
       file.Write(written);
       ::kill(::getpid(), test.signal_number);
       file.Commit();

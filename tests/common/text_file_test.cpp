@@ -165,7 +165,7 @@ TEST(TextFile, SignalHandlerRemovesTheTemporaryFile) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       std::signal(signal_number, RemoveTempFilesAndEnd);
-      AtomicFileWriter file(path);
+      OutputFile file(path);
       file.Write(std::string(3 << 20, 'x'));  // past the buffer: bytes reach the temporary file
       ::kill(::getpid(), signal_number);
       ::_exit(0);  // not reached

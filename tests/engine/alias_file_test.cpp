@@ -75,6 +75,7 @@ TEST(AliasFile, MalformedFileNamesFileAndLine) {
       {"unclosed section", "[SHOP\nPATH=/a\n", "line 1"},
       {"name given twice", "[SHOP]\nPATH=/a\n[shop]\nPATH=/b\n", "line 3: alias shop is defined again (first on line 1)"},
       {"code page of no name", "[SHOP]\nPATH=/a\nLANGDRIVER=klingon\n", "line 3: LANGDRIVER klingon names no code page"},
+      {"line past 64 KB", "[SHOP]\nPATH=/" + std::string(70'000, 'a') + "\n", "line 2: the line is longer than 65536 bytes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -83,7 +83,7 @@ ORVINEL_FUZZ_TARGET(command_line, data, size) {
   } catch (const engine::EDBEngineError&) {
   } catch (const EConvertError&) {
   } catch (const EFileError&) {
-  } catch (const sqlgen::ENameTooLong&) {
+  } catch (const sqlgen::ENameRefused&) {
   } catch (const sqlgen::EDataError&) {
   }
   return 0;

@@ -55,7 +55,7 @@ ORVINEL_FUZZ_TARGET(table_outputs, data, size) {
     workspace.SaveData(outputs.Path() / "data.sql");
   } catch (const engine::EDBEngineError&) {
   } catch (const EConvertError&) {
-  } catch (const sqlgen::ENameTooLong&) {
+  } catch (const sqlgen::ENameRefused&) {
   } catch (const sqlgen::EDataError&) {
   }
   return 0;

@@ -135,6 +135,7 @@ TEST_F(MapFileTest, MalformedValuesStopTheLoadNamingTheirLine) {
       {"literal limit past any size", "DataLiteralLimit~99999999999999999999999",
        "DataLiteralLimit must be a whole number of characters (0 for no limit), not \"99999999999999999999999\""},
       {"name limit of 0", "NameLimit~0", "NameLimit must be a whole number of bytes from 1, not \"0\""},
+      {"negative name limit", "NameLimit~-5", "NameLimit must be a whole number of bytes from 1, not \"-5\""},
       {"name limit with a unit", "NameLimit~63 bytes",
        "NameLimit must be a whole number of bytes from 1, not \"63 bytes\""},
       {"flag in lower case", "DataInvalid~null", "DataInvalid must be NULL or empty, not \"null\""},
@@ -163,6 +164,43 @@ TEST_F(MapFileTest, MalformedValuesStopTheLoadNamingTheirLine) {
   }
 }
 
+// A damaged section is an error naming the line, never a load that takes another section's lines
+// or a type without its column type.
+TEST_F(MapFileTest, DamagedSectionsStopTheLoadNamingTheirLine) {
+  struct Case {
+    const char* name;
+    std::string map;
+    std::size_t line;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"END gone before the next section",
+       "[Alpha]\nEOL~;\n{FieldTypes}\nftString~VARCHAR(%d)~Y~'%s'\n[Beta]\nEOL~GO\n{FieldTypes}\nEND\n", 5,
+       "the section [Alpha] of line 1 has no END line before the next section [Beta]"},
+      {"END gone at the end of the file", "[Beta]\nEND\n[Alpha]\nEOL~;\n{FieldTypes}\n", 3,
+       "the section [Alpha] has no END line"},
+      {"type line without column type", "[Alpha]\n{FieldTypes}\nftInteger~INTEGER~Y~%s\nftString~~Y~'%s'\nEND\n",
+       4, "the type line for ftString has no column type"},
+      {"NUL in a phrase", std::string("[Alpha]\nEOL~;\0x\n{FieldTypes}\nEND\n", 33), 2,
+       "the line holds the control character 0x00 at byte 6"},
+      {"escape in a type line", "[Alpha]\n{FieldTypes}\nftString~VARCHAR\x1b[2J~Y~'%s'\nEND\n", 3,
+       "the line holds the control character 0x1B at byte 17"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteMap(c.map);
+    maps = SqlMaps();
+    try {
+      Load("[Alpha]");
+      ADD_FAILURE() << "no error";
+    } catch (const ESqlMapError& error) {
+      EXPECT_EQ(error.Line(), c.line);
+      EXPECT_EQ(std::string(error.what()), Place(static_cast<int>(c.line)) + c.reason + ".");
+    }
+    EXPECT_EQ(maps.SqlPhrases.EOL, "");
+  }
+}
+
 TEST_F(MapFileTest, LaterLoadsKeepWhatTheirSectionLacks) {
   WriteMap("[Alpha]\nEOL~;\nRunScript~COMMIT\n{FieldTypes}\nftString~VARCHAR(%d)~Y~'%s'\nEND\n"
            "[Beta]\nRunScript~GO\nEND\n");
@@ -184,7 +222,7 @@ TEST_F(MapFileTest, LaterLoadsKeepWhatTheirSectionLacks) {
 TEST_F(MapFileTest, TypeMapGrowsPastFortyNineLines) {
   std::string text = "[Alpha]\n{FieldTypes}\n";
   for (int i = 1; i <= 60; ++i) text += "ftType" + std::to_string(i) + "~T" + std::to_string(i) + "~Y~%s\n";
-  WriteMap(text);
+  WriteMap(text + "END\n");
   EXPECT_EQ(Load("[Alpha]"), 61);
   ASSERT_GE(maps.TypeMap.size(), 61u);
   EXPECT_EQ(maps.TypeMap[60].SqlType, "T60");
@@ -225,7 +263,7 @@ TEST_F(MapFileTest, HostileFilesLoadWithoutHarm) {
     }
   }
 
-  WriteMap("[Servers]\n" + std::string(2'000'000, 'x') + "\nEND\n[Alpha]\nEOL~" + std::string(1'000'000, ';') + "\n");
+  WriteMap("[Servers]\n" + std::string(2'000'000, 'x') + "\nEND\n[Alpha]\nEOL~" + std::string(1'000'000, ';') + "\nEND\n");
   EXPECT_EQ(Servers().back().size(), 2'000'000u);
   Load("[Alpha]");
   EXPECT_EQ(maps.SqlPhrases.EOL.size(), 1'000'000u);

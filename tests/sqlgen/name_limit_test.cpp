@@ -5,46 +5,79 @@
 namespace orvinel::testing {
 namespace {
 
-using sqlgen::CheckNameLengths;
-using sqlgen::ENameTooLong;
+using sqlgen::CheckNames;
+using sqlgen::ENameRefused;
+using sqlgen::NameMadeByPhrase;
 
-struct NameCase {
-  const char* name;
-  const char* mask;
-  const char* line;
-  const char* error;  // the start of the message; empty when the line passes
-};
-
-TEST(NameLimit, NamesLongerThanTheLimitStopTheScriptNamingThem) {
-  const NameCase cases[] = {
-      {"names at the limit pass", "\"%s\"", "CREATE TABLE \"abcde\" (\"x\" INTEGER)", ""},
-      {"a long table name", "\"%s\"", "CREATE TABLE \"abcdef\" (", "Table t: the name \"abcdef\" has 6 bytes; Tiny"},
-      {"an index name made of table and index", "\"%s\"", "CREATE INDEX \"tab_ix\" ON \"tab\" (\"x\")",
-       "Table t: the name \"tab_ix\" has 6 bytes"},
-      {"a doubled quote is one character", "\"%s\"", "CREATE TABLE \"a\"\"b\"\"c\" (", ""},
-      {"text in a value is no name", "\"%s\"", "\"x\" VARCHAR(9) DEFAULT 'say \"hello world\"'", ""},
-      {"bytes, not characters", "\"%s\"", "\"\xc3\xa4\xc3\xb6\xc3\xbc\"", "Table t: the name \"\xc3\xa4\xc3\xb6\xc3\xbc\" has 6 bytes"},
-      {"brackets", "[%s]", "CREATE TABLE [abcdef] (", "Table t: the name \"abcdef\" has 6 bytes"},
+TEST(NameLimit, NamesTheServerDoesNotTakeStopTheScriptNamingThem) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> names;
+    bool strict;        // the section says NameTrailingBlanks~NO and NameEmpty~NO
+    const char* error;  // the message; empty when the names pass
+  };
+  const Case cases[] = {
+      {"names at the limit pass", {"abcde", "x"}, true, ""},
+      {"a long name",
+       {"ok", "abcdef"},
+       false,
+       "Table t: the name \"abcdef\" has 6 bytes; Tiny takes names of at most 5 bytes (NameLimit in SQL Maps.txt). "
+       "Rename it in the source or choose another server."},
+      {"bytes, not characters",
+       {"\xc3\xa4\xc3\xb6\xc3\xbc"},
+       false,
+       "Table t: the name \"\xc3\xa4\xc3\xb6\xc3\xbc\" has 6 bytes; Tiny takes names of at most 5 bytes (NameLimit in "
+       "SQL Maps.txt). Rename it in the source or choose another server."},
+      {"quotes in a name are characters of it", {"a\"'b"}, true, ""},
+      {"a trailing blank where the section takes it", {"ab "}, false, ""},
+      {"a trailing blank where it does not",
+       {"ab "},
+       true,
+       "Table t: the name \"ab \" ends in a blank, which Tiny does not take (NameTrailingBlanks in SQL Maps.txt). "
+       "Rename it in the source or choose another server."},
+      {"an empty name where the section takes it", {""}, false, ""},
+      {"an empty name where it does not",
+       {"a", ""},
+       true,
+       "Table t: a name is empty, which Tiny does not take (NameEmpty in SQL Maps.txt). Rename it in the source or "
+       "choose another server."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     sqlgen::tSQLStrings phrases;
-    phrases.FieldMask = c.mask;
     phrases.NameLimit = 5;
+    phrases.NameTrailingBlanks = !c.strict;
+    phrases.NameEmpty = !c.strict;
     try {
-      CheckNameLengths({c.line}, phrases, "Tiny", "t");
+      CheckNames(c.names, phrases, "Tiny", "t");
       EXPECT_STREQ(c.error, "");
-    } catch (const ENameTooLong& error) {
-      EXPECT_NE(std::string(c.error), "");
-      EXPECT_TRUE(std::string(error.what()).starts_with(c.error)) << error.what();
+    } catch (const ENameRefused& error) {
+      EXPECT_STREQ(error.what(), c.error);
     }
   }
+  sqlgen::tSQLStrings no_limit;
+  EXPECT_NO_THROW(CheckNames({std::string(200, 'n')}, no_limit, "Tiny", "t"));
 }
 
-TEST(NameLimit, ASectionWithoutALimitTakesAnyName) {
-  sqlgen::tSQLStrings phrases;
-  phrases.FieldMask = "\"%s\"";
-  EXPECT_NO_THROW(CheckNameLengths({"CREATE TABLE \"" + std::string(200, 'n') + "\" ("}, phrases, "Tiny", "t"));
+// The name an index or constraint gets is what the phrase makes of its first argument, as the
+// script writes it: table and index joined, a quote in the name one character.
+TEST(NameLimit, TheNameAPhraseMakes) {
+  struct Case {
+    const char* phrase;
+    std::optional<std::string> name;
+  };
+  const Case cases[] = {
+      {"CREATE INDEX \"%1:s_%0:s\" ON \"%1:s\" (\"%2:s\")", "orders_it's \"x\""},
+      {"CREATE INDEX [%0:s] ON [%1:s] ([%2:s])", "it's \"x\""},
+      {"CREATE INDEX `%1:s_%0:s` ON `%1:s` (`%2:s`)", "orders_it's \"x\""},
+      {"FOREIGN KEY (\"%1:s\") REFERENCES \"%2:s\" (\"%3:s\")", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.phrase);
+    EXPECT_EQ(NameMadeByPhrase(c.phrase, {std::string("it's \"x\""), std::string("orders"),
+                                          sqlgen::NameList{{"a", "b"}}, std::string("m")}),
+              c.name);
+  }
 }
 
 }  // namespace

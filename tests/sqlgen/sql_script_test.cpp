@@ -7,6 +7,7 @@
 #include "engine/dbi_errors.h"
 #include "shell/command_line.h"
 #include "sqlgen/process_sql_tables.h"
+#include "tests/support/dbase_writer.h"
 #include "tests/support/golden_file.h"
 #include "tests/sqlgen/recording_notices.h"
 #include "tests/sqlgen/sql_fixtures.h"
@@ -147,6 +148,22 @@ TEST_F(SqlScriptTest, ForeignKeysTakeTheMastersFieldNamesOrItsError) {
   } catch (const engine::EDBEngineError& error) {
     EXPECT_EQ(error.ErrorCode(), engine::DBIERR_NOSUCHTABLE);
   }
+}
+
+// Names are checked against the server's NameLimit as names, not read back out of the script's
+// text, where a quote in a tag's name (in a comment line) would seem to open a long name.
+TEST_F(SqlScriptTest, AQuoteInATagNameIsNoLongName) {
+  DbfTable people;
+  people.version = 0x8B;
+  people.production_index = true;
+  people.fields = {{"LAST", 'C', 20}, {"FIRST", 'C', 20}};
+  WriteFileBytes(tables_directory.Path() / "PEOPLE.DBF", DbfImage(people));
+  IndexTagFixture names{"N\"S", "UPPER(LAST)+FIRST"};
+  names.field_key = false;
+  WriteFileBytes(tables_directory.Path() / "PEOPLE.MDX", MdxImage("PEOPLE", {names, {"L'ST", "LAST"}}));
+  const LineList lines = GenerateSql(tables_directory.Path(), ShippedMapFile(), "Firebird", notices);  // NameLimit 31
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "      CREATE INDEX \"PEOPLE_L'ST\" ON \"PEOPLE\" (\"LAST\");"),
+            lines.end());
 }
 
 TEST_F(SqlScriptTest, MissingSectionOrFileStillWritesEveryTable) {

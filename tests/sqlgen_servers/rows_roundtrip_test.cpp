@@ -435,7 +435,7 @@ void RowsRoundTrip(SqlServer& server) {
     if (LongestName(folder) > server.MaxNameLength()) {
       // The map file names the limit where the server would otherwise cut names or fail on them.
       if (server.Section() == "PostgreSQL" || server.Section() == "Firebird") {
-        EXPECT_THROW(shell::RunUnattended(workspace), sqlgen::ENameTooLong);
+        EXPECT_THROW(shell::RunUnattended(workspace), sqlgen::ENameRefused);
       }
       for (const auto& exception : DocumentedExceptions()) {
         const std::string last = exception.table.substr(exception.table.rfind('/') + 1);
