@@ -72,6 +72,7 @@ void ReadOpenTable(TTable& table, TableSnapshot& snapshot) {
                             [&](const RINTDesc& constraint) { snapshot.links.push_back(LinkOf(constraint)); });
   }
   snapshot.notes = table.Notes();
+  snapshot.text_code_page = table.CodePage();
 }
 
 TableSnapshot ReadTable(TTable& table) {

@@ -10,6 +10,7 @@
 #include "engine/dbi_errors.h"
 #include "engine/dbi_types.h"
 #include "engine/field_types.h"
+#include "engine/table_structure.h"
 
 namespace orvinel::engine {
 
@@ -53,6 +54,7 @@ struct TableSnapshot {
   std::vector<TableLink> links;
   // What the driver could not put into the values above, one sentence each.
   std::vector<std::string> notes;
+  TextCodePage text_code_page;  // code page 0 where the text is kept in Unicode
   std::exception_ptr error;
 
   // Raises the read's error, if it failed.

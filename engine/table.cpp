@@ -37,6 +37,8 @@ std::string TTable::TablePath() {
 
 std::vector<std::string> TTable::Notes() { return Structure()->notes; }
 
+TextCodePage TTable::CodePage() { return Structure()->text_code_page; }
+
 std::vector<std::string> TTable::LinkedTables() { return m_session.GetLinkedTables(DatabaseName); }
 
 void TTable::Open() {

@@ -91,6 +91,9 @@ class TTable {
   // What the driver could not put into the structure values (a rule kept as text, an index
   // without known columns ...), one sentence each; empty for most tables.
   std::vector<std::string> Notes();
+  // The one code page of the table's text and what named it; code page 0 where the format keeps
+  // its text in Unicode (Access).
+  TextCodePage CodePage();
   // The tables the database only links to, as "name: target" (Access databases); else empty.
   std::vector<std::string> LinkedTables();
 

@@ -107,6 +107,10 @@ DocumentedTable DocumentTable(const engine::TableSnapshot& table, const std::vec
     documented.foreign_keys.push_back(std::move(key));
   }
   documented.notes = table.notes;
+  if (table.text_code_page.code_page != 0) {
+    documented.code_page =
+        std::to_string(table.text_code_page.code_page) + " (" + table.text_code_page.source + ")";
+  }
   return documented;
 }
 

@@ -43,6 +43,7 @@ struct DocumentedTable {
   std::vector<DocumentedForeignKey> foreign_keys;
   std::vector<std::string> dependents;  // tables with a link to this one
   std::vector<std::string> notes;
+  std::string code_page;  // "850 (the header's code page)"; empty where the text is Unicode
 };
 
 // What the Markdown and HTML documentation show: the same tables as the text report, with their

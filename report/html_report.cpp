@@ -185,6 +185,7 @@ class HtmlWriter {
       for (const auto& name : table.dependents) names += (names.empty() ? "" : ", ") + TableLink(name);
       Line("<p><strong>Dependent tables:</strong> " + names + "</p>");
     }
+    if (!table.code_page.empty()) Line("<p><strong>Code page:</strong> " + HtmlText(table.code_page) + "</p>");
     if (!table.notes.empty()) {
       Line("<h3>Notes</h3>");
       Line("<ul>");

@@ -183,6 +183,10 @@ void AppendTableSection(const DocumentedTable& table, const std::map<std::string
     lines.push_back("**Dependent tables:** " + dependents);
     lines.push_back("");
   }
+  if (!table.code_page.empty()) {
+    lines.push_back("**Code page:** " + MarkdownText(table.code_page));
+    lines.push_back("");
+  }
   if (!table.notes.empty()) {
     lines.push_back("**Notes**");
     lines.push_back("");
