@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "common/base_name.h"
+#include "engine/unique_key.h"
 #include "sqlgen/phrase_format.h"
 
 namespace orvinel::sqlgen {
@@ -17,6 +18,19 @@ NameList FieldNames(const Table& table, const std::vector<std::uint16_t>& number
 
 std::string NoConstraintsLine(const tSQLStrings& phrases) {
   std::string line = "   " + phrases.StartComment + " There are no referential integrity checks on this table";
+  if (!phrases.EndComment.empty()) line += " " + phrases.EndComment;
+  return line;
+}
+
+// A constraint no server takes as a foreign key: the master's fields are not one of its keys.
+std::string LeftOutLine(const engine::TableLink& link, const NameList& fields, const NameList& master_fields,
+                        const tSQLStrings& phrases) {
+  const std::string master = MasterTableName(link.other_table);
+  std::string line = phrases.StartComment + " " +
+                     CommentText("Foreign key " + link.name + " (" + JoinedNames(fields) + ") references " + master +
+                                     " (" + JoinedNames(master_fields) + "): left out, as those fields of " + master +
+                                     " are neither its primary key nor a unique index",
+                                 phrases);
   if (!phrases.EndComment.empty()) line += " " + phrases.EndComment;
   return line;
 }
@@ -42,26 +56,32 @@ std::vector<std::string> MasterTableNames(const engine::TableSnapshot& table) {
   return masters;
 }
 
-int GenerateSqlForeignKeys(const engine::DatabaseSnapshot& snapshot, const engine::TableSnapshot& table,
-                           LineList& lines, const std::string& indent, const tSQLStrings& phrases) {
+std::optional<std::size_t> GenerateSqlForeignKeys(const engine::DatabaseSnapshot& snapshot,
+                                                  const engine::TableSnapshot& table, LineList& lines,
+                                                  const std::string& indent, const tSQLStrings& phrases) {
   if (table.links.empty()) {
     lines.push_back(NoConstraintsLine(phrases));
-    return 0;
+    return std::nullopt;
   }
-  int clauses = 0;
+  std::optional<std::size_t> last_clause;
   for (const auto& link : table.links) {
     if (link.side == engine::rintMASTER) continue;
     const engine::MasterSnapshot& master = MasterOf(snapshot, link);
+    const NameList master_fields = FieldNames(master, link.other_fields);
+    if (!engine::IsUniqueKey(master.indexes, master_fields.names)) {
+      lines.push_back(indent + LeftOutLine(link, FieldNames(table, link.fields), master_fields, phrases));
+      continue;
+    }
     // Delete rule first: Firebird takes ON DELETE only in front of ON UPDATE (and ignores it after).
     const std::string rules = (link.delete_rule == engine::rintCASCADE ? phrases.DeleteCascade : phrases.DeleteRestrict) +
                               (link.update_rule == engine::rintCASCADE ? phrases.UpdateCascade : phrases.UpdateRestrict);
     const std::string clause =
         FormatPhrase(phrases.Foreign, {link.name, FieldNames(table, link.fields), MasterTableName(link.other_table),
-                                       FieldNames(master, link.other_fields), rules});
+                                       master_fields, rules});
     lines.push_back(indent + clause + ",");
-    ++clauses;
+    last_clause = lines.size() - 1;
   }
-  return clauses;
+  return last_clause;
 }
 
 }  // namespace orvinel::sqlgen

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,11 +13,14 @@ namespace orvinel::sqlgen {
 
 // Appends one "Foreign" clause, indent first and "," last, per constraint in which the table is
 // the dependent side, with the master's field names from the snapshot (read with its masters). A
-// table without constraints gets the server's comment line "There are no referential integrity
-// checks on this table" instead. Returns the number of clauses appended. A master that could not
+// constraint whose master fields are neither the master's primary key nor a unique index of it
+// (which every server refuses) becomes a comment of the server saying so. A table without
+// constraints gets the server's comment line "There are no referential integrity checks on this
+// table" instead. Returns the line of the last clause appended, if any. A master that could not
 // be read raises its error, a field number outside a table the engine's error.
-int GenerateSqlForeignKeys(const engine::DatabaseSnapshot& snapshot, const engine::TableSnapshot& table,
-                           LineList& lines, const std::string& indent, const tSQLStrings& phrases);
+std::optional<std::size_t> GenerateSqlForeignKeys(const engine::DatabaseSnapshot& snapshot,
+                                                  const engine::TableSnapshot& table, LineList& lines,
+                                                  const std::string& indent, const tSQLStrings& phrases);
 
 // The base names of the tables the table depends on, in the engine's order.
 std::vector<std::string> MasterTableNames(const engine::TableSnapshot& table);
