@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "common/base_name.h"
-#include "engine/unique_key.h"
+#include "engine/primary_key.h"
 #include "sqlgen/phrase_format.h"
 
 namespace orvinel::sqlgen {
@@ -22,14 +22,20 @@ std::string NoConstraintsLine(const tSQLStrings& phrases) {
   return line;
 }
 
-// A constraint no server takes as a foreign key: the master's fields are not one of its keys.
+std::string ListedNames(const NameList& list) {
+  std::string text;
+  for (const auto& name : list.names) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+// A constraint no server takes as a foreign key: the master's fields are not its declared key.
 std::string LeftOutLine(const engine::TableLink& link, const NameList& fields, const NameList& master_fields,
                         const tSQLStrings& phrases) {
   const std::string master = MasterTableName(link.other_table);
   std::string line = phrases.StartComment + " " +
-                     CommentText("Foreign key " + link.name + " (" + JoinedNames(fields) + ") references " + master +
-                                     " (" + JoinedNames(master_fields) + "): left out, as those fields of " + master +
-                                     " are neither its primary key nor a unique index",
+                     CommentText("Foreign key " + link.name + " (" + ListedNames(fields) + ") references " + master +
+                                     " (" + ListedNames(master_fields) + "): left out, as those fields are not the "
+                                     "primary key of " + master + ", the one key it is given here",
                                  phrases);
   if (!phrases.EndComment.empty()) line += " " + phrases.EndComment;
   return line;
@@ -68,7 +74,7 @@ std::optional<std::size_t> GenerateSqlForeignKeys(const engine::DatabaseSnapshot
     if (link.side == engine::rintMASTER) continue;
     const engine::MasterSnapshot& master = MasterOf(snapshot, link);
     const NameList master_fields = FieldNames(master, link.other_fields);
-    if (!engine::IsUniqueKey(master.indexes, master_fields.names)) {
+    if (!engine::IsPrimaryKey(master.indexes, master_fields.names)) {
       lines.push_back(indent + LeftOutLine(link, FieldNames(table, link.fields), master_fields, phrases));
       continue;
     }

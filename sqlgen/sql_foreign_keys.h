@@ -13,8 +13,8 @@ namespace orvinel::sqlgen {
 
 // Appends one "Foreign" clause, indent first and "," last, per constraint in which the table is
 // the dependent side, with the master's field names from the snapshot (read with its masters). A
-// constraint whose master fields are neither the master's primary key nor a unique index of it
-// (which every server refuses) becomes a comment of the server saying so. A table without
+// constraint whose master fields are not the master's primary key (the one key the script
+// declares, so any other reference is refused) becomes a comment of the server saying so. A table without
 // constraints gets the server's comment line "There are no referential integrity checks on this
 // table" instead. Returns the line of the last clause appended, if any. A master that could not
 // be read raises its error, a field number outside a table the engine's error.

@@ -11,7 +11,7 @@
 #include "engine/access/access_rows.h"
 #include "engine/dbi_errors.h"
 #include "engine/table_files.h"
-#include "engine/unique_key.h"
+#include "engine/primary_key.h"
 
 namespace orvinel::engine {
 namespace {
@@ -324,10 +324,10 @@ void ReadConstraints(AccessDatabase& database, const MdbTableDef& table, const s
       std::copy(other_numbers.begin(), other_numbers.end(), constraint.aiOthTabFld);
       structure.constraints.push_back(constraint);
       if (side == rintDEPENDENT &&
-          !IsUniqueKey(other.indexes, SpelledAsColumns(other.columns, relationship.referenced_columns))) {
-        structure.notes.push_back(description + "; those fields of " + relationship.referenced_table +
-                                  " are neither its primary key nor a unique index, which a foreign key needs: "
-                                  "the table script keeps it as a comment");
+          !IsPrimaryKey(other.indexes, SpelledAsColumns(other.columns, relationship.referenced_columns))) {
+        structure.notes.push_back(description + "; those fields are not the primary key of " +
+                                  relationship.referenced_table +
+                                  ", the one key its table script declares: the script keeps it as a comment");
       }
       if (side == rintDEPENDENT && (relationship.flags & access::layout::kRelationDeleteSetNull)) {
         structure.notes.push_back(description + "; deleting sets the fields to blank, listed as restricted");
