@@ -63,7 +63,8 @@ void WriteAccessQuirksDatabase(const std::filesystem::path& file) {
   const std::vector<test::AccessRelationshipFixture> relationships = {
       {"CategoriesProducts", "Products", {"CategoryID"}, "Categories", {"CategoryID"}},
       {"ShelvesProducts", "Products", {"Shelf"}, "Categories", {"Section"}}};
-  WriteFileBytes(file, test::AccessDatabase(2, {categories, products}, relationships));
+  WriteFileBytes(file, test::AccessDatabase(2, {categories, products}, relationships,
+                                            {{"Suppliers", "C:\\Shop\\Suppliers.mdb", "SupplierList"}}));
 }
 
 void WriteSqlShopDatabase(const std::filesystem::path& directory) {

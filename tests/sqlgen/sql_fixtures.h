@@ -25,7 +25,8 @@ void WriteSqlShopDatabase(const std::filesystem::path& directory);
 // CategoryName unique, Section indexed) and Products (ProductId primary key, CategoryId, Shelf,
 // Stock a Large Number), two rows each; the relationship CategoriesProducts names Products'
 // CategoryID and Categories' CategoryID, with its index in Products naming no columns; the
-// relationship ShelvesProducts refers from Shelf to Categories' Section, which is no key.
+// relationship ShelvesProducts refers from Shelf to Categories' Section, which is no key. Suppliers
+// is a link to the table SupplierList of C:\Shop\Suppliers.mdb.
 void WriteAccessQuirksDatabase(const std::filesystem::path& file);
 
 // The tables of a directory as the Tables List shows them (sorted, none selected).

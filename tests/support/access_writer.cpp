@@ -71,6 +71,11 @@ constexpr std::uint32_t kUsageMapPage = 3;
 constexpr std::uint32_t kFirstTablePage = 4;
 constexpr std::uint32_t kCatalogSystemFlags = 0x80000002;
 constexpr std::uint16_t kCatalogTableType = 1;
+constexpr std::uint16_t kLinkedTableType = 6;
+constexpr std::uint32_t kLinkIdBase = 0x00100000;
+constexpr std::size_t kCatalogTypeColumn = 3;
+constexpr std::size_t kCatalogDatabaseColumn = 5;
+constexpr std::size_t kCatalogForeignNameColumn = 6;
 
 void Put16(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value) {
   bytes[offset] = static_cast<std::uint8_t>(value);
@@ -396,7 +401,8 @@ std::vector<std::uint8_t> DefinitionOf(const AccessTableFixture& table, const Ta
 }
 
 // `system`: how many of the tables, at the end of the list, are system tables.
-AccessTableFixture Catalog(const std::vector<AccessTableFixture>& tables, std::size_t system) {
+AccessTableFixture Catalog(const std::vector<AccessTableFixture>& tables, std::size_t system,
+                           const std::vector<AccessLinkFixture>& links) {
   AccessTableFixture catalog;
   catalog.name = "MSysObjects";
   catalog.columns = {{"Id", AccessType::long_integer},   {"ParentId", AccessType::long_integer},
@@ -414,6 +420,14 @@ AccessTableFixture Catalog(const std::vector<AccessTableFixture>& tables, std::s
     const bool is_system = i >= tables.size() - system;
     catalog.rows.push_back(
         entry(kFirstTablePage + static_cast<std::uint32_t>(i), tables[i].name, is_system ? kCatalogSystemFlags : 0));
+  }
+  for (std::size_t i = 0; i < links.size(); ++i) {
+    // A link's Id names no page of this file.
+    auto row = entry(kLinkIdBase + static_cast<std::uint32_t>(i), links[i].name, 0);
+    row[kCatalogTypeColumn] = AccessLittleEndian(kLinkedTableType, 2);
+    row[kCatalogDatabaseColumn] = AccessText(links[i].database);
+    row[kCatalogForeignNameColumn] = AccessText(links[i].foreign_name);
+    catalog.rows.push_back(std::move(row));
   }
   return catalog;
 }
@@ -460,11 +474,12 @@ std::vector<std::uint8_t> AccessFirstPages(std::uint8_t version) {
 }
 
 std::vector<std::uint8_t> AccessDatabase(std::uint8_t version, const std::vector<AccessTableFixture>& tables,
-                                         const std::vector<AccessRelationshipFixture>& relationships) {
+                                         const std::vector<AccessRelationshipFixture>& relationships,
+                                         const std::vector<AccessLinkFixture>& links) {
   if (version == 0) throw std::logic_error("the Access fixture writer writes Jet 4 and later only");
   std::vector<AccessTableFixture> listed = tables;
   if (!relationships.empty()) listed.push_back(RelationshipsTable(relationships));
-  std::vector<AccessTableFixture> all = {Catalog(listed, listed.size() - tables.size())};
+  std::vector<AccessTableFixture> all = {Catalog(listed, listed.size() - tables.size(), links)};
   all.insert(all.end(), listed.begin(), listed.end());
   Pages pages(kFirstTablePage + listed.size());
   pages.Set(0, DefinitionPage(version, kPageSize));

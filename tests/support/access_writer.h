@@ -71,12 +71,21 @@ struct AccessRelationshipFixture {
   std::uint32_t flags = 0;  // grbit: 0x02 not enforced, 0x100 cascading updates, 0x1000 deletes
 };
 
+// A table that lives in another database file, listed in this one's catalog.
+struct AccessLinkFixture {
+  std::string name;
+  std::string database;      // the other file's path
+  std::string foreign_name;  // the table's name there
+};
+
 // A whole Jet 4 (`version` 1) or ACE (2 and up) database: the system catalog MSysObjects, listing
 // itself and the tables, then each table with its index definitions (no index pages), usage map,
 // data pages and long-value pages; with relationships, the system table MSysRelationships after
-// them. No properties. The rows of a table must fit on a few data pages.
+// them, and the links after every table in the catalog. No properties. The rows of a table must
+// fit on a few data pages.
 std::vector<std::uint8_t> AccessDatabase(std::uint8_t version, const std::vector<AccessTableFixture>& tables,
-                                         const std::vector<AccessRelationshipFixture>& relationships = {});
+                                         const std::vector<AccessRelationshipFixture>& relationships = {},
+                                         const std::vector<AccessLinkFixture>& links = {});
 
 // Helpers for the stored forms.
 std::string AccessText(const std::string& ascii);  // UTF-16LE
