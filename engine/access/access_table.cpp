@@ -10,8 +10,8 @@
 #include "engine/access/access_layout.h"
 #include "engine/access/access_rows.h"
 #include "engine/dbi_errors.h"
-#include "engine/table_files.h"
 #include "engine/primary_key.h"
+#include "engine/table_files.h"
 
 namespace orvinel::engine {
 namespace {
@@ -323,8 +323,7 @@ void ReadConstraints(AccessDatabase& database, const MdbTableDef& table, const s
       std::copy(this_numbers.begin(), this_numbers.end(), constraint.aiThisTabFld);
       std::copy(other_numbers.begin(), other_numbers.end(), constraint.aiOthTabFld);
       structure.constraints.push_back(constraint);
-      if (side == rintDEPENDENT &&
-          !IsPrimaryKey(other.indexes, SpelledAsColumns(other.columns, relationship.referenced_columns))) {
+      if (side == rintDEPENDENT && !IsPrimaryKey(other.indexes, relationship.referenced_columns)) {
         structure.notes.push_back(description + "; those fields are not the primary key of " +
                                   relationship.referenced_table +
                                   ", the one key its table script declares: the script keeps it as a comment");
