@@ -62,14 +62,14 @@ std::vector<std::string> MasterTableNames(const engine::TableSnapshot& table) {
   return masters;
 }
 
-std::optional<std::size_t> GenerateSqlForeignKeys(const engine::DatabaseSnapshot& snapshot,
-                                                  const engine::TableSnapshot& table, LineList& lines,
-                                                  const std::string& indent, const tSQLStrings& phrases) {
+int GenerateSqlForeignKeys(const engine::DatabaseSnapshot& snapshot, const engine::TableSnapshot& table,
+                           LineList& lines, const std::string& indent, const tSQLStrings& phrases) {
   if (table.links.empty()) {
     lines.push_back(NoConstraintsLine(phrases));
-    return std::nullopt;
+    return 0;
   }
-  std::optional<std::size_t> last_clause;
+  // The comments on constraints left out go first, so that a clause ends the table's items.
+  LineList clauses;
   for (const auto& link : table.links) {
     if (link.side == engine::rintMASTER) continue;
     const engine::MasterSnapshot& master = MasterOf(snapshot, link);
@@ -84,10 +84,10 @@ std::optional<std::size_t> GenerateSqlForeignKeys(const engine::DatabaseSnapshot
     const std::string clause =
         FormatPhrase(phrases.Foreign, {link.name, FieldNames(table, link.fields), MasterTableName(link.other_table),
                                        master_fields, rules});
-    lines.push_back(indent + clause + ",");
-    last_clause = lines.size() - 1;
+    clauses.push_back(indent + clause + ",");
   }
-  return last_clause;
+  lines.insert(lines.end(), clauses.begin(), clauses.end());
+  return static_cast<int>(clauses.size());
 }
 
 }  // namespace orvinel::sqlgen

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstddef>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,13 +12,12 @@ namespace orvinel::sqlgen {
 // Appends one "Foreign" clause, indent first and "," last, per constraint in which the table is
 // the dependent side, with the master's field names from the snapshot (read with its masters). A
 // constraint whose master fields are not the master's primary key (the one key the script
-// declares, so any other reference is refused) becomes a comment of the server saying so. A table without
-// constraints gets the server's comment line "There are no referential integrity checks on this
-// table" instead. Returns the line of the last clause appended, if any. A master that could not
-// be read raises its error, a field number outside a table the engine's error.
-std::optional<std::size_t> GenerateSqlForeignKeys(const engine::DatabaseSnapshot& snapshot,
-                                                  const engine::TableSnapshot& table, LineList& lines,
-                                                  const std::string& indent, const tSQLStrings& phrases);
+// declares, so any other reference is refused) becomes a comment of the server saying so, ahead
+// of the clauses. A table without constraints gets the server's comment line "There are no
+// referential integrity checks on this table" instead. Returns the number of clauses appended. A
+// master that could not be read raises its error, a field number outside a table the engine's error.
+int GenerateSqlForeignKeys(const engine::DatabaseSnapshot& snapshot, const engine::TableSnapshot& table,
+                           LineList& lines, const std::string& indent, const tSQLStrings& phrases);
 
 // The base names of the tables the table depends on, in the engine's order.
 std::vector<std::string> MasterTableNames(const engine::TableSnapshot& table);

@@ -60,9 +60,7 @@ void WriteTableItems(const engine::DatabaseSnapshot& snapshot, const engine::Tab
     last_item_line = lines.size() - 1;
     key_list.erase(key_list.begin());
   }
-  if (const auto last_clause = GenerateSqlForeignKeys(snapshot, table, lines, style.indent, phrases)) {
-    last_item_line = last_clause;
-  }
+  if (GenerateSqlForeignKeys(snapshot, table, lines, style.indent, phrases) > 0) last_item_line = lines.size() - 1;
   if (CheckPlacementOf(phrases) == CheckPlacement::in_table &&
       WriteCheckLines(check_list, style.indent, phrases, lines) > 0) {
     last_item_line = lines.size() - 1;

@@ -111,10 +111,10 @@ TEST(AccessQuirks, EveryOutputWritesWhatTheServersTake) {
           << label << " lacks:\n" << expected << "\nit has:\n" << ::testing::PrintToString(*lines);
     }
   }
-  // The comment comes last in the table statement: the kept foreign key before it ends the items.
+  // The comment comes before the kept foreign key, which ends the table's items.
   const auto comment = std::find(outputs.table_script.begin(), outputs.table_script.end(), Cases()[3].table_script);
   ASSERT_NE(comment, outputs.table_script.end());
-  EXPECT_EQ(*std::prev(comment), Cases()[1].table_script);
+  EXPECT_EQ(*std::next(comment), Cases()[1].table_script);
 }
 
 }  // namespace
