@@ -98,6 +98,7 @@ MasterSnapshot ReadMaster(TTable& master, const std::string& file_name,
   if (const auto found = listed.find(master.TablePath()); found != listed.end()) {
     snapshot.path = found->first;
     for (const auto& field : found->second->fields) snapshot.field_names.push_back(field.Name);
+    snapshot.indexes = found->second->indexes;
     return snapshot;
   }
   try {
@@ -105,8 +106,11 @@ MasterSnapshot ReadMaster(TTable& master, const std::string& file_name,
     master.FieldDefs.Update();
     snapshot.path = master.TablePath();
     for (const auto& field : master.FieldDefs) snapshot.field_names.push_back(field.Name);
+    master.IndexDefs.Update();
+    snapshot.indexes.assign(master.IndexDefs.begin(), master.IndexDefs.end());
   } catch (...) {
     snapshot.field_names.clear();
+    snapshot.indexes.clear();
     snapshot.error = std::current_exception();
   }
   return snapshot;

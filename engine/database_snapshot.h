@@ -63,10 +63,11 @@ struct TableSnapshot {
   const std::string& FieldName(int number) const;
 };
 
-// A table that links point to, read for its field names.
+// A table that links point to, read for its field names and indexes.
 struct MasterSnapshot {
   std::string path;
   std::vector<std::string> field_names;
+  std::vector<TIndexDef> indexes;
   std::exception_ptr error;  // why it cannot be read (outside the source, damaged ...)
 
   void ThrowIfUnread() const;

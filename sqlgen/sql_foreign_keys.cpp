@@ -22,6 +22,25 @@ std::string NoConstraintsLine(const tSQLStrings& phrases) {
   return line;
 }
 
+std::string ListedNames(const NameList& list) {
+  std::string text;
+  for (const auto& name : list.names) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+// A constraint no server takes as a foreign key: the master's fields are not its declared key.
+std::string LeftOutLine(const engine::TableLink& link, const NameList& fields, const NameList& master_fields,
+                        const tSQLStrings& phrases) {
+  const std::string master = MasterTableName(link.other_table);
+  std::string line = phrases.StartComment + " " +
+                     CommentText("Foreign key " + link.name + " (" + ListedNames(fields) + ") references " + master +
+                                     " (" + ListedNames(master_fields) + "): left out, as those fields are not the "
+                                     "primary key of " + master + ", the one key it is given here",
+                                 phrases);
+  if (!phrases.EndComment.empty()) line += " " + phrases.EndComment;
+  return line;
+}
+
 const engine::MasterSnapshot& MasterOf(const engine::DatabaseSnapshot& snapshot, const engine::TableLink& link) {
   const engine::MasterSnapshot* master = snapshot.Master(MasterFileName(link.other_table));
   if (master == nullptr) throw std::logic_error("the snapshot was read without the masters of " + link.other_table);
@@ -50,21 +69,26 @@ int GenerateSqlForeignKeys(const engine::DatabaseSnapshot& snapshot, const engin
     lines.push_back(NoConstraintsLine(phrases));
     return 0;
   }
-  int clauses = 0;
+  // The comments on constraints left out go first, so that a clause ends the table's items.
+  LineList clauses;
   for (const auto& link : table.links) {
     if (link.side == engine::rintMASTER) continue;
     const engine::MasterSnapshot& master = MasterOf(snapshot, link);
+    const NameList master_fields = FieldNames(master, link.other_fields);
+    if (!engine::IsPrimaryKey(master.indexes, master_fields.names)) {
+      lines.push_back(indent + LeftOutLine(link, FieldNames(table, link.fields), master_fields, phrases));
+      continue;
+    }
     // Delete rule first: Firebird takes ON DELETE only in front of ON UPDATE (and ignores it after).
     const std::string rules = (link.delete_rule == engine::rintCASCADE ? phrases.DeleteCascade : phrases.DeleteRestrict) +
                               (link.update_rule == engine::rintCASCADE ? phrases.UpdateCascade : phrases.UpdateRestrict);
     const std::vector<PhraseArg> args = {link.name, FieldNames(table, link.fields), MasterTableName(link.other_table),
-                                         FieldNames(master, link.other_fields), rules};
-    const std::string clause = FormatPhrase(phrases.Foreign, args);
+                                         master_fields, rules};
+    clauses.push_back(indent + FormatPhrase(phrases.Foreign, args) + ",");
     if (auto name = NameMadeByPhrase(phrases.Foreign, args)) names.push_back(*name);
-    lines.push_back(indent + clause + ",");
-    ++clauses;
   }
-  return clauses;
+  lines.insert(lines.end(), clauses.begin(), clauses.end());
+  return static_cast<int>(clauses.size());
 }
 
 }  // namespace orvinel::sqlgen

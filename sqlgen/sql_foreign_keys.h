@@ -11,10 +11,12 @@ namespace orvinel::sqlgen {
 
 // Appends one "Foreign" clause, indent first and "," last, per constraint in which the table is
 // the dependent side, with the master's field names from the snapshot (read with its masters). A
-// table without constraints gets the server's comment line "There are no referential integrity
-// checks on this table" instead. Returns the number of clauses appended; the names the clauses
-// give their constraints are appended to `names`. A master that could not be read raises its
-// error, a field number outside a table the engine's error.
+// constraint whose master fields are not the master's primary key (the one key the script
+// declares, so any other reference is refused) becomes a comment of the server saying so, ahead
+// of the clauses. A table without constraints gets the server's comment line "There are no
+// referential integrity checks on this table" instead. Returns the number of clauses appended; the
+// names the clauses give their constraints are appended to `names`. A master that could not be
+// read raises its error, a field number outside a table the engine's error.
 int GenerateSqlForeignKeys(const engine::DatabaseSnapshot& snapshot, const engine::TableSnapshot& table,
                            LineList& lines, const std::string& indent, const tSQLStrings& phrases,
                            std::vector<std::string>& names);

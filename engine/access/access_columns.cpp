@@ -41,6 +41,7 @@ std::string TypeName(int type, bool autonumber) {
     case MDB_REPID: return "Replication ID";
     case MDB_NUMERIC: return "Decimal";
     case MDB_COMPLEX: return "Complex";
+    case layout::kTypeLargeNumber: return "Large Number";
     case layout::kTypeExtendedDateTime: return "Date/Time Extended";
     default: return "type " + std::to_string(type);
   }
@@ -57,6 +58,7 @@ void MapFieldType(const MdbColumn& source, bool jet3, AccessColumn& column) {
     case MDB_LONGINT:
       field.DataType = source.is_long_auto && !column.calculated && !column.complex ? ftAutoInc : ftInteger;
       break;
+    case layout::kTypeLargeNumber: field.DataType = ftLargeint; break;
     case MDB_MONEY: field.DataType = ftCurrency; break;
     case MDB_FLOAT:
     case MDB_DOUBLE: field.DataType = ftFloat; break;

@@ -71,7 +71,9 @@ constexpr std::size_t kGuidSize = 16;
 constexpr std::size_t kDecimalSize = 17;
 
 // Column types as the file stores them (those beyond the C library's list included).
+constexpr int kTypeLargeNumber = 0x13;  // an 8-byte signed integer (Access 2016 and later)
 constexpr int kTypeExtendedDateTime = 0x14;
+constexpr std::size_t kLargeNumberSize = 8;
 
 // Text columns of Jet 4 and later keep two bytes per character in their declared length.
 constexpr int kUnicodeBytesPerCharacter = 2;

@@ -308,6 +308,11 @@ void AccessRows::Decode(const AccessColumn& column, int type, std::span<const st
       value.kind = FieldValue::Kind::integer;
       value.integer = static_cast<std::int32_t>(Read32(bytes, 0));
       return;
+    case layout::kTypeLargeNumber:
+      if (!need(layout::kLargeNumberSize)) return;
+      value.kind = FieldValue::Kind::integer;
+      value.integer = static_cast<std::int64_t>(Read64(bytes, 0));
+      return;
     case MDB_MONEY:
       if (!need(8)) return;
       value.kind = FieldValue::Kind::decimal;

@@ -10,6 +10,7 @@
 #include "engine/access/access_layout.h"
 #include "engine/access/access_rows.h"
 #include "engine/dbi_errors.h"
+#include "engine/field_types.h"
 #include "engine/table_files.h"
 
 namespace orvinel::engine {
@@ -99,6 +100,18 @@ const AccessColumn* FindColumn(const std::vector<AccessColumn>& columns, const s
   return nullptr;
 }
 
+// Access finds a relationship's fields ignoring case: each name as its column spells it, a name
+// the table has no column of as it is.
+std::vector<std::string> SpelledAsColumns(const std::vector<AccessColumn>& columns,
+                                          const std::vector<std::string>& names) {
+  std::vector<std::string> spelled;
+  for (const auto& name : names) {
+    const AccessColumn* column = FindColumn(columns, name);
+    spelled.push_back(column == nullptr ? name : column->name);
+  }
+  return spelled;
+}
+
 std::string JoinNames(const std::vector<std::string>& names, const char* separator) {
   std::string text;
   for (const auto& name : names) {
@@ -130,7 +143,7 @@ void ReadIndexes(const MdbTableDef& table, const std::vector<AccessColumn>& colu
       if (keys == index) {
         for (const auto& relationship : relationships) {
           if (relationship.name == name && EqualsIgnoringCase(relationship.table, table.name)) {
-            fields = relationship.columns;
+            fields = SpelledAsColumns(columns, relationship.columns);
           }
         }
       }
@@ -140,8 +153,9 @@ void ReadIndexes(const MdbTableDef& table, const std::vector<AccessColumn>& colu
         bool ambiguous = false;
         for (const auto& relationship : relationships) {
           if (!EqualsIgnoringCase(relationship.referenced_table, table.name)) continue;
-          if (!fields.empty() && fields != relationship.referenced_columns) ambiguous = true;
-          fields = relationship.referenced_columns;
+          const auto referenced = SpelledAsColumns(columns, relationship.referenced_columns);
+          if (!fields.empty() && fields != referenced) ambiguous = true;
+          fields = referenced;
         }
         if (ambiguous) fields.clear();
         referenced_key = !fields.empty();
@@ -256,10 +270,17 @@ std::vector<std::uint16_t> FieldNumbers(const std::vector<AccessColumn>& columns
 
 void ReadConstraints(AccessDatabase& database, const MdbTableDef& table, const std::vector<AccessColumn>& columns,
                      const std::vector<Relationship>& relationships, TableStructure& structure) {
-  auto other_columns = [&](const std::string& name) {
-    std::vector<std::string> notes;
+  struct OtherTable {
+    std::vector<AccessColumn> columns;
+    std::vector<TIndexDef> indexes;
+  };
+  auto read_other = [&](const std::string& name) {
     const TableDefinition other = database.ReadTable(name);
-    return access::DescribeColumns(*other, database.IsJet3(), notes);
+    TableStructure other_structure;
+    OtherTable read{access::DescribeColumns(*other, database.IsJet3(), other_structure.notes), {}};
+    ReadIndexes(*other, read.columns, relationships, other_structure);
+    read.indexes = std::move(other_structure.indexes);
+    return read;
   };
   for (const RINTType side : {rintDEPENDENT, rintMASTER}) {
     for (const auto& relationship : relationships) {
@@ -279,8 +300,10 @@ void ReadConstraints(AccessDatabase& database, const MdbTableDef& table, const s
       const auto& other_names = side == rintDEPENDENT ? relationship.referenced_columns : relationship.columns;
       std::vector<std::uint16_t> this_numbers = FieldNumbers(columns, this_names);
       std::vector<std::uint16_t> other_numbers;
+      OtherTable other;
       try {
-        other_numbers = FieldNumbers(other_columns(other_table), other_names);
+        other = read_other(other_table);
+        other_numbers = FieldNumbers(other.columns, other_names);
       } catch (const EDBEngineError&) {
         other_numbers.clear();
       }
@@ -300,6 +323,11 @@ void ReadConstraints(AccessDatabase& database, const MdbTableDef& table, const s
       std::copy(this_numbers.begin(), this_numbers.end(), constraint.aiThisTabFld);
       std::copy(other_numbers.begin(), other_numbers.end(), constraint.aiOthTabFld);
       structure.constraints.push_back(constraint);
+      if (side == rintDEPENDENT && !IsPrimaryKey(other.indexes, relationship.referenced_columns)) {
+        structure.notes.push_back(description + "; those fields are not the primary key of " +
+                                  relationship.referenced_table +
+                                  ", the one key its table script declares: the script keeps it as a comment");
+      }
       if (side == rintDEPENDENT && (relationship.flags & access::layout::kRelationDeleteSetNull)) {
         structure.notes.push_back(description + "; deleting sets the fields to blank, listed as restricted");
       }

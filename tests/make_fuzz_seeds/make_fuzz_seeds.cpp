@@ -251,8 +251,9 @@ void WriteCommandLineSeeds(SeedWriter& seeds, const std::string& packed_folder) 
   for (const auto& [name, words] : lines) seeds.Write("command_line", name, words + std::string(1, '\0') + packed_folder);
 }
 
-// Whole Access files: an empty catalog of each layout, and a catalog with a table whose rows store
-// memo and OLE values in each way (in the row, on one long-value page, over two) and nulls.
+// Whole Access files: an empty catalog of each layout, a catalog with a table whose rows store
+// memo and OLE values in each way (in the row, on one long-value page, over two) and nulls, and
+// that table with keys and relationships.
 void WriteAccessSeeds(SeedWriter& seeds) {
   auto bytes = [](const std::vector<std::uint8_t>& file) { return std::string(file.begin(), file.end()); };
   for (const auto& [name, version] : {std::pair{"jet3_empty_catalog", 0}, {"jet4_empty_catalog", 1}, {"ace17_empty_catalog", 6}}) {
@@ -272,6 +273,22 @@ void WriteAccessSeeds(SeedWriter& seeds) {
   for (const auto& [name, version] : {std::pair{"jet4_parts", 1}, {"ace12_parts", 2}}) {
     seeds.Write("access_file", name, bytes(test::AccessDatabase(static_cast<std::uint8_t>(version), {table})));
   }
+  // Keys: a primary, a unique and a two-column index, a Large Number column, a relationship's
+  // index naming no columns, relationships to the key and to other fields, and a linked table.
+  table.indexes = {{"PrimaryKey", {"ID"}, test::AccessIndexKind::primary},
+                   {"Name", {"Name"}, test::AccessIndexKind::plain, true},
+                   {"ByPrice", {"Price", "Added"}}};
+  test::AccessTableFixture stock;
+  stock.name = "Stock";
+  stock.columns = {{"PartID", AccessType::long_integer}, {"Label", AccessType::text, 20},
+                   {"Count", AccessType::large_number}};
+  stock.rows = {{test::AccessLittleEndian(1, 4), test::AccessText("bolt"), test::AccessLittleEndian(1ULL << 40, 8)}};
+  stock.indexes = {{"PartsStock", {}, test::AccessIndexKind::relationship}};
+  seeds.Write("access_file", "ace16_keys",
+              bytes(test::AccessDatabase(5, {table, stock},
+                                         {{"PartsStock", "Stock", {"partid"}, "Parts", {"ID"}},
+                                          {"LabelsStock", "Stock", {"Label"}, "Parts", {"Notes"}}},
+                                         {{"Suppliers", "C:\\Shop\\Suppliers.mdb", "SupplierList"}})));
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include "engine/session.h"
 #include "sqlgen/process_sql_tables.h"
+#include "tests/support/access_writer.h"
 #include "tests/support/paradox_writer.h"
+#include "tests/support/temp_directory.h"
 
 namespace orvinel::testing {
 namespace {
@@ -29,6 +31,40 @@ void WriteWorkedExampleTable(const std::filesystem::path& directory) {
   city.default_value = "Perth";
   customer.checks = {cust_no, name, city};
   WriteParadoxDatabase(directory, {customer});
+}
+
+void WriteAccessQuirksDatabase(const std::filesystem::path& file) {
+  using test::AccessIndexKind;
+  using test::AccessText;
+  using test::AccessType;
+  auto number = [](std::int64_t value, int bytes) {
+    return test::AccessLittleEndian(static_cast<std::uint64_t>(value), bytes);
+  };
+  test::AccessTableFixture categories;
+  categories.name = "Categories";
+  categories.columns = {{"CategoryId", AccessType::long_integer},
+                        {"CategoryName", AccessType::text, 60},
+                        {"Section", AccessType::text, 40}};
+  categories.rows = {{number(1, 4), AccessText("Tools"), AccessText("Hardware")},
+                     {number(2, 4), AccessText("Paint"), AccessText("Hardware")}};
+  categories.indexes = {{"PrimaryKey", {"CategoryId"}, AccessIndexKind::primary},
+                        {"CategoryName", {"CategoryName"}, AccessIndexKind::plain, true},
+                        {"Section", {"Section"}}};
+  test::AccessTableFixture products;
+  products.name = "Products";
+  products.columns = {{"ProductId", AccessType::long_integer},
+                      {"CategoryId", AccessType::long_integer},
+                      {"Shelf", AccessType::text, 40},
+                      {"Stock", AccessType::large_number}};
+  products.rows = {{number(10, 4), number(1, 4), AccessText("Hardware"), number(9007199254740993, 8)},
+                   {number(11, 4), number(2, 4), AccessText("Hardware"), number(-5, 8)}};
+  products.indexes = {{"PrimaryKey", {"ProductId"}, AccessIndexKind::primary},
+                      {"CategoriesProducts", {}, AccessIndexKind::relationship}};
+  const std::vector<test::AccessRelationshipFixture> relationships = {
+      {"CategoriesProducts", "Products", {"CategoryID"}, "Categories", {"CategoryID"}},
+      {"ShelvesProducts", "Products", {"Shelf"}, "Categories", {"Section"}}};
+  WriteFileBytes(file, test::AccessDatabase(2, {categories, products}, relationships,
+                                            {{"Suppliers", "C:\\Shop\\Suppliers.mdb", "SupplierList"}}));
 }
 
 void WriteSqlShopDatabase(const std::filesystem::path& directory) {

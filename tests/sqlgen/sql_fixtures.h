@@ -21,6 +21,14 @@ void WriteWorkedExampleTable(const std::filesystem::path& directory);
 // constraint on orders.db; listed before it), blobs.db (every other field type, no constraints).
 void WriteSqlShopDatabase(const std::filesystem::path& directory);
 
+// An Access database as Access lets names and keys be: Categories (CategoryId primary key,
+// CategoryName unique, Section indexed) and Products (ProductId primary key, CategoryId, Shelf,
+// Stock a Large Number), two rows each; the relationship CategoriesProducts names Products'
+// CategoryID and Categories' CategoryID, with its index in Products naming no columns; the
+// relationship ShelvesProducts refers from Shelf to Categories' Section, which is no key. Suppliers
+// is a link to the table SupplierList of C:\Shop\Suppliers.mdb.
+void WriteAccessQuirksDatabase(const std::filesystem::path& file);
+
 // The tables of a directory as the Tables List shows them (sorted, none selected).
 TablesList ListSqlTables(const std::filesystem::path& directory);
 

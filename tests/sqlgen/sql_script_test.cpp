@@ -128,7 +128,8 @@ TEST_F(SqlScriptTest, IndexOnAnExpressionIsLeftOutWithAComment) {
 // A foreign key names its master's fields from the snapshot's masters; a master that could not be
 // read stops the script with its error rather than with a clause naming no columns.
 TEST_F(SqlScriptTest, ForeignKeysTakeTheMastersFieldNamesOrItsError) {
-  engine::TableSnapshot customer = Table("customer.db", {Field("CustNo", engine::ftInteger)});
+  engine::TableSnapshot customer = Table("customer.db", {Field("CustNo", engine::ftInteger)},
+                                         {Index("", {"CustNo"}, {engine::ixPrimary, engine::ixUnique})});
   engine::TableSnapshot orders =
       Table("orders.db", {Field("OrderNo", engine::ftInteger), Field("Customer", engine::ftInteger)});
   orders.links = {DependentLink("OrderCust", "/data/customer.db", {2}, {1}, engine::rintCASCADE)};
@@ -164,6 +165,44 @@ TEST_F(SqlScriptTest, AQuoteInATagNameIsNoLongName) {
   const LineList lines = GenerateSql(tables_directory.Path(), ShippedMapFile(), "Firebird", notices);  // NameLimit 31
   EXPECT_NE(std::find(lines.begin(), lines.end(), "      CREATE INDEX \"PEOPLE_L'ST\" ON \"PEOPLE\" (\"LAST\");"),
             lines.end());
+}
+
+// Only the master's primary key is declared in the script, so a foreign key to any other fields
+// (a unique index included: it is written as a plain index) would stop the script on the server.
+TEST_F(SqlScriptTest, ForeignKeyToFieldsThatAreNotTheMastersKeyBecomesAComment) {
+  const std::string left_out =
+      "      /* Foreign key ToMaster (A, B) references master (X, Y): left out, as those fields are not the primary key "
+      "of master, the one key it is given here */";
+  const std::string kept = "      CONSTRAINT \"ToMaster\" FOREIGN KEY (\"A\",\"B\") REFERENCES \"master\" (\"X\",\"Y\") "
+                           "ON DELETE RESTRICT ON UPDATE RESTRICT";
+  const struct {
+    const char* name;
+    std::vector<engine::TIndexDef> master_indexes;
+    std::string line;
+  } cases[] = {
+      {"the primary key, in another order", {Index("", {"Y", "X"}, {engine::ixPrimary, engine::ixUnique})}, kept},
+      {"a unique index", {Index("XY", {"X", "Y"}, {engine::ixUnique})}, left_out},
+      {"a plain index", {Index("XY", {"X", "Y"})}, left_out},
+      {"a part of the primary key", {Index("", {"X", "Y", "Z"}, {engine::ixPrimary, engine::ixUnique})}, left_out},
+      {"no index", {}, left_out},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const engine::TableSnapshot master = Table(
+        "master.db", {Field("X", engine::ftInteger), Field("Y", engine::ftInteger), Field("Z", engine::ftInteger)},
+        c.master_indexes);
+    engine::TableSnapshot dependent = Table("dependent.db", {Field("A", engine::ftInteger), Field("B", engine::ftInteger)});
+    dependent.links = {DependentLink("ToMaster", "/data/master.db", {1, 2}, {1, 2})};
+    engine::DatabaseSnapshot snapshot;
+    snapshot.tables = {master, dependent};
+    snapshot.masters = {{"master.db", MasterOf(master)}};
+    const LineList lines = GenerateSql(snapshot, ShippedMapFile(), "PostgreSQL", notices);
+    const auto found = std::find(lines.begin(), lines.end(), c.line);
+    ASSERT_NE(found, lines.end()) << ::testing::PrintToString(lines);
+    // The last item loses its comma: the clause itself, or the column before the comment.
+    EXPECT_EQ(*std::prev(found), c.line == kept ? "      \"B\" INTEGER NULL ," : "      \"B\" INTEGER NULL ");
+    EXPECT_EQ(*std::next(found), "      );  /* end with CreateTable */");
+  }
 }
 
 TEST_F(SqlScriptTest, MissingSectionOrFileStillWritesEveryTable) {

@@ -1,5 +1,6 @@
 #include "tests/support/access_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -36,6 +37,8 @@ constexpr std::size_t kTableTypeOffset = 40;
 constexpr std::size_t kMaxColumnsOffset = 41;
 constexpr std::size_t kVarColumnsOffset = 43;
 constexpr std::size_t kColumnCountOffset = 45;
+constexpr std::size_t kIndexCountOffset = 47;
+constexpr std::size_t kRealIndexCountOffset = 51;
 constexpr std::size_t kUsageMapOffset = 55;
 constexpr std::size_t kFreeSpaceMapOffset = 59;
 constexpr std::uint8_t kUserTable = 0x4E;
@@ -43,6 +46,18 @@ constexpr std::uint8_t kSystemTable = 0x53;
 constexpr std::size_t kColumnsOffset = 63;
 constexpr std::uint8_t kFixedColumn = 0x01;
 constexpr std::uint8_t kNullableColumn = 0x02;
+// Indexes: an entry of counts per index with columns in front of the columns; after the column
+// names each such index's column list (ten slots of column number and order), then an entry per
+// index (its number, its kind) and the index names.
+constexpr std::size_t kRealIndexCountsSize = 12;
+constexpr std::size_t kIndexColumnSlots = 10;
+constexpr std::uint32_t kNoIndexColumn = 0xFFFF;
+constexpr std::uint8_t kAscending = 0x01;
+constexpr std::uint8_t kUniqueIndex = 0x01;
+constexpr std::size_t kIndexEntrySize = 28;
+constexpr std::size_t kIndexNumberOffset = 4;
+constexpr std::size_t kIndexColumnsEntryOffset = 8;
+constexpr std::size_t kIndexKindOffset = 23;
 
 // Long values: a length with the storage kind in its top bits, a page-and-row pointer, 4 bytes
 // unused, then (stored in the row) the value.
@@ -56,6 +71,11 @@ constexpr std::uint32_t kUsageMapPage = 3;
 constexpr std::uint32_t kFirstTablePage = 4;
 constexpr std::uint32_t kCatalogSystemFlags = 0x80000002;
 constexpr std::uint16_t kCatalogTableType = 1;
+constexpr std::uint16_t kLinkedTableType = 6;
+constexpr std::uint32_t kLinkIdBase = 0x00100000;
+constexpr std::size_t kCatalogTypeColumn = 3;
+constexpr std::size_t kCatalogDatabaseColumn = 5;
+constexpr std::size_t kCatalogForeignNameColumn = 6;
 
 void Put16(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value) {
   bytes[offset] = static_cast<std::uint8_t>(value);
@@ -150,6 +170,7 @@ std::uint16_t FixedSize(AccessType type) {
     case AccessType::single: return 4;
     case AccessType::currency:
     case AccessType::double_:
+    case AccessType::large_number:
     case AccessType::date_time: return 8;
     default: return 0;  // a boolean lives in the null mask
   }
@@ -282,6 +303,55 @@ std::string Row(const AccessTableFixture& table, const TableLayout& layout, cons
   return row + null_mask;
 }
 
+std::uint32_t RealIndexCount(const AccessTableFixture& table) {
+  return static_cast<std::uint32_t>(std::count_if(table.indexes.begin(), table.indexes.end(), [](const auto& index) {
+    return index.kind != AccessIndexKind::relationship;
+  }));
+}
+
+std::uint32_t ColumnNumber(const AccessTableFixture& table, const std::string& name) {
+  for (std::size_t i = 0; i < table.columns.size(); ++i) {
+    if (table.columns[i].name == name) return static_cast<std::uint32_t>(i);
+  }
+  throw std::logic_error("an Access fixture index names no column of its table: " + name);
+}
+
+// The column lists of the indexes with columns, then every index's entry and name. Indexes with
+// columns are numbered first, in list order; a relationship's index gets a number after them.
+std::string IndexBlocks(const AccessTableFixture& table) {
+  std::string lists;
+  std::string entries;
+  std::string names;
+  std::uint32_t real_number = 0;
+  std::uint32_t other_number = RealIndexCount(table);
+  for (const auto& index : table.indexes) {
+    const bool has_columns = index.kind != AccessIndexKind::relationship;
+    if (index.columns.size() > kIndexColumnSlots) throw std::logic_error("an Access fixture index has too many columns");
+    const std::uint32_t number = has_columns ? real_number++ : other_number++;
+    if (has_columns) {
+      Append32(lists, 0);
+      for (std::size_t slot = 0; slot < kIndexColumnSlots; ++slot) {
+        Append16(lists, slot < index.columns.size() ? ColumnNumber(table, index.columns[slot]) : kNoIndexColumn);
+        lists += static_cast<char>(slot < index.columns.size() ? kAscending : 0);
+      }
+      Append32(lists, 0);  // usage map
+      Append32(lists, 0);  // first index page: none written
+      Append32(lists, 0);
+      lists += static_cast<char>(index.unique || index.kind == AccessIndexKind::primary ? kUniqueIndex : 0);
+      lists += std::string(5, '\0');
+    }
+    std::string entry(kIndexEntrySize, '\0');
+    entry.replace(kIndexNumberOffset, 4, AccessLittleEndian(number, 4));
+    entry.replace(kIndexColumnsEntryOffset, 4, AccessLittleEndian(number, 4));
+    entry[kIndexKindOffset] = static_cast<char>(index.kind);
+    entries += entry;
+    const std::string name = AccessText(index.name);
+    Append16(names, static_cast<std::uint32_t>(name.size()));
+    names += name;
+  }
+  return lists + entries + names;
+}
+
 std::vector<std::uint8_t> DefinitionOf(const AccessTableFixture& table, const TableLayout& layout, std::uint8_t type,
                                        std::uint32_t usage_map) {
   std::vector<std::uint8_t> page(kColumnsOffset, 0);
@@ -294,9 +364,11 @@ std::vector<std::uint8_t> DefinitionOf(const AccessTableFixture& table, const Ta
   Put16(page, kMaxColumnsOffset, columns);
   Put16(page, kVarColumnsOffset, layout.var_columns);
   Put16(page, kColumnCountOffset, columns);
+  Put32(page, kIndexCountOffset, static_cast<std::uint32_t>(table.indexes.size()));
+  Put32(page, kRealIndexCountOffset, RealIndexCount(table));
   Put32(page, kUsageMapOffset, usage_map);
   Put32(page, kFreeSpaceMapOffset, usage_map);  // pages with free space: only writers read it
-  std::string blocks;
+  std::string blocks(kRealIndexCountsSize * RealIndexCount(table), '\0');
   for (std::size_t i = 0; i < table.columns.size(); ++i) {
     const auto& column = table.columns[i];
     const bool fixed = IsFixed(column.type);
@@ -318,6 +390,7 @@ std::vector<std::uint8_t> DefinitionOf(const AccessTableFixture& table, const Ta
     Append16(blocks, static_cast<std::uint32_t>(name.size()));
     blocks += name;
   }
+  blocks += IndexBlocks(table);
   Append16(blocks, 0xFFFF);  // no long-value columns' page lists
   page.insert(page.end(), blocks.begin(), blocks.end());
   if (page.size() > kPageSize) throw std::logic_error("an Access fixture table definition does not fit on a page");
@@ -327,7 +400,9 @@ std::vector<std::uint8_t> DefinitionOf(const AccessTableFixture& table, const Ta
   return page;
 }
 
-AccessTableFixture Catalog(const std::vector<AccessTableFixture>& tables) {
+// `system`: how many of the tables, at the end of the list, are system tables.
+AccessTableFixture Catalog(const std::vector<AccessTableFixture>& tables, std::size_t system,
+                           const std::vector<AccessLinkFixture>& links) {
   AccessTableFixture catalog;
   catalog.name = "MSysObjects";
   catalog.columns = {{"Id", AccessType::long_integer},   {"ParentId", AccessType::long_integer},
@@ -342,7 +417,17 @@ AccessTableFixture Catalog(const std::vector<AccessTableFixture>& tables) {
   };
   catalog.rows.push_back(entry(kCatalogPage, catalog.name, kCatalogSystemFlags));
   for (std::size_t i = 0; i < tables.size(); ++i) {
-    catalog.rows.push_back(entry(kFirstTablePage + static_cast<std::uint32_t>(i), tables[i].name, 0));
+    const bool is_system = i >= tables.size() - system;
+    catalog.rows.push_back(
+        entry(kFirstTablePage + static_cast<std::uint32_t>(i), tables[i].name, is_system ? kCatalogSystemFlags : 0));
+  }
+  for (std::size_t i = 0; i < links.size(); ++i) {
+    // A link's Id names no page of this file.
+    auto row = entry(kLinkIdBase + static_cast<std::uint32_t>(i), links[i].name, 0);
+    row[kCatalogTypeColumn] = AccessLittleEndian(kLinkedTableType, 2);
+    row[kCatalogDatabaseColumn] = AccessText(links[i].database);
+    row[kCatalogForeignNameColumn] = AccessText(links[i].foreign_name);
+    catalog.rows.push_back(std::move(row));
   }
   return catalog;
 }
@@ -357,6 +442,28 @@ std::string UsageMap(const std::vector<std::uint32_t>& data_pages) {
   return map + bits;
 }
 
+AccessTableFixture RelationshipsTable(const std::vector<AccessRelationshipFixture>& relationships) {
+  AccessTableFixture table;
+  table.name = "MSysRelationships";
+  table.columns = {{"ccolumn", AccessType::long_integer},          {"grbit", AccessType::long_integer},
+                   {"icolumn", AccessType::long_integer},          {"szColumn", AccessType::text, 128},
+                   {"szObject", AccessType::text, 128},            {"szReferencedColumn", AccessType::text, 128},
+                   {"szReferencedObject", AccessType::text, 128},  {"szRelationship", AccessType::text, 128}};
+  for (const auto& relationship : relationships) {
+    if (relationship.columns.size() != relationship.referenced_columns.size()) {
+      throw std::logic_error("an Access fixture relationship pairs lists of different lengths");
+    }
+    const auto count = static_cast<std::uint32_t>(relationship.columns.size());
+    for (std::uint32_t i = 0; i < count; ++i) {
+      table.rows.push_back({AccessLittleEndian(count, 4), AccessLittleEndian(relationship.flags, 4),
+                            AccessLittleEndian(i, 4), AccessText(relationship.columns[i]),
+                            AccessText(relationship.table), AccessText(relationship.referenced_columns[i]),
+                            AccessText(relationship.referenced_table), AccessText(relationship.name)});
+    }
+  }
+  return table;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> AccessFirstPages(std::uint8_t version) {
@@ -366,11 +473,15 @@ std::vector<std::uint8_t> AccessFirstPages(std::uint8_t version) {
   return bytes;
 }
 
-std::vector<std::uint8_t> AccessDatabase(std::uint8_t version, const std::vector<AccessTableFixture>& tables) {
+std::vector<std::uint8_t> AccessDatabase(std::uint8_t version, const std::vector<AccessTableFixture>& tables,
+                                         const std::vector<AccessRelationshipFixture>& relationships,
+                                         const std::vector<AccessLinkFixture>& links) {
   if (version == 0) throw std::logic_error("the Access fixture writer writes Jet 4 and later only");
-  std::vector<AccessTableFixture> all = {Catalog(tables)};
-  all.insert(all.end(), tables.begin(), tables.end());
-  Pages pages(kFirstTablePage + tables.size());
+  std::vector<AccessTableFixture> listed = tables;
+  if (!relationships.empty()) listed.push_back(RelationshipsTable(relationships));
+  std::vector<AccessTableFixture> all = {Catalog(listed, listed.size() - tables.size(), links)};
+  all.insert(all.end(), listed.begin(), listed.end());
+  Pages pages(kFirstTablePage + listed.size());
   pages.Set(0, DefinitionPage(version, kPageSize));
   RowPage maps(0);
   for (std::size_t t = 0; t < all.size(); ++t) {

@@ -27,6 +27,7 @@ enum class AccessType : std::uint8_t {
   text = 0x0A,
   ole = 0x0B,
   memo = 0x0C,
+  large_number = 0x13,  // 8-byte signed integer
 };
 
 struct AccessColumnFixture {
@@ -41,16 +42,50 @@ struct AccessColumnFixture {
 // chain of such pages.
 using AccessValue = std::optional<std::string>;
 
+enum class AccessIndexKind : std::uint8_t { plain = 0, primary = 1, relationship = 2 };
+
+// An index of the table definition. A relationship's index names no columns: Access finds them
+// in the relationship of the same name.
+struct AccessIndexFixture {
+  std::string name;  // ASCII
+  std::vector<std::string> columns;  // names of the table's columns, exactly as they are spelled
+  AccessIndexKind kind = AccessIndexKind::plain;
+  bool unique = false;  // a primary key is unique whatever this says
+};
+
 struct AccessTableFixture {
   std::string name;  // ASCII
   std::vector<AccessColumnFixture> columns;
   std::vector<std::vector<AccessValue>> rows;
+  std::vector<AccessIndexFixture> indexes = {};
+};
+
+// A row group of the system relationships table: `table` (`columns`) refers to
+// `referenced_table` (`referenced_columns`); names are written as given, letter case included.
+struct AccessRelationshipFixture {
+  std::string name;
+  std::string table;
+  std::vector<std::string> columns;
+  std::string referenced_table;
+  std::vector<std::string> referenced_columns;
+  std::uint32_t flags = 0;  // grbit: 0x02 not enforced, 0x100 cascading updates, 0x1000 deletes
+};
+
+// A table that lives in another database file, listed in this one's catalog.
+struct AccessLinkFixture {
+  std::string name;
+  std::string database;      // the other file's path
+  std::string foreign_name;  // the table's name there
 };
 
 // A whole Jet 4 (`version` 1) or ACE (2 and up) database: the system catalog MSysObjects, listing
-// itself and the tables, then each table with its usage map, data pages and long-value pages.
-// No indexes, properties or relationships. The rows of a table must fit on a few data pages.
-std::vector<std::uint8_t> AccessDatabase(std::uint8_t version, const std::vector<AccessTableFixture>& tables);
+// itself and the tables, then each table with its index definitions (no index pages), usage map,
+// data pages and long-value pages; with relationships, the system table MSysRelationships after
+// them, and the links after every table in the catalog. No properties. The rows of a table must
+// fit on a few data pages.
+std::vector<std::uint8_t> AccessDatabase(std::uint8_t version, const std::vector<AccessTableFixture>& tables,
+                                         const std::vector<AccessRelationshipFixture>& relationships = {},
+                                         const std::vector<AccessLinkFixture>& links = {});
 
 // Helpers for the stored forms.
 std::string AccessText(const std::string& ascii);  // UTF-16LE

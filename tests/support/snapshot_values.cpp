@@ -49,6 +49,7 @@ engine::MasterSnapshot MasterOf(const engine::TableSnapshot& table) {
   engine::MasterSnapshot master;
   master.path = table.path;
   for (const auto& field : table.fields) master.field_names.push_back(field.Name);
+  master.indexes = table.indexes;
   return master;
 }
 
