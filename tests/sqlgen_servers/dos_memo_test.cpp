@@ -2,10 +2,13 @@
 // fields are, and without the memo editor's soft returns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "shell/command_line.h"
 #include "tests/sqlgen/sql_fixtures.h"
 #include "tests/sqlgen_servers/sql_server.h"
 #include "tests/support/dbase_writer.h"
+#include "tests/support/row_dump.h"
 #include "tests/support/silent_notices.h"
 #include "tests/support/temp_directory.h"
 
@@ -54,6 +57,30 @@ TEST(DosMemo, ReadsBackOnPostgresqlAsTheDosUserSawIt) {
   EXPECT_EQ(server->ColumnBytes("CARS", "NAME", "NAME"), std::vector<std::string>{Hex("màquines")});
   EXPECT_EQ(server->ColumnBytes("CARS", "NOTES", "NAME"),
             std::vector<std::string>{Hex("Les màquines noves, sèries\r\nnext line")});
+}
+
+// A real Clipper table whose memo editor wrapped the lines of PASSAT's description.
+TEST(DosMemo, TheClipperSampleReadsBackOnPostgresqlAsTyped) {
+  const auto folder = RealWorldDirectory("dbase/dans-dbf-lib/clipper5");
+  if (folder.empty()) GTEST_SKIP() << "the real-world samples are not here";
+  const auto server = MakePostgresqlServer();
+  if (const std::string reason = server->Unavailable(); !reason.empty()) GTEST_SKIP() << reason;
+  TempDirectory work;
+  const auto tables = work.Path() / "tables.sql";
+  const auto data = work.Path() / "data.sql";
+  engine::Session session(work.Path() / "no-aliases.conf");
+  SilentNotices notices;
+  shell::Workspace workspace(session, notices, ShippedMapFile().parent_path());
+  shell::ApplyParameters(workspace, {"DBPATH=" + folder.string() + "/", "TARGET=PostgreSQL",
+                                     "PROCFILE=" + tables.string(), "DATAFILE=" + data.string()});
+  shell::RunUnattended(workspace);
+  ASSERT_EQ(server->RunScript(tables, work.Path()).status, 0);
+  ASSERT_EQ(server->RunMore(data).status, 0);
+  // Wrapped after "MODEL " and inside each run of letters.
+  const std::string typed = "THIS IS A DESCRIPTION OF PASSAT, YEAR MODEL 1997" + std::string(62, 'A') +
+                            std::string(62, 'B') + std::string(62, 'C') + "\r\n";
+  const auto descriptions = server->ColumnBytes("cars", "DESCR", "NAME");
+  EXPECT_NE(std::find(descriptions.begin(), descriptions.end(), Hex(typed)), descriptions.end());
 }
 
 }  // namespace
