@@ -494,7 +494,7 @@ void TMainFrm::FormShow() {
       ShowTables();
       ShowTexts();
     });
-    ran_unattended = shell::RunStartUp(m_workspace, m_parameters, true) == shell::StartUp::unattended_run;
+    ran_unattended = shell::RunStartUp(m_workspace, m_parameters, true) != shell::StartUp::window_use;
   });
   // The window is about to appear; it closes as soon as the event loop runs, which ends the program.
   if (ran_unattended) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);

@@ -16,6 +16,14 @@ constexpr std::size_t kMaxValueLength = 255;
 
 }  // namespace
 
+std::optional<sqlgen::BadValues> BadValuesNamed(const std::string& name) {
+  const std::string upper = UpperAscii(name);
+  if (upper == "SKIP") return sqlgen::BadValues::skip;
+  if (upper == "NULL") return sqlgen::BadValues::null;
+  if (upper == "STOP") return sqlgen::BadValues::stop;
+  return std::nullopt;
+}
+
 Parameter SplitParameter(std::string word) {
   if (!word.empty() && word.back() == ',') word.pop_back();
   const auto equals = word.find('=');
@@ -50,6 +58,16 @@ void ApplyParameters(Workspace& workspace, const std::vector<std::string>& param
       workspace.state.DataFileName = parameter.value;
     } else if (name == "TARGET" || name == "TARGETTYPE") {
       workspace.state.TargetType = parameter.value;
+    } else if (name == "BADVALUES") {
+      workspace.state.BadValuePolicy = BadValuesNamed(parameter.value);
+      if (!workspace.state.BadValuePolicy) {
+        throw EParameterError("Program parameter(" + std::to_string(i + 1) + ") " + parameters[i] +
+                              " names no bad-value policy: SKIP, NULL or STOP.");
+      }
+    } else if (name == "REJECTFILE") {
+      workspace.state.RejectFileName = parameter.value;
+    } else if (name == "SUMMARYFILE") {
+      workspace.state.SummaryFileName = parameter.value;
     } else if (name == "CODEPAGE") {
       const int code_page = engine::CodePageOfSetting(parameter.value);
       if (code_page == 0) {
@@ -101,15 +119,17 @@ void CheckTarget(Workspace& workspace) {
   }
 }
 
-void RunUnattended(Workspace& workspace, const sqlgen::DataProgress& progress) {
+bool RunUnattended(Workspace& workspace, const sqlgen::DataProgress& progress) {
   if (!workspace.state.DataFileName.empty() && workspace.state.TargetType == kParadoxTarget) {
     throw EParameterError("Program parameter DATAFILE=" + workspace.state.DataFileName +
                           " needs an SQL server as TARGET: the PARADOX target writes Pascal code and no data script.");
   }
   CheckTarget(workspace);
   const MainState& state = workspace.state;
-  for (const auto& [parameter, file] : {std::pair{"PROCFILE", state.ProcFileName}, std::pair{"DOCFILE", state.DocFileName},
-                                        std::pair{"DATAFILE", state.DataFileName}}) {
+  for (const auto& [parameter, file] :
+       {std::pair{"PROCFILE", state.ProcFileName}, std::pair{"DOCFILE", state.DocFileName},
+        std::pair{"DATAFILE", state.DataFileName}, std::pair{"REJECTFILE", state.RejectFileName},
+        std::pair{"SUMMARYFILE", state.SummaryFileName}}) {
     if (!file.empty() && workspace.IsSourceFile(file)) {
       throw EParameterError("Program parameter " + std::string(parameter) + "=" + file +
                             " names a file of the source database " + workspace.SourceDatabase() +
@@ -135,7 +155,15 @@ void RunUnattended(Workspace& workspace, const sqlgen::DataProgress& progress) {
   if (documentation_file && !text_documentation) documentation_file->Add(workspace.DocumentationIn(doc_format));
   if (code_file) code_file->Commit();
   if (documentation_file) documentation_file->Commit();
-  if (!state.DataFileName.empty()) workspace.SaveData(state.DataFileName, progress);
+  sqlgen::DataSummary summary;
+  if (!state.DataFileName.empty()) {
+    summary = workspace.SaveData(state.DataFileName, progress, nullptr, state.RejectFileName).summary;
+    std::string lines;
+    for (const auto& line : sqlgen::SummaryLines(summary)) lines += (lines.empty() ? "" : "\n") + line;
+    if (!lines.empty()) workspace.notices().ShowMessage(lines);
+  }
+  if (!state.SummaryFileName.empty()) WriteTextFile(state.SummaryFileName, sqlgen::SummaryJson(summary));
+  return !summary.AnySetAside();
 }
 
 StartUp RunStartUp(Workspace& workspace, const std::vector<std::string>& parameters, bool list_source,
@@ -145,8 +173,7 @@ StartUp RunStartUp(Workspace& workspace, const std::vector<std::string>& paramet
     if (list_source && !workspace.state.SourcePath.empty()) workspace.ListSourceTables();
     return StartUp::window_use;
   }
-  RunUnattended(workspace, progress);
-  return StartUp::unattended_run;
+  return RunUnattended(workspace, progress) ? StartUp::unattended_run : StartUp::unattended_run_set_aside;
 }
 
 std::string FailureText(const std::string& message) {

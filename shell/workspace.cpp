@@ -54,8 +54,11 @@ void Workspace::SetDbPath(const std::string& path) {
 }
 
 sqlgen::DataScriptCounts Workspace::SaveData(const std::filesystem::path& file, const sqlgen::DataProgress& progress,
-                                             Notices* notices) {
+                                             Notices* notices, const std::filesystem::path& reject_file) {
   RefuseSourceFile(file);
+  const sqlgen::BadValueOptions bad_values{state.BadValuePolicy,
+                                           reject_file.empty() ? sqlgen::RejectFileOf(file) : reject_file};
+  RefuseSourceFile(bad_values.reject_file);
   sqlgen::SqlMaps maps;
   sqlgen::SqlContext context{MapFile(), notices ? *notices : m_notices, maps};
   const auto snapshot = engine::ReadDatabaseSnapshot(m_session, SourceDatabase(), state.Tables.SelectedTables(),
@@ -64,7 +67,7 @@ sqlgen::DataScriptCounts Workspace::SaveData(const std::filesystem::path& file, 
   const auto open_records = [&](const engine::TableSnapshot& table) {
     return engine::OpenRecordReader(*database, table.name, engine::ttDefault);
   };
-  return sqlgen::WriteDataScript(snapshot, open_records, state.TargetType, context, file, progress);
+  return sqlgen::WriteDataScript(snapshot, open_records, state.TargetType, context, file, progress, bad_values);
 }
 
 std::string Workspace::SourceDatabase() const {

@@ -85,7 +85,7 @@ std::vector<std::string> SummaryLines(const DataSummary& summary) {
   return lines;
 }
 
-std::string SummaryJson(const DataSummary& summary) {
+LineList SummaryJson(const DataSummary& summary) {
   std::string json = "{\"set_aside\": ";
   json += summary.AnySetAside() ? "true" : "false";
   json += ", \"reject_file\": ";
@@ -113,7 +113,13 @@ std::string SummaryJson(const DataSummary& summary) {
     json += "}}";
   }
   json += summary.tables.empty() ? "]}" : "\n]}";
-  return json;
+  LineList lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = json.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(json.substr(start, end - start));
+  }
+  lines.push_back(json.substr(start));
+  return lines;
 }
 
 DataProblems::DataProblems(BadValues policy, std::string server, std::function<void(std::string_view)> rejects)

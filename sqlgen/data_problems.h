@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/line_list.h"
 #include "engine/record_reader.h"
 #include "sqlgen/sql_phrases.h"
 
@@ -57,8 +58,8 @@ struct DataSummary {
 // One line a table: "Table T: R rows read, W written, S set aside, N values written as NULL" and the
 // reasons counted.
 std::vector<std::string> SummaryLines(const DataSummary& summary);
-// The summary as JSON (the schema is in the README).
-std::string SummaryJson(const DataSummary& summary);
+// The summary as JSON (the schema is in the README), one table a line.
+LineList SummaryJson(const DataSummary& summary);
 
 // The values of a data script that do not go in as they were read, row by row: with `stop` they
 // are listed to stop the script at its end; otherwise each row or value set aside goes to the
