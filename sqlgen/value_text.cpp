@@ -216,18 +216,23 @@ bool ValueText::FormatNumber(const DataColumn& column, const engine::FieldValue&
 }
 
 bool ValueText::FormatDate(const DataColumn& column, const engine::FieldValue& value) {
-  const DateRange& range = m_settings.phrases.DataDateRange;
+  const tSQLStrings& phrases = m_settings.phrases;
+  const DateRange& range =
+      value.kind == Kind::timestamp ? phrases.DataTimestampRange.value_or(phrases.DataDateRange) : phrases.DataDateRange;
   if (DateKey(value.date) < DateKey(range.first) || DateKey(value.date) > DateKey(range.last)) {
     std::string date;
     AppendDate(date, value.date);
     Problem(column, value, ProblemKind::date_out_of_range, "the date " + date + " is outside the range the server holds");
     return false;
   }
-  AppendDate(m_raw, value.date);
+  const bool before_christ = range.before_christ && value.date.year < 1;
+  AppendDate(m_raw, before_christ ? engine::CivilDate{1 - value.date.year, value.date.month, value.date.day}
+                                  : value.date);
   if (value.kind == Kind::timestamp) {
     m_raw += ' ';
     AppendTime(m_raw, value.millisecond);
   }
+  if (before_christ) m_raw += " BC";
   return true;
 }
 
