@@ -49,7 +49,9 @@ void ReadRecord(engine::RecordReader& reader, const DataTable& table, std::vecto
     } catch (const engine::EDBEngineError& error) {
       if (!IsMissingFile(error, problems)) throw;
       values[index].kind = engine::FieldValue::Kind::null;
-      problems.MissingFile(table.columns[index].field.Name, error.what());
+      std::string reason = error.what();
+      std::replace(reason.begin(), reason.end(), '\n', ' ');
+      problems.MissingFile(table.columns[index].field.Name, reason);
     }
   }
 }
