@@ -19,6 +19,7 @@
 #include "app/headless_run.h"
 #include "shell/map_file_places.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/support/dbase_writer.h"
 
 namespace orvinel::testing {
 namespace {
@@ -337,6 +338,38 @@ TEST_F(MainWindowTest, SaveDataIsForAnSqlTargetAndAFailedWriteKeepsTheOldFile) {
 
   targets->setEditText("PARADOX");
   EXPECT_FALSE(Find<QPushButton>("SaveData_b")->isEnabled());
+}
+
+TEST_F(MainWindowTest, SaveDataSetsBadValuesAsideAsChosenAndShowsWhatEachTableCameTo) {
+  DbfTable stock;
+  stock.fields = {{"NAME", 'C', 6}, {"QTY", 'N', 5}};
+  stock.records = {{{"bolt", RightAligned("3", 5)}}, {{"nut", "*****"}}};
+  WriteFileBytes(m_data.Path() / "STOCK.DBF", DbfImage(stock));
+  Open();
+  ChooseFiles({Q(m_data.Path() / "STOCK.DBF")});
+  auto* targets = Find<QComboBox>("CBDBTypes");
+  targets->setCurrentIndex(targets->findText("SQLite"));
+  const struct {
+    int choice;  // of BadValues_cb
+    const char* rows_written;
+    const char* values_nulled;
+  } cases[] = {{0, "1", "0"}, {2, "2", "1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.choice);
+    Find<QComboBox>("BadValues_cb")->setCurrentIndex(c.choice);
+    const fs::path file = m_output.Path() / "data.sql";
+    dialogs.save_answers.push_back(Q(file));
+    dialogs.tables.clear();
+    ClickButton("SaveData_b");
+    ASSERT_TRUE(dialogs.Errors().empty()) << dialogs.Errors()[0].toStdString();
+    ASSERT_EQ(dialogs.tables.size(), 1u);
+    const auto& shown = dialogs.tables[0];
+    ASSERT_EQ(shown.rows.size(), 1u);
+    EXPECT_EQ(shown.rows[0], (QStringList{"STOCK.DBF", "2", c.rows_written, c.choice == 0 ? "1" : "0", c.values_nulled,
+                                          "unreadable value 1"}));
+    EXPECT_EQ(shown.text, "Rows and values set aside are in " + Q(m_output.Path() / "data.rejects.tsv") + ".");
+    EXPECT_TRUE(fs::exists(m_output.Path() / "data.rejects.tsv"));
+  }
 }
 
 TEST_F(MainWindowTest, ProcessListReadsTheChosenFolderAfterASaveDialogMovedAway) {
