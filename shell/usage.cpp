@@ -39,6 +39,12 @@ std::string UsageText(const std::string& startup_directory) {
          "  CODEPAGE=PAGE                    the code page of every table's text where the headers\n"
          "                                   name none or the wrong one: 850, 1252, 65001 (UTF-8) or a\n"
          "                                   language driver name such as DB437US0\n"
+         "  BADVALUES=POLICY                 a value the server cannot hold or nobody can read: SKIP\n"
+         "                                   sets its row aside, NULL writes NULL, STOP writes nothing\n"
+         "                                   (default: the server section's DataInvalid, else SKIP)\n"
+         "  REJECTFILE=FILE                  the rows and values set aside (default: beside the data\n"
+         "                                   script, FILE.rejects.tsv for FILE.sql)\n"
+         "  SUMMARYFILE=FILE                 the data script's summary per table, as JSON\n"
          "\n"
          "Exit status:\n"
          "  0  the output files were written (warnings, such as a missing production index, go to\n"
@@ -47,6 +53,8 @@ std::string UsageText(const std::string& startup_directory) {
          "     section for TARGET, a file that cannot be written; the message says which\n"
          "  2  the command line cannot be used: a parameter that names nothing, or, without a\n"
          "     display, no source or no output file\n"
+         "  3  the output files were written, and some rows or values were set aside (see the\n"
+         "     summary on standard error and the reject file)\n"
          "\n"
          "The map file \"SQL Maps.txt\" is taken from the first of these folders that holds one:\n" +
          places +
