@@ -577,5 +577,37 @@ TEST_F(MainWindowTest, AStartUpFailureReadsTheSameInTheWindowAndOnTheCommandLine
   }
 }
 
+// The exit status of an unattended data script: 0 when every row went in, 3 when some were set
+// aside, 1 when STOP refuses them, 2 for a policy that names nothing.
+TEST_F(MainWindowTest, TheExitStatusSaysWhetherEveryRowWentIn) {
+  DbfTable good;
+  good.fields = {{"QTY", 'N', 5}};
+  good.records = {{{RightAligned("3", 5)}}};
+  const fs::path clean = m_data.Path() / "clean";
+  fs::create_directory(clean);
+  WriteFileBytes(clean / "GOOD.DBF", DbfImage(good));
+  DbfTable overflow = good;
+  overflow.records.push_back({{"*****"}});
+  WriteFileBytes(m_data.Path() / "STOCK.DBF", DbfImage(overflow));
+  const struct {
+    fs::path source;
+    const char* policy;
+    int status;
+  } cases[] = {{clean, "BADVALUES=SKIP", 0}, {m_data.Path(), "BADVALUES=SKIP", 3}, {m_data.Path(), "BADVALUES=NULL", 3},
+               {m_data.Path(), "BADVALUES=STOP", 1}, {m_data.Path(), "BADVALUES=MAYBE", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source.string() + " " + c.policy);
+    std::vector<std::string> words{"orvinel", "DBPATH=" + c.source.string() + "/", "TARGET=SQLite",
+                                   "DATAFILE=" + (m_output.Path() / "data.sql").string(), c.policy};
+    std::vector<char*> argv;
+    for (auto& word : words) argv.push_back(word.data());
+    std::ostringstream printed;
+    std::streambuf* const saved = std::cerr.rdbuf(printed.rdbuf());
+    const int status = app::RunHeadless(static_cast<int>(argv.size()), argv.data());
+    std::cerr.rdbuf(saved);
+    EXPECT_EQ(status, c.status) << printed.str();
+  }
+}
+
 }  // namespace
 }  // namespace orvinel::testing
