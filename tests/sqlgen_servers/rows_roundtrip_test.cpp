@@ -410,12 +410,14 @@ TableOutcome CompareTable(SqlServer& server, const engine::DbiDatabase& database
   SourceRows kept = source;
   kept.rows.clear();
   kept.migrated.clear();
+  std::set<std::uint64_t> must_records;
   for (std::size_t row = 0; row < source.rows.size(); ++row) {
     const auto rejected = set_aside.find(source.records[row]);
     bool must = false;
     for (std::size_t field = 0; field < source.fields.size(); ++field) {
       must = must || MustBeSetAside(server, source.fields[field], source.rows[row][field]);
     }
+    if (must) must_records.insert(source.records[row]);
     if (rejected == set_aside.end()) {
       EXPECT_FALSE(must) << table << ", record " << source.records[row] << " was not set aside";
       kept.rows.push_back(source.rows[row]);
@@ -427,6 +429,10 @@ TableOutcome CompareTable(SqlServer& server, const engine::DbiDatabase& database
       expected += (field > 0 ? "\t" : "") + test::CanonicalValue(source.rows[row][field]);
     }
     EXPECT_EQ(RejectedValues(rejected->second), expected) << table << ", record " << source.records[row];
+  }
+  // Where the rows that must be set aside are known (undecodable values, NUL in text), they are all.
+  for (const auto& [record, line] : set_aside) {
+    EXPECT_TRUE(must_records.empty() || must_records.count(record)) << table << ": set aside too: " << line;
   }
   const test::RowDump migrated_dump = test::DumpValueRows(source.fields, kept.migrated, memos_as_bytes);
   std::vector<ReadColumn> columns;
