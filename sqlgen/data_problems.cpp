@@ -44,6 +44,11 @@ std::string Joined(const std::vector<std::string>& parts, std::string_view separ
   return text;
 }
 
+// "1 row", "2 rows".
+std::string Counted(std::uint64_t count, const std::string& noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 }  // namespace
 
 BadValues SectionBadValues(const tSQLStrings& phrases) {
@@ -73,9 +78,9 @@ bool DataSummary::AnySetAside() const {
 std::vector<std::string> SummaryLines(const DataSummary& summary) {
   std::vector<std::string> lines;
   for (const auto& table : summary.tables) {
-    std::string line = "Table " + table.table + ": " + std::to_string(table.rows_read) + " rows read, " +
+    std::string line = "Table " + table.table + ": " + Counted(table.rows_read, "row") + " read, " +
                        std::to_string(table.rows_written) + " written, " + std::to_string(table.rows_set_aside) +
-                       " set aside, " + std::to_string(table.values_nulled) + " values written as NULL";
+                       " set aside, " + Counted(table.values_nulled, "value") + " written as NULL";
     std::vector<std::string> reasons;
     for (const auto& [reason, count] : table.reasons) reasons.push_back(reason + " " + std::to_string(count));
     if (!reasons.empty()) line += " (" + Joined(reasons, ", ") + ")";

@@ -335,7 +335,7 @@ TEST_F(CommandLineTest, BadValuesAreSetAsideAndTheRunSaysSo) {
   };
   const Case cases[] = {
       {nullptr, "('bolt', '3', NULL)",
-       "Table stock.dbf: 2 rows read, 1 written, 1 set aside, 1 values written as NULL (memo or blob file missing 1, "
+       "Table stock.dbf: 2 rows read, 1 written, 1 set aside, 1 value written as NULL (memo or blob file missing 1, "
        "unreadable value 1)"},
       {"BADVALUES=null", "('bolt', '3', NULL),\r\n  ('nut', NULL, NULL)",
        "Table stock.dbf: 2 rows read, 2 written, 0 set aside, 2 values written as NULL (memo or blob file missing 1, "
