@@ -177,12 +177,15 @@ DataScriptCounts WriteDataScript(const engine::DatabaseSnapshot& snapshot, const
   DataScriptCounts counts;
   const std::filesystem::path reject_file = bad_values.reject_file.empty() ? RejectFileOf(file) : bad_values.reject_file;
   AtomicFileWriter output(file);
-  // Opened at once: a reject file that cannot be written fails the run before any row is read.
+  // Opened with the first row set aside: a data script written into a pipe needs no reject file
+  // beside it until then.
   std::optional<AtomicFileWriter> rejects;
-  if (bad_values.policy != BadValues::stop) rejects.emplace(reject_file);
   DataScriptWriter writer(
       maps, entry_count, target, [&](std::string_view bytes) { output.Write(bytes); }, bad_values.policy,
-      [&](std::string_view line) { rejects->Write(line); });
+      [&](std::string_view line) {
+        if (!rejects) rejects.emplace(reject_file);
+        rejects->Write(line);
+      });
   writer.Begin();
   for (const auto& name : TablesInScriptOrder(snapshot)) {
     const auto& table = *std::find_if(snapshot.tables.begin(), snapshot.tables.end(),
