@@ -12,9 +12,11 @@
 namespace orvinel::app {
 namespace {
 
-// Exit statuses: 0 done, 1 the run failed, 2 the command line cannot be used.
+// Exit statuses: 0 done, 1 the run failed, 2 the command line cannot be used, 3 done with rows or
+// values set aside.
 constexpr int kRunFailed = 1;
 constexpr int kUsageError = 2;
+constexpr int kSetAside = 3;
 
 class StandardErrorNotices final : public Notices {
  public:
@@ -39,8 +41,9 @@ int RunHeadless(int argc, char* argv[]) {
         return true;
       };
     }
-    if (shell::RunStartUp(workspace, shell::ProgramParameters(argc, argv), false, progress) ==
-        shell::StartUp::window_use) {
+    const shell::StartUp start_up = shell::RunStartUp(workspace, shell::ProgramParameters(argc, argv), false, progress);
+    if (start_up == shell::StartUp::unattended_run_set_aside) return kSetAside;
+    if (start_up == shell::StartUp::window_use) {
       std::cerr << "Orvinel: nothing to do without a window. Give a source (DBPATH= or ALIAS=) and an output file "
                    "(DOCFILE=, PROCFILE= or DATAFILE=); orvinel --help tells more.\n";
       return kUsageError;

@@ -50,6 +50,10 @@ constexpr int kWindowHeight = 455;
 constexpr int kMinimumWidth = 545;
 constexpr int kMinimumHeight = 300;
 
+// The choices of the bad-value box: the section's own rule, then sqlgen::BadValues in its order.
+constexpr const char* kBadValueItems[] = {"Bad values: as the server's section says", "Bad values: set the row aside",
+                                          "Bad values: write NULL", "Bad values: stop the data script"};
+
 QFont SansSerifFont(int pixels) {
   QFont font;
   font.setFamilies({"MS Sans Serif", "Microsoft Sans Serif", "Arial", "Liberation Sans", "DejaVu Sans"});
@@ -365,6 +369,9 @@ QWidget* TMainFrm::CreateGeneratePage() {
   connect(SaveDbDoc_b, &QPushButton::clicked, this, &TMainFrm::SaveDbDoc_bClick);
   // Which tables Process List reads: clicking a table to look at it also selects it.
   SelectedTables_l = Place(new QLabel(Panel7), "SelectedTables_l", {296, 12, 241, 17});
+  BadValues_cb = Place(new QComboBox(Panel7), "BadValues_cb", {296, 30, 241, 21});
+  BadValues_cb->setToolTip("What Save Data does with a value the server cannot hold or nobody can read");
+  for (const char* item : kBadValueItems) BadValues_cb->addItem(item);
   SaveData_b = Place(new QPushButton("Save Data", Panel7), "SaveData_b", {544, 52, 81, 25});
   SaveData_b->setEnabled(false);
   connect(SaveData_b, &QPushButton::clicked, this, &TMainFrm::SaveData_bClick);
@@ -494,7 +501,7 @@ void TMainFrm::FormShow() {
       ShowTables();
       ShowTexts();
     });
-    ran_unattended = shell::RunStartUp(m_workspace, m_parameters, true) == shell::StartUp::unattended_run;
+    ran_unattended = shell::RunStartUp(m_workspace, m_parameters, true) != shell::StartUp::window_use;
   });
   // The window is about to appear; it closes as soon as the event loop runs, which ends the program.
   if (ran_unattended) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
@@ -668,11 +675,26 @@ void TMainFrm::SaveData_bClick() {
   RunHandler([&] {
     ReadSettings();
     try {
-      SaveDataWithProgress(this, m_workspace, ToPath(*file));
+      ShowDataSummary(SaveDataWithProgress(this, m_workspace, ToPath(*file)).summary);
     } catch (const sqlgen::EDataCancelled&) {
       // The user's own choice: nothing was written and nothing more to say.
     }
   });
+}
+
+void TMainFrm::ShowDataSummary(const sqlgen::DataSummary& summary) {
+  std::vector<QStringList> rows;
+  for (const auto& table : summary.tables) {
+    QStringList reasons;
+    for (const auto& [reason, count] : table.reasons) reasons << QString("%1 %2").arg(ToQString(reason)).arg(count);
+    rows.push_back({ToQString(table.table), QString::number(table.rows_read), QString::number(table.rows_written),
+                    QString::number(table.rows_set_aside), QString::number(table.values_nulled), reasons.join(", ")});
+  }
+  const QString text = summary.reject_file.empty()
+                           ? QString("Every row went in.")
+                           : QString("Rows and values set aside are in %1.").arg(ToQString(summary.reject_file));
+  m_dialogs.ShowTable(this, "Save Data",
+                      {"Table", "Rows read", "Written", "Set aside", "Values as NULL", "Reasons"}, rows, text);
 }
 
 void TMainFrm::EnterFolderOf(const QString& file) {
@@ -687,6 +709,9 @@ void TMainFrm::ReadSettings() {
   state.DLLName = ToUtf8(DLLName_e->text());
   state.ProcName = ToUtf8(ProcName_e->text());
   state.CodeCreateType = CodeCreateType->isChecked();
+  state.BadValuePolicy = BadValues_cb->currentIndex() <= 0
+                             ? std::nullopt
+                             : std::optional(static_cast<sqlgen::BadValues>(BadValues_cb->currentIndex() - 1));
   state.Tables.selected.assign(state.Tables.items.size(), false);
   for (int row = 0; row < TblsList_lb->count() && static_cast<std::size_t>(row) < state.Tables.items.size(); ++row) {
     state.Tables.selected[static_cast<std::size_t>(row)] = TblsList_lb->item(row)->isSelected();
@@ -716,6 +741,7 @@ void TMainFrm::ShowSettings() {
   DLLName_e->setText(ToQString(state.DLLName));
   ProcName_e->setText(ToQString(state.ProcName));
   CodeCreateType->setChecked(state.CodeCreateType);
+  BadValues_cb->setCurrentIndex(state.BadValuePolicy ? static_cast<int>(*state.BadValuePolicy) + 1 : 0);
 }
 
 void TMainFrm::ShowTables() {

@@ -69,6 +69,8 @@ class TMainFrm final : public QWidget {
   void SaveCode_bClick();
   void SaveDbDoc_bClick();
   void SaveData_bClick();
+  // The summary dialog after Save Data: one row a table.
+  void ShowDataSummary(const sqlgen::DataSummary& summary);
   void Diagram_vTableClick(const QString& table_name);
 
  protected:
@@ -162,6 +164,7 @@ class TMainFrm final : public QWidget {
   QPushButton* SaveDbDoc_b = nullptr;
   QLabel* SelectedTables_l = nullptr;
   QPushButton* SaveData_b = nullptr;  // enabled for an SQL target
+  QComboBox* BadValues_cb = nullptr;  // the server section's rule, then the policies in BadValues order
   QTabWidget* PageControl1 = nullptr;
   QWidget* CreationCode_ts = nullptr;
   QPlainTextEdit* DBCode_m = nullptr;

@@ -34,7 +34,8 @@ constexpr int kProgressSteps = 1000;
 
 }  // namespace
 
-void SaveDataWithProgress(QWidget* parent, shell::Workspace& workspace, const std::filesystem::path& file) {
+sqlgen::DataScriptCounts SaveDataWithProgress(QWidget* parent, shell::Workspace& workspace,
+                                              const std::filesystem::path& file) {
   QProgressDialog dialog(parent);
   dialog.setObjectName("SaveDataProgress");
   dialog.setWindowTitle("Save Data");
@@ -51,10 +52,11 @@ void SaveDataWithProgress(QWidget* parent, shell::Workspace& workspace, const st
   QObject::connect(&dialog, &QProgressDialog::canceled, [&] { cancelled = true; });
   HeldNotices notices;
   std::exception_ptr failure;
+  sqlgen::DataScriptCounts counts;
   QEventLoop loop;
   std::thread worker([&] {
     try {
-      workspace.SaveData(
+      counts = workspace.SaveData(
           file,
           [&](const std::string& table, std::uint64_t done, std::uint64_t total) {
             const QString label = QString("Table %1: %2 of %3 rows")
@@ -83,6 +85,7 @@ void SaveDataWithProgress(QWidget* parent, shell::Workspace& workspace, const st
   dialog.close();
   notices.ShowTo(workspace.notices());
   if (failure) std::rethrow_exception(failure);
+  return counts;
 }
 
 }  // namespace orvinel::app

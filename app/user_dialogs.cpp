@@ -2,9 +2,14 @@
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QDialog>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
 
 namespace orvinel::app {
 namespace {
@@ -77,6 +82,35 @@ void QtUserDialogs::ShowErrorMessage(QWidget* parent, const QString& text) {
 
 void QtUserDialogs::ShowException(QWidget* parent, const QString& text) {
   ShowBox(parent, QMessageBox::Critical, text);
+}
+
+void QtUserDialogs::ShowTable(QWidget* parent, const QString& title, const QStringList& headings,
+                              const std::vector<QStringList>& rows, const QString& text) {
+  QDialog dialog(parent);
+  dialog.setWindowTitle(title);
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* table = new QTableWidget(static_cast<int>(rows.size()), static_cast<int>(headings.size()), &dialog);
+  table->setObjectName("SummaryTable");
+  table->setHorizontalHeaderLabels(headings);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->verticalHeader()->hide();
+  for (int row = 0; row < table->rowCount(); ++row) {
+    for (int column = 0; column < table->columnCount() && column < rows[static_cast<std::size_t>(row)].size(); ++column) {
+      table->setItem(row, column, new QTableWidgetItem(rows[static_cast<std::size_t>(row)][column]));
+    }
+  }
+  table->resizeColumnsToContents();
+  table->horizontalHeader()->setStretchLastSection(true);
+  layout->addWidget(table);
+  auto* label = new QLabel(text, &dialog);
+  label->setWordWrap(true);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(label);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  layout->addWidget(buttons);
+  dialog.resize(640, 320);
+  dialog.exec();
 }
 
 }  // namespace orvinel::app

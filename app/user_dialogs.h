@@ -40,6 +40,9 @@ class UserDialogs {
   virtual void ShowErrorMessage(QWidget* parent, const QString& text) = 0;
   // The error box of a command that failed.
   virtual void ShowException(QWidget* parent, const QString& text) = 0;
+  // A table of rows under its column headings, with a text below it.
+  virtual void ShowTable(QWidget* parent, const QString& title, const QStringList& headings,
+                         const std::vector<QStringList>& rows, const QString& text) = 0;
 };
 
 // The real dialogs and message boxes, titled with the application's title.
@@ -50,6 +53,8 @@ class QtUserDialogs final : public UserDialogs {
   void ShowMessage(QWidget* parent, const QString& text) override;
   void ShowErrorMessage(QWidget* parent, const QString& text) override;
   void ShowException(QWidget* parent, const QString& text) override;
+  void ShowTable(QWidget* parent, const QString& title, const QStringList& headings,
+                 const std::vector<QStringList>& rows, const QString& text) override;
 };
 
 }  // namespace orvinel::app

@@ -9,7 +9,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libgtest-dev libssl-dev
+  libgtest-dev
   mdbtools-dev
   qt6-base-dev qt6-svg-dev
   libgraphviz-dev cmark-gfm chromium  # the relationship diagram's layout; the documentation's checks

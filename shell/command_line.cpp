@@ -25,9 +25,20 @@ constexpr ParameterName kParameters[] = {
     {ParameterKind::target, "TARGET", "TARGETTYPE"},
     {ParameterKind::data_file, "DATAFILE", "DATA"},
     {ParameterKind::code_page, "CODEPAGE", ""},
+    {ParameterKind::bad_values, "BADVALUES", ""},
+    {ParameterKind::reject_file, "REJECTFILE", ""},
+    {ParameterKind::summary_file, "SUMMARYFILE", ""},
 };
 
 }  // namespace
+
+std::optional<sqlgen::BadValues> BadValuesNamed(const std::string& name) {
+  const std::string upper = UpperAscii(name);
+  if (upper == "SKIP") return sqlgen::BadValues::skip;
+  if (upper == "NULL") return sqlgen::BadValues::null;
+  if (upper == "STOP") return sqlgen::BadValues::stop;
+  return std::nullopt;
+}
 
 Parameter SplitParameter(std::string word) {
   if (!word.empty() && word.back() == ',') word.pop_back();
@@ -77,6 +88,15 @@ void ApplyParameters(Workspace& workspace, const std::vector<std::string>& param
                                 " names no documentation format: TEXT, MARKDOWN or HTML.");
         }
         break;
+      case ParameterKind::bad_values:
+        workspace.state.BadValuePolicy = BadValuesNamed(parameter.value);
+        if (!workspace.state.BadValuePolicy) {
+          throw EParameterError("Program parameter(" + std::to_string(i + 1) + ") " + parameters[i] +
+                                " names no bad-value policy: SKIP, NULL or STOP.");
+        }
+        break;
+      case ParameterKind::reject_file: workspace.state.RejectFileName = parameter.value; break;
+      case ParameterKind::summary_file: workspace.state.SummaryFileName = parameter.value; break;
       case ParameterKind::code_page: {
         const int code_page = engine::CodePageOfSetting(parameter.value);
         if (code_page == 0) {
@@ -121,15 +141,17 @@ void CheckTarget(Workspace& workspace) {
   }
 }
 
-void RunUnattended(Workspace& workspace, const sqlgen::DataProgress& progress) {
+bool RunUnattended(Workspace& workspace, const sqlgen::DataProgress& progress) {
   if (!workspace.state.DataFileName.empty() && workspace.state.TargetType == kParadoxTarget) {
     throw EParameterError("Program parameter DATAFILE=" + workspace.state.DataFileName +
                           " needs an SQL server as TARGET: the PARADOX target writes Pascal code and no data script.");
   }
   CheckTarget(workspace);
   const MainState& state = workspace.state;
-  for (const auto& [parameter, file] : {std::pair{"PROCFILE", state.ProcFileName}, std::pair{"DOCFILE", state.DocFileName},
-                                        std::pair{"DATAFILE", state.DataFileName}}) {
+  for (const auto& [parameter, file] :
+       {std::pair{"PROCFILE", state.ProcFileName}, std::pair{"DOCFILE", state.DocFileName},
+        std::pair{"DATAFILE", state.DataFileName}, std::pair{"REJECTFILE", state.RejectFileName},
+        std::pair{"SUMMARYFILE", state.SummaryFileName}}) {
     if (!file.empty() && workspace.IsSourceFile(file)) {
       throw EParameterError("Program parameter " + std::string(parameter) + "=" + file +
                             " names a file of the source database " + workspace.SourceDatabase() +
@@ -158,8 +180,18 @@ void RunUnattended(Workspace& workspace, const sqlgen::DataProgress& progress) {
                       text_documentation ? &*documentation_text : nullptr);
   }
   if (documentation_text && !text_documentation) documentation_text->Add(workspace.DocumentationIn(doc_format));
-  if (data_file) workspace.SaveData(*data_file, progress);
+  sqlgen::DataSummary summary;
+  if (data_file) summary = workspace.SaveData(outputs, *data_file, progress, nullptr, state.RejectFileName).summary;
+  if (!state.SummaryFileName.empty()) TextFileSink(outputs.Add(state.SummaryFileName)).Add(sqlgen::SummaryJson(summary));
   outputs.Commit();
+  if (data_file) {
+    sqlgen::RemoveStaleRejectFile(summary, state.RejectFileName.empty() ? sqlgen::RejectFileOf(state.DataFileName)
+                                                                        : std::filesystem::path(state.RejectFileName));
+  }
+  std::string lines;
+  for (const auto& line : sqlgen::SummaryLines(summary)) lines += (lines.empty() ? "" : "\n") + line;
+  if (!lines.empty()) workspace.notices().ShowMessage(lines);
+  return !summary.AnySetAside();
 }
 
 StartUp RunStartUp(Workspace& workspace, const std::vector<std::string>& parameters, bool list_source,
@@ -169,8 +201,7 @@ StartUp RunStartUp(Workspace& workspace, const std::vector<std::string>& paramet
     if (list_source && !workspace.state.SourcePath.empty()) workspace.ListSourceTables();
     return StartUp::window_use;
   }
-  RunUnattended(workspace, progress);
-  return StartUp::unattended_run;
+  return RunUnattended(workspace, progress) ? StartUp::unattended_run : StartUp::unattended_run_set_aside;
 }
 
 std::string FailureText(const std::string& message) {

@@ -42,7 +42,10 @@ enum class ParameterKind {
   unit_name,
   target,
   data_file,
-  code_page
+  code_page,
+  bad_values,
+  reject_file,
+  summary_file
 };
 
 // A parameter the command line accepts: its name and the other name it answers to (empty for none).
@@ -57,6 +60,9 @@ std::span<const ParameterName> AcceptedParameters();
 
 // The parameter an upper-cased name stands for, nothing when it names none.
 std::optional<ParameterKind> ParameterNamed(std::string_view name);
+
+// The bad-value policy a BADVALUES value names (SKIP, NULL, STOP in any letter case), if any.
+std::optional<sqlgen::BadValues> BadValuesNamed(const std::string& name);
 
 // The parameters as the platform hands them over: the program's own name left out, empty words dropped.
 std::vector<std::string> ProgramParameters(int argc, const char* const argv[]);
@@ -76,13 +82,15 @@ void CheckTarget(Workspace& workspace);
 
 // The unattended run: checks the target, lists the source's tables, runs Process List and writes
 // the output files (the documentation in DOCFORMAT, else as DOCFILE's extension says), then the
-// data script (progress goes to `progress`); the files replace their targets together at the end
-// (see OutputSet). No target is replaced when any step fails; a data file with the PARADOX target
-// raises EParameterError first.
-void RunUnattended(Workspace& workspace, const sqlgen::DataProgress& progress = {});
+// data script (progress goes to `progress`) and its reject file, and with SUMMARYFILE the summary
+// as JSON; the files replace their targets together at the end (see OutputSet), then one summary
+// line a table is told as a notice. No target is replaced when any step fails; a data file with the
+// PARADOX target raises EParameterError first. Returns false when rows or values were set aside.
+bool RunUnattended(Workspace& workspace, const sqlgen::DataProgress& progress = {});
 
-// What the program's start did with its parameters.
-enum class StartUp { unattended_run, window_use };
+// What the program's start did with its parameters: an unattended run (everything went in, or
+// some rows or values were set aside), or nothing yet for the window.
+enum class StartUp { unattended_run, unattended_run_set_aside, window_use };
 
 // The program's start, for the window and the command line alike: applies the parameters and, when
 // they ask for it, runs unattended. Otherwise the parameters are left for the window to use; with

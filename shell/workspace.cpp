@@ -55,16 +55,21 @@ void Workspace::SetDbPath(const std::string& path) {
 }
 
 sqlgen::DataScriptCounts Workspace::SaveData(const std::filesystem::path& file, const sqlgen::DataProgress& progress,
-                                             Notices* notices) {
-  OutputFile output(file);
-  sqlgen::DataScriptCounts counts = SaveData(output, progress, notices);
-  output.Commit();
+                                             Notices* notices, const std::filesystem::path& reject_file) {
+  OutputSet outputs;
+  sqlgen::DataScriptCounts counts = SaveData(outputs, outputs.Add(file), progress, notices, reject_file);
+  outputs.Commit();
+  sqlgen::RemoveStaleRejectFile(counts.summary, reject_file.empty() ? sqlgen::RejectFileOf(file) : reject_file);
   return counts;
 }
 
-sqlgen::DataScriptCounts Workspace::SaveData(OutputFile& output, const sqlgen::DataProgress& progress,
-                                             Notices* notices) {
+sqlgen::DataScriptCounts Workspace::SaveData(OutputSet& outputs, OutputFile& output,
+                                             const sqlgen::DataProgress& progress, Notices* notices,
+                                             const std::filesystem::path& reject_file) {
   RefuseSourceFile(output.Path());
+  const sqlgen::BadValueOptions bad_values{state.BadValuePolicy,
+                                           reject_file.empty() ? sqlgen::RejectFileOf(output.Path()) : reject_file};
+  RefuseSourceFile(bad_values.reject_file);
   sqlgen::SqlMaps maps;
   sqlgen::SqlContext context{MapFile(), notices ? *notices : m_notices, maps};
   const auto snapshot = engine::ReadDatabaseSnapshot(m_session, SourceDatabase(), state.Tables.SelectedTables(),
@@ -73,7 +78,8 @@ sqlgen::DataScriptCounts Workspace::SaveData(OutputFile& output, const sqlgen::D
   const auto open_records = [&](const engine::TableSnapshot& table) {
     return engine::OpenRecordReader(*database, table.name, engine::ttDefault);
   };
-  return sqlgen::WriteDataScript(snapshot, open_records, state.TargetType, context, output, progress);
+  return sqlgen::WriteDataScript(snapshot, open_records, state.TargetType, context, outputs, output, progress,
+                                 bad_values);
 }
 
 std::string Workspace::SourceDatabase() const {

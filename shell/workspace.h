@@ -34,6 +34,9 @@ struct MainState {
   std::string DocFileName;   // documentation file of an unattended run
   std::string DataFileName;  // data script of an unattended run
   std::optional<report::DocFormat> DocFormat;  // DOCFORMAT of an unattended run; unset: DOCFILE's extension decides
+  std::optional<sqlgen::BadValues> BadValuePolicy;  // BADVALUES or the window's choice; unset: the section's
+  std::string RejectFileName;   // reject file of an unattended run; empty: beside the data script
+  std::string SummaryFileName;  // summary (JSON) of an unattended run
   std::string AliasText;     // what the alias box shows
   TablesList Tables;         // the Tables List
   LineList BuildTablesText;
@@ -119,13 +122,16 @@ class Workspace {
   std::filesystem::path MapFile();
   // Whether the map file exists; when not, shows the notice naming the places looked in.
   bool HasMapFile();
-  // Writes the data script of the selected tables (all when none is selected) for the SQL target.
-  // Its notices go to `notices` when given (a worker thread must not show them itself).
+  // Writes the data script of the selected tables (all when none is selected) for the SQL target,
+  // bad values as BadValuePolicy says, the rows and values set aside to `reject_file` (empty:
+  // beside the data script). Its notices go to `notices` when given (a worker thread must not show
+  // them itself).
   sqlgen::DataScriptCounts SaveData(const std::filesystem::path& file, const sqlgen::DataProgress& progress = {},
-                                    Notices* notices = nullptr);
-  // The same into `output`, which the caller commits with the other outputs of its run.
-  sqlgen::DataScriptCounts SaveData(OutputFile& output, const sqlgen::DataProgress& progress = {},
-                                    Notices* notices = nullptr);
+                                    Notices* notices = nullptr, const std::filesystem::path& reject_file = {});
+  // The same into `output`, one of the run's `outputs`, which the caller commits; the reject file,
+  // when rows are set aside, joins them.
+  sqlgen::DataScriptCounts SaveData(OutputSet& outputs, OutputFile& output, const sqlgen::DataProgress& progress = {},
+                                    Notices* notices = nullptr, const std::filesystem::path& reject_file = {});
 
   // The database the commands read: the alias, or the chosen directory.
   std::string SourceDatabase() const;

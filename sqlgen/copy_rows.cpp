@@ -4,12 +4,13 @@
 
 namespace orvinel::sqlgen {
 
-void CopyRows::Add(std::uint64_t record, const std::vector<engine::FieldValue>& values) {
+bool CopyRows::Add(std::uint64_t record, const std::vector<engine::FieldValue>& values) {
   std::string& out = m_output.Text();
+  const std::size_t row_start = out.size();
   for (std::size_t index = 0; index < m_table.columns.size(); ++index) {
     if (index > 0) out += '\t';
     const DataColumn& column = m_table.columns[index];
-    if (!m_value_text.Read(record, column, values[index])) {
+    if (!m_value_text.Read(column, values[index])) {
       out += "\\N";
       continue;
     }
@@ -23,8 +24,13 @@ void CopyRows::Add(std::uint64_t record, const std::vector<engine::FieldValue>& 
     }
     if (!format.suffix.empty()) out += format.suffix;
   }
+  if (m_value_text.Problems().RowHasProblems() && !m_value_text.Problems().FinishRow(record, values)) {
+    out.resize(row_start);
+    return false;
+  }
   out += kLineEnd;
   m_output.FlushWhenFull();
+  return true;
 }
 
 }  // namespace orvinel::sqlgen

@@ -18,7 +18,8 @@ class CopyRows {
       : m_output(output), m_value_text(value_text), m_table(table) {}
 
   void Start() { m_output.Line(m_table.statement_start); }
-  void Add(std::uint64_t record, const std::vector<engine::FieldValue>& values);
+  // Returns whether the row was written (see DataProblems::FinishRow).
+  bool Add(std::uint64_t record, const std::vector<engine::FieldValue>& values);
   void Finish() { m_output.Line("\\."); }
 
  private:

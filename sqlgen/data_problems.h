@@ -2,9 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "common/line_list.h"
+#include "engine/record_reader.h"
 #include "sqlgen/sql_phrases.h"
 
 namespace orvinel::sqlgen {
@@ -12,25 +17,98 @@ namespace orvinel::sqlgen {
 // How many values a message lists; the rest are counted.
 constexpr std::size_t kMaxReportedProblems = 20;
 
-// The values of a data script that the server cannot hold: listed as written NULL where the
-// section's DataInvalid says so, otherwise kept to stop the script at its end.
+// What becomes of a value the server cannot hold or the reader cannot read: its row is set aside
+// (skip), the value is written as NULL (null), or the data script is not written at all (stop).
+enum class BadValues : std::uint8_t { skip, null, stop };
+
+// The policy a section takes when the user names none: DataInvalid~NULL writes NULL, else rows are
+// set aside.
+BadValues SectionBadValues(const tSQLStrings& phrases);
+
+// Why a value was set aside, as the summary counts them.
+enum class ProblemKind : std::uint8_t {
+  text_too_long,
+  date_out_of_range,
+  too_many_digits,
+  nul_in_text,
+  not_finite,
+  unreadable,
+  missing_file,
+};
+std::string_view ProblemKindName(ProblemKind kind);
+
+// What one table's rows came to.
+struct TableSummary {
+  std::string table;
+  std::uint64_t rows_read = 0;
+  std::uint64_t rows_written = 0;
+  std::uint64_t rows_set_aside = 0;
+  std::uint64_t values_nulled = 0;
+  std::map<std::string, std::uint64_t> reasons;  // by ProblemKindName
+};
+
+// What a data script run came to, one entry a table in script order.
+struct DataSummary {
+  std::vector<TableSummary> tables;
+  std::string reject_file;  // empty when nothing was set aside
+  // Whether some row or value did not go in as it was read.
+  bool AnySetAside() const;
+};
+
+// One line a table: "Table T: R rows read, W written, S set aside, N values written as NULL" and the
+// reasons counted.
+std::vector<std::string> SummaryLines(const DataSummary& summary);
+// The summary as JSON (the schema is in the README), one table a line.
+LineList SummaryJson(const DataSummary& summary);
+
+// The values of a data script that do not go in as they were read, row by row: with `stop` they
+// are listed to stop the script at its end; otherwise each row or value set aside goes to the
+// reject lines (table, record, field, reason, stored bytes in hex, the row's values in canonical
+// text), handed to `rejects` as they come.
 class DataProblems {
  public:
-  DataProblems(InvalidValues rule, std::string server) : m_rule(rule), m_server(std::move(server)) {}
+  DataProblems(BadValues policy, std::string server, std::function<void(std::string_view)> rejects);
 
-  void Add(const std::string& table_name, std::uint64_t record, const std::string& field_name,
-           const std::string& reason);
+  BadValues Policy() const { return m_policy; }
+  void StartTable(const std::string& table_name);
+  // A problem of the current row's value of `field_name`; `stored` are its bytes as read.
+  void Add(const std::string& field_name, ProblemKind kind, const std::string& reason, std::string_view stored);
+  bool RowHasProblems() const { return !m_row.empty(); }
+  // Settles the current row's problems; returns whether the row is written (its bad values as NULL).
+  bool FinishRow(std::uint64_t record, const std::vector<engine::FieldValue>& values);
+  // A memo or blob file of the table is not there: the field's values are written as NULL, the
+  // first time said once for the table; each value is counted.
+  void MissingFile(const std::string& field_name, const std::string& reason);
+  // A row of the current table read, and whether it was written.
+  void CountRow(bool written);
+
   // Raises EDataError listing the values that stop the script, if any.
   void RaiseIfAny() const;
-  // Values written as NULL, one line each.
-  const std::vector<std::string>& Replaced() const { return m_replaced; }
+  const DataSummary& Summary() const { return m_summary; }
+  DataSummary& Summary() { return m_summary; }
+  bool AnyRejects() const { return m_reject_lines > 0; }
 
  private:
-  InvalidValues m_rule;
+  struct Pending {
+    std::string field_name;
+    ProblemKind kind;
+    std::string reason;
+    std::string stored_hex;
+  };
+  void Reject(std::uint64_t record, const std::string& fields, const std::string& reasons, const std::string& hex,
+              const std::vector<engine::FieldValue>* values);
+  TableSummary& Current() { return m_summary.tables.back(); }
+
+  BadValues m_policy;
   std::string m_server;
-  std::vector<std::string> m_problems;
-  std::size_t m_problem_count = 0;
-  std::vector<std::string> m_replaced;
+  std::function<void(std::string_view)> m_rejects;
+  std::uint64_t m_reject_lines = 0;
+  std::vector<Pending> m_row;
+  std::vector<std::string> m_missing_fields;  // of the current table
+  std::vector<std::string> m_stops;
+  std::size_t m_stop_count = 0;
+  DataSummary m_summary;
+  std::string m_line;
 };
 
 }  // namespace orvinel::sqlgen

@@ -1,8 +1,10 @@
 #include "sqlgen/data_script.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "common/text_file.h"
+#include "engine/dbi_errors.h"
 #include "sqlgen/copy_rows.h"
 #include "sqlgen/data_output.h"
 #include "sqlgen/data_problems.h"
@@ -24,23 +26,57 @@ struct RowsWritten {
   std::int64_t highest = 0;  // the highest autoincrement value
 };
 
+bool IsMissingFile(const engine::EDBEngineError& error, const DataProblems& problems) {
+  return error.ErrorCode() == engine::DBIERR_BLOBFILEMISSING && problems.Policy() != BadValues::stop;
+}
+
+// Reads the current record's values. Once a memo or blob file has been found missing, the table's
+// records are read value by value, and each value kept in that file is NULL.
+void ReadRecord(engine::RecordReader& reader, const DataTable& table, std::vector<engine::FieldValue>& values,
+                DataProblems& problems, bool& value_by_value) {
+  if (!value_by_value) {
+    try {
+      reader.ReadValues(values);
+      return;
+    } catch (const engine::EDBEngineError& error) {
+      if (!IsMissingFile(error, problems)) throw;
+      value_by_value = true;
+    }
+  }
+  values.resize(table.columns.size());
+  for (std::size_t index = 0; index < values.size(); ++index) {
+    try {
+      reader.ReadValue(static_cast<int>(index), values[index]);
+    } catch (const engine::EDBEngineError& error) {
+      if (!IsMissingFile(error, problems)) throw;
+      values[index].kind = engine::FieldValue::Kind::null;
+      std::string reason = error.what();
+      std::replace(reason.begin(), reason.end(), '\n', ' ');
+      problems.MissingFile(table.columns[index].field.Name, reason);
+    }
+  }
+}
+
 template <typename Rows>
 RowsWritten WriteRows(Rows& rows, const DataTable& table, engine::RecordReader& reader,
-                      std::vector<engine::FieldValue>& values, const DataProgress& progress) {
+                      std::vector<engine::FieldValue>& values, DataProblems& problems, const DataProgress& progress) {
   const std::uint64_t total = reader.RecordCount();
   RowsWritten written;
+  std::uint64_t read = 0;
+  bool value_by_value = false;
   rows.Start();
   if (progress && !progress(table.name, 0, total)) throw EDataCancelled();
   while (reader.Next()) {
-    reader.ReadValues(values);
+    ReadRecord(reader, table, values, problems, value_by_value);
+    // Rows set aside count too: a row repaired from the reject file must not meet a taken value.
     if (table.autoinc && values[*table.autoinc].kind == engine::FieldValue::Kind::integer) {
       written.highest = std::max(written.highest, values[*table.autoinc].integer);
     }
-    rows.Add(reader.RecordNumber(), values);
-    ++written.rows;
-    if (progress && written.rows % kProgressRows == 0 && !progress(table.name, written.rows, total)) {
-      throw EDataCancelled();
-    }
+    const bool kept = rows.Add(reader.RecordNumber(), values);
+    problems.CountRow(kept);
+    if (kept) ++written.rows;
+    ++read;
+    if (progress && read % kProgressRows == 0 && !progress(table.name, read, total)) throw EDataCancelled();
   }
   rows.Finish();
   return written;
@@ -49,10 +85,11 @@ RowsWritten WriteRows(Rows& rows, const DataTable& table, engine::RecordReader& 
 }  // namespace
 
 struct DataScriptWriter::State {
-  State(const SqlMaps& maps, int entry_count, const std::string& server, std::function<void(std::string_view)> sink)
+  State(const SqlMaps& maps, int entry_count, const std::string& server, std::function<void(std::string_view)> sink,
+        std::optional<BadValues> bad_values, std::function<void(std::string_view)> rejects)
       : settings(maps, entry_count, server),
         output(std::move(sink)),
-        problems(settings.phrases.DataInvalid, server),
+        problems(bad_values.value_or(SectionBadValues(settings.phrases)), server, std::move(rejects)),
         value_text(settings, problems) {}
 
   DataSettings settings;
@@ -63,12 +100,15 @@ struct DataScriptWriter::State {
 };
 
 DataScriptWriter::DataScriptWriter(const SqlMaps& maps, int entry_count, const std::string& server,
-                                   std::function<void(std::string_view)> sink)
-    : m_state(std::make_unique<State>(maps, entry_count, server, std::move(sink))) {}
+                                   std::function<void(std::string_view)> sink, std::optional<BadValues> bad_values,
+                                   std::function<void(std::string_view)> rejects)
+    : m_state(std::make_unique<State>(maps, entry_count, server, std::move(sink), bad_values, std::move(rejects))) {}
 
 DataScriptWriter::~DataScriptWriter() = default;
 
-const std::vector<std::string>& DataScriptWriter::Replaced() const { return m_state->problems.Replaced(); }
+const DataSummary& DataScriptWriter::Summary() const { return m_state->problems.Summary(); }
+
+bool DataScriptWriter::AnyRejects() const { return m_state->problems.AnyRejects(); }
 
 void DataScriptWriter::Begin() {
   const tSQLStrings& phrases = m_state->settings.phrases;
@@ -96,7 +136,8 @@ std::uint64_t DataScriptWriter::WriteTable(const DataTable& table, engine::Recor
                                            const DataProgress& progress) {
   State& state = *m_state;
   const tSQLStrings& phrases = state.settings.phrases;
-  state.value_text.StartTable(table.name, reader);
+  state.value_text.StartTable(reader);
+  state.problems.StartTable(table.name);
   state.output.Line(phrases.StartComment + " Data of table " + CommentText(table.name, phrases) + "  " +
                     phrases.EndComment);
   const std::string autoinc_name = table.autoinc ? table.columns[*table.autoinc].field.Name : std::string();
@@ -106,10 +147,10 @@ std::uint64_t DataScriptWriter::WriteTable(const DataTable& table, engine::Recor
   RowsWritten written;
   if (state.settings.copy_mode) {
     CopyRows rows(state.output, state.value_text, table);
-    written = WriteRows(rows, table, reader, state.values, progress);
+    written = WriteRows(rows, table, reader, state.values, state.problems, progress);
   } else {
     InsertRows rows(state.settings, state.output, state.value_text, table);
-    written = WriteRows(rows, table, reader, state.values, progress);
+    written = WriteRows(rows, table, reader, state.values, state.problems, progress);
   }
   if (table.autoinc && !phrases.DataIdentityRestart.empty()) {
     state.output.Line(FormatPhrase(phrases.DataIdentityRestart,
@@ -120,9 +161,14 @@ std::uint64_t DataScriptWriter::WriteTable(const DataTable& table, engine::Recor
   return written.rows;
 }
 
+std::filesystem::path RejectFileOf(const std::filesystem::path& data_file) {
+  return std::filesystem::path(data_file).replace_extension(".rejects.tsv");
+}
+
 DataScriptCounts WriteDataScript(const engine::DatabaseSnapshot& snapshot, const RecordOpener& open_records,
-                                 const std::string& target, SqlContext& context, OutputFile& output,
-                                 const DataProgress& progress) {
+                                 const std::string& target, SqlContext& context, OutputSet& outputs,
+                                 OutputFile& output, const DataProgress& progress,
+                                 const BadValueOptions& bad_values) {
   // A section of its own: phrases an earlier load left behind must not word this server's data.
   SqlMaps maps;
   const int entry_count = LoadSqlMaps(context.map_path, "[" + target + "]", maps, context.notices);
@@ -134,7 +180,17 @@ DataScriptCounts WriteDataScript(const engine::DatabaseSnapshot& snapshot, const
   for (const auto& table : snapshot.tables) table_names.push_back(table.name);
   CheckDistinctTableNames(table_names);
   DataScriptCounts counts;
-  DataScriptWriter writer(maps, entry_count, target, [&](std::string_view bytes) { output.Write(bytes); });
+  const std::filesystem::path reject_file =
+      bad_values.reject_file.empty() ? RejectFileOf(output.Path()) : bad_values.reject_file;
+  // Added with the first row set aside: a data script written into a pipe needs no reject file
+  // beside it until then.
+  OutputFile* rejects = nullptr;
+  DataScriptWriter writer(
+      maps, entry_count, target, [&](std::string_view bytes) { output.Write(bytes); }, bad_values.policy,
+      [&](std::string_view line) {
+        if (rejects == nullptr) rejects = &outputs.Add(reject_file);
+        rejects->Write(line);
+      });
   writer.Begin();
   for (const auto& name : TablesInScriptOrder(snapshot)) {
     const auto& table = *std::find_if(snapshot.tables.begin(), snapshot.tables.end(),
@@ -144,23 +200,28 @@ DataScriptCounts WriteDataScript(const engine::DatabaseSnapshot& snapshot, const
     counts.tables.emplace_back(name, writer.WriteTable(writer.Columns(table.fields, name), *reader, progress));
   }
   writer.End();
-  if (!writer.Replaced().empty()) {
-    std::string text = std::to_string(writer.Replaced().size()) + " values were written as NULL:";
-    for (std::size_t i = 0; i < writer.Replaced().size() && i < kMaxReportedProblems; ++i) {
-      text += "\n" + writer.Replaced()[i];
-    }
-    context.notices.ShowMessage(text);
-  }
+  counts.summary = writer.Summary();
+  if (writer.AnyRejects()) counts.summary.reject_file = reject_file.string();
   return counts;
 }
 
 DataScriptCounts WriteDataScript(const engine::DatabaseSnapshot& snapshot, const RecordOpener& open_records,
                                  const std::string& target, SqlContext& context, const std::filesystem::path& file,
-                                 const DataProgress& progress) {
-  OutputFile output(file);
-  DataScriptCounts counts = WriteDataScript(snapshot, open_records, target, context, output, progress);
-  output.Commit();
+                                 const DataProgress& progress, const BadValueOptions& bad_values) {
+  OutputSet outputs;
+  OutputFile& output = outputs.Add(file);
+  DataScriptCounts counts = WriteDataScript(snapshot, open_records, target, context, outputs, output, progress, bad_values);
+  outputs.Commit();
+  RemoveStaleRejectFile(counts.summary, bad_values.reject_file.empty() ? RejectFileOf(file) : bad_values.reject_file);
   return counts;
+}
+
+void RemoveStaleRejectFile(const DataSummary& summary, const std::filesystem::path& reject_file) {
+  if (!summary.reject_file.empty()) return;
+  // Only a file of our own kind: a device or a link given as the reject file stays.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(reject_file, error))) return;
+  std::filesystem::remove(reject_file, error);
 }
 
 }  // namespace orvinel::sqlgen

@@ -13,6 +13,7 @@
 #include "engine/record_reader.h"
 #include "sqlgen/data_columns.h"
 #include "sqlgen/data_error.h"
+#include "sqlgen/data_problems.h"
 #include "sqlgen/sql_maps.h"
 #include "sqlgen/sql_script.h"
 
@@ -27,9 +28,11 @@ using DataProgress = std::function<bool(const std::string& table_name, std::uint
 class DataScriptWriter {
  public:
   // `entry_count` as LoadSqlMaps returned it. Raises EDataError naming `server` when the section has
-  // no data phrases.
+  // no data phrases. Bad values are treated as `bad_values` says (without it, as the section's
+  // DataInvalid says); the reject lines go to `rejects`.
   DataScriptWriter(const SqlMaps& maps, int entry_count, const std::string& server,
-                   std::function<void(std::string_view)> sink);
+                   std::function<void(std::string_view)> sink, std::optional<BadValues> bad_values = std::nullopt,
+                   std::function<void(std::string_view)> rejects = [](std::string_view) {});
   ~DataScriptWriter();
   DataScriptWriter(const DataScriptWriter&) = delete;
   DataScriptWriter& operator=(const DataScriptWriter&) = delete;
@@ -40,25 +43,39 @@ class DataScriptWriter {
   // it. Raises EDataError for a name longer than the section's NameLimit.
   DataTable Columns(const std::vector<engine::TFieldDef>& fields, const std::string& table_name) const;
   // The rows of one table, its columns as Columns gave them for the reader's fields. Returns the
-  // number of rows.
+  // number of rows written. A memo or blob file that is not there leaves its field NULL (with
+  // BadValues::stop its error passes on).
   std::uint64_t WriteTable(const DataTable& table, engine::RecordReader& reader, const DataProgress& progress = {});
   // The same, with the columns of the reader's fields.
   std::uint64_t WriteTable(const std::string& table_name, engine::RecordReader& reader,
                            const DataProgress& progress = {});
-  // The DataEnd line; raises EDataError listing the values the server cannot hold, if any.
+  // The DataEnd line; with BadValues::stop raises EDataError listing the values the server cannot
+  // hold, if any.
   void End();
-  // Values written as NULL by the section's DataInvalid rule, one line each.
-  const std::vector<std::string>& Replaced() const;
+  // What each table's rows came to.
+  const DataSummary& Summary() const;
+  // Whether any reject line was written.
+  bool AnyRejects() const;
 
  private:
   struct State;
   std::unique_ptr<State> m_state;
 };
 
-// The rows each table received.
+// The rows each table received, and what was set aside.
 struct DataScriptCounts {
   std::vector<std::pair<std::string, std::uint64_t>> tables;
+  DataSummary summary;
 };
+
+// Where the bad values of a data script go.
+struct BadValueOptions {
+  std::optional<BadValues> policy;    // the section's DataInvalid without it
+  std::filesystem::path reject_file;  // RejectFileOf(data script) when empty
+};
+
+// The reject file beside a data script: its name with ".rejects.tsv" for its extension.
+std::filesystem::path RejectFileOf(const std::filesystem::path& data_file);
 
 // Opens the records of one table of a snapshot.
 using RecordOpener = std::function<std::unique_ptr<engine::RecordReader>(const engine::TableSnapshot& table)>;
@@ -68,15 +85,21 @@ using RecordOpener = std::function<std::unique_ptr<engine::RecordReader>(const e
 inline constexpr engine::SnapshotReading kDataReading{.past_failure = true};
 
 // The data script of the snapshot's tables, masters before dependents as in the table script, for
-// the server section "[" + target + "]", written atomically to `file`: a failure or a cancel
-// leaves no file and an earlier file as it was. A table that could not be read raises its error
-// when its turn comes.
+// the server section "[" + target + "]", written into `output`, one of the run's `outputs`. A table
+// that could not be read raises its error when its turn comes. Rows and values set aside go to the
+// reject file (bad_values.reject_file, else RejectFileOf(output)), added to `outputs` with the first
+// of them, so that it takes its name with the data script; the summary names it.
+DataScriptCounts WriteDataScript(const engine::DatabaseSnapshot& snapshot, const RecordOpener& open_records,
+                                 const std::string& target, SqlContext& context, OutputSet& outputs,
+                                 OutputFile& output, const DataProgress& progress = {},
+                                 const BadValueOptions& bad_values = {});
+// The same as a run of its own, to `file`: a failure or a cancel leaves no file and earlier files
+// as they were; with nothing set aside an earlier reject file is removed.
 DataScriptCounts WriteDataScript(const engine::DatabaseSnapshot& snapshot, const RecordOpener& open_records,
                                  const std::string& target, SqlContext& context, const std::filesystem::path& file,
-                                 const DataProgress& progress = {});
-// The same into `output`, which the caller commits (with the other outputs of its run).
-DataScriptCounts WriteDataScript(const engine::DatabaseSnapshot& snapshot, const RecordOpener& open_records,
-                                 const std::string& target, SqlContext& context, OutputFile& output,
-                                 const DataProgress& progress = {});
+                                 const DataProgress& progress = {}, const BadValueOptions& bad_values = {});
+// After the run's outputs took their names: removes an earlier reject file (a regular file, not a
+// device or a link) when nothing was set aside this time, so that a stale one never misleads.
+void RemoveStaleRejectFile(const DataSummary& summary, const std::filesystem::path& reject_file);
 
 }  // namespace orvinel::sqlgen

@@ -41,8 +41,9 @@ InsertRows::InsertRows(const DataSettings& settings, DataOutput& output, ValueTe
       m_literals(table.columns.size()),
       m_literal_is_null(table.columns.size()) {}
 
-void InsertRows::Add(std::uint64_t record, const std::vector<engine::FieldValue>& values) {
-  const std::size_t row_bytes = ReadLiterals(record, values);
+bool InsertRows::Add(std::uint64_t record, const std::vector<engine::FieldValue>& values) {
+  const std::size_t row_bytes = ReadLiterals(values);
+  if (m_value_text.Problems().RowHasProblems() && !m_value_text.Problems().FinishRow(record, values)) return false;
   const std::size_t limit = m_settings.phrases.DataLiteralLimit;
   const bool pieced = limit > 0 && row_bytes > limit && PieceLongValues(record, values, row_bytes);
   m_row.clear();
@@ -57,16 +58,17 @@ void InsertRows::Add(std::uint64_t record, const std::vector<engine::FieldValue>
   } else {
     AddRowToStatement();
   }
+  return true;
 }
 
 // Each value's literal; returns their length together.
-std::size_t InsertRows::ReadLiterals(std::uint64_t record, const std::vector<engine::FieldValue>& values) {
+std::size_t InsertRows::ReadLiterals(const std::vector<engine::FieldValue>& values) {
   std::size_t row_bytes = 0;
   for (std::size_t index = 0; index < m_literals.size(); ++index) {
     const DataColumn& column = m_table.columns[index];
     std::string& literal = m_literals[index];
     literal.clear();
-    const bool present = m_value_text.Read(record, column, values[index]);
+    const bool present = m_value_text.Read(column, values[index]);
     m_literal_is_null[index] = !present;
     if (present) {
       AppendLiteral(literal, column, m_value_text.Text());
@@ -98,7 +100,7 @@ bool InsertRows::PieceLongValues(std::uint64_t record, const std::vector<engine:
     const DataColumn& column = m_table.columns[longest];
     if (m_literal_is_null[longest] || !column.format.simple) break;
     // The value again, as text before formatting.
-    m_value_text.Read(record, column, values[longest]);
+    m_value_text.Read(column, values[longest]);
     const auto number = static_cast<std::int64_t>(longest) + 1;
     WritePieces(number, column);
     row_bytes -= m_literals[longest].size();

@@ -20,11 +20,12 @@ class InsertRows {
   InsertRows(const DataSettings& settings, DataOutput& output, ValueText& value_text, const DataTable& table);
 
   void Start() {}
-  void Add(std::uint64_t record, const std::vector<engine::FieldValue>& values);
+  // Returns whether the row was written (see DataProblems::FinishRow).
+  bool Add(std::uint64_t record, const std::vector<engine::FieldValue>& values);
   void Finish() { CloseStatement(); }
 
  private:
-  std::size_t ReadLiterals(std::uint64_t record, const std::vector<engine::FieldValue>& values);
+  std::size_t ReadLiterals(const std::vector<engine::FieldValue>& values);
   bool PieceLongValues(std::uint64_t record, const std::vector<engine::FieldValue>& values, std::size_t row_bytes);
   void WritePieces(std::int64_t number, const DataColumn& column);
   void AppendLiteral(std::string& out, const DataColumn& column, std::string_view text) const;

@@ -98,21 +98,38 @@ bool ParseDate(std::string_view text, engine::CivilDate& date) {
 
 auto DateKey(const engine::CivilDate& date) { return std::make_tuple(date.year, date.month, date.day); }
 
-DateRange ParseDateRange(std::string_view value) {
+// A date of a range, "yyyy-mm-dd" or "yyyy-mm-dd BC", taken off the front of `text` with the blank
+// after it.
+bool TakeRangeDate(std::string_view& text, engine::CivilDate& date, bool& before_christ) {
+  const auto blank = text.find(' ');
+  if (!ParseDate(text.substr(0, blank), date)) return false;
+  text.remove_prefix(blank == std::string_view::npos ? text.size() : blank + 1);
+  if (text == "BC" || text.starts_with("BC ")) {
+    if (date.year < 1) return false;
+    date.year = 1 - date.year;
+    before_christ = true;
+    text.remove_prefix(std::min<std::size_t>(3, text.size()));
+  }
+  return true;
+}
+
+DateRange ParseDateRange(std::string_view key, std::string_view value) {
   DateRange range;
   if (value.empty()) return range;
-  const auto blank = value.find(' ');
-  if (blank == std::string_view::npos || !ParseDate(value.substr(0, blank), range.first) ||
-      !ParseDate(value.substr(blank + 1), range.last) || DateKey(range.first) > DateKey(range.last)) {
-    throw EPhraseValue("DataDateRange must be two dates yyyy-mm-dd, the first not after the last, not \"" +
-                       std::string(value) + "\"");
+  std::string_view rest = value;
+  if (!TakeRangeDate(rest, range.first, range.before_christ) || rest.empty() ||
+      !TakeRangeDate(rest, range.last, range.before_christ) || !rest.empty() ||
+      DateKey(range.first) > DateKey(range.last)) {
+    throw EPhraseValue(std::string(key) +
+                       " must be two dates yyyy-mm-dd (each may be followed by BC), the first not after the last, "
+                       "not \"" + std::string(value) + "\"");
   }
   return range;
 }
 
 using TypedParser = void (*)(std::string_view value, tSQLStrings& phrases);
 
-constexpr std::array<std::pair<std::string_view, TypedParser>, 8> kTypedKeys = {{
+constexpr std::array<std::pair<std::string_view, TypedParser>, 9> kTypedKeys = {{
     {"NameLimit",
      [](std::string_view value, tSQLStrings& phrases) {
        phrases.NameLimit = WholeNumber("NameLimit", value, 1, 0, "of bytes from 1");
@@ -134,7 +151,13 @@ constexpr std::array<std::pair<std::string_view, TypedParser>, 8> kTypedKeys = {
        phrases.DataTextNul = FlagSet("DataTextNul", value, "NO") ? TextNul::refused : TextNul::held;
      }},
     {"DataDateRange",
-     [](std::string_view value, tSQLStrings& phrases) { phrases.DataDateRange = ParseDateRange(value); }},
+     [](std::string_view value, tSQLStrings& phrases) {
+       phrases.DataDateRange = ParseDateRange("DataDateRange", value);
+     }},
+    {"DataTimestampRange",
+     [](std::string_view value, tSQLStrings& phrases) {
+       phrases.DataTimestampRange = ParseDateRange("DataTimestampRange", value);
+     }},
     {"NameTrailingBlanks",
      [](std::string_view value, tSQLStrings& phrases) {
        phrases.NameTrailingBlanks = !FlagSet("NameTrailingBlanks", value, "NO");

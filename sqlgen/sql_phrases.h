@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -15,10 +16,12 @@ enum class InvalidValues { stop, write_null };
 // Whether the server's text holds the character NUL ("NO": it does not).
 enum class TextNul { held, refused };
 
-// The first and last date the server holds.
+// The first and last date the server holds; with `before_christ` it reads a year before 1 as
+// "yyyy-mm-dd BC" (0001 BC is the year 0).
 struct DateRange {
   engine::CivilDate first{1, 1, 1};
   engine::CivilDate last{9999, 12, 31};
+  bool before_christ = false;
 };
 
 // The phrases of one server section of the map file, each named after its key. A load assigns only
@@ -78,6 +81,7 @@ struct tSQLStrings {
   DateRange DataDateRange;              // "0001-01-01 9999-12-31"
   bool NameTrailingBlanks = true;        // "NO": the server takes no name that ends in a blank
   bool NameEmpty = true;                 // "NO": the server takes no empty name
+  std::optional<DateRange> DataTimestampRange;  // DataDateRange without it
 };
 
 // A phrase's value is not of its kind ("DataRows must be a whole number from 1, not \"x\"").

@@ -1,5 +1,7 @@
 #include "sqlgen/value_text.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -122,57 +124,77 @@ bool FitsNumeric(std::string_view text, const std::pair<int, int>& precision_sca
 
 auto DateKey(const engine::CivilDate& date) { return std::make_tuple(date.year, date.month, date.day); }
 
+// The bytes a value was stored as, as far as the reader kept them: a text's or blob's own, an
+// unreadable value's after its reason (hex digits there stand for the bytes).
+std::string StoredBytes(const engine::FieldValue& value) {
+  if (value.kind == Kind::text || value.kind == Kind::bytes) return value.text;
+  if (value.kind != Kind::invalid) return {};
+  const auto colon = value.text.find(':');
+  if (colon == std::string::npos) return {};
+  std::string_view stored = std::string_view(value.text).substr(colon + 1);
+  if (!stored.empty() && stored.front() == ' ') stored.remove_prefix(1);
+  const auto hex_digit = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+  if (stored.empty() || stored.size() % 2 != 0 || !std::all_of(stored.begin(), stored.end(), hex_digit)) {
+    return std::string(stored);
+  }
+  std::string bytes;
+  for (std::size_t at = 0; at < stored.size(); at += 2) {
+    bytes += static_cast<char>(std::stoi(std::string(stored.substr(at, 2)), nullptr, 16));
+  }
+  return bytes;
+}
+
 }  // namespace
 
-void ValueText::StartTable(const std::string& table_name, engine::RecordReader& reader) {
-  m_table_name = table_name;
+void ValueText::StartTable(engine::RecordReader& reader) {
   m_reader = &reader;
 }
 
-bool ValueText::Read(std::uint64_t record, const DataColumn& column, const engine::FieldValue& value) {
+bool ValueText::Read(const DataColumn& column, const engine::FieldValue& value) {
   m_raw.clear();
   m_text = {};
   m_is_text = false;
-  const bool present = Format(record, column, value);
+  const bool present = Format(column, value);
   if (m_text.empty()) m_text = m_raw;
   return present;
 }
 
 // The kinds that arrive as text point `m_text` at it, the others write `m_raw`.
-bool ValueText::Format(std::uint64_t record, const DataColumn& column, const engine::FieldValue& value) {
+bool ValueText::Format(const DataColumn& column, const engine::FieldValue& value) {
   switch (value.kind) {
     case Kind::null:
       return false;
     case Kind::invalid:
-      Problem(record, column, "the stored value cannot be read: " + value.text);
+      Problem(column, value, ProblemKind::unreadable, "the stored value cannot be read: " + value.text);
       return false;
     case Kind::integer:
       AppendNumber(m_raw, value.integer);
       return true;
     case Kind::number:
-      return FormatNumber(record, column, value.number);
+      return FormatNumber(column, value);
     case Kind::decimal:
       m_text = value.text;
-      return !column.numeric || FitsColumn(record, column, m_text);
+      return !column.numeric || FitsColumn(column, value, m_text);
     case Kind::boolean:
       m_raw = value.integer ? m_settings.true_text : m_settings.false_text;
       return true;
     case Kind::date:
     case Kind::timestamp:
-      return FormatDate(record, column, value);
+      return FormatDate(column, value);
     case Kind::time:
       AppendTime(m_raw, value.millisecond);
       return true;
     case Kind::text:
     case Kind::bytes:
-      return FormatText(record, column, value);
+      return FormatText(column, value);
   }
   return false;
 }
 
-bool ValueText::FormatNumber(std::uint64_t record, const DataColumn& column, double number) {
+bool ValueText::FormatNumber(const DataColumn& column, const engine::FieldValue& value) {
+  const double number = value.number;
   if (!std::isfinite(number)) {
-    Problem(record, column, "the value is not a finite number");
+    Problem(column, value, ProblemKind::not_finite, "the value is not a finite number");
     return false;
   }
   if (number == 0) {
@@ -189,27 +211,32 @@ bool ValueText::FormatNumber(std::uint64_t record, const DataColumn& column, dou
     std::snprintf(digits, sizeof digits, "%.15g", number);
     if (std::strchr(digits, 'e') == nullptr && FitsNumeric(digits, *column.numeric)) m_raw = digits;
   }
-  if (m_raw.find('e') == std::string::npos) return FitsColumn(record, column, m_raw);
+  if (m_raw.find('e') == std::string::npos) return FitsColumn(column, value, m_raw);
   return true;
 }
 
-bool ValueText::FormatDate(std::uint64_t record, const DataColumn& column, const engine::FieldValue& value) {
-  const DateRange& range = m_settings.phrases.DataDateRange;
+bool ValueText::FormatDate(const DataColumn& column, const engine::FieldValue& value) {
+  const tSQLStrings& phrases = m_settings.phrases;
+  const DateRange& range =
+      value.kind == Kind::timestamp ? phrases.DataTimestampRange.value_or(phrases.DataDateRange) : phrases.DataDateRange;
   if (DateKey(value.date) < DateKey(range.first) || DateKey(value.date) > DateKey(range.last)) {
     std::string date;
     AppendDate(date, value.date);
-    Problem(record, column, "the date " + date + " is outside the range the server holds");
+    Problem(column, value, ProblemKind::date_out_of_range, "the date " + date + " is outside the range the server holds");
     return false;
   }
-  AppendDate(m_raw, value.date);
+  const bool before_christ = range.before_christ && value.date.year < 1;
+  AppendDate(m_raw, before_christ ? engine::CivilDate{1 - value.date.year, value.date.month, value.date.day}
+                                  : value.date);
   if (value.kind == Kind::timestamp) {
     m_raw += ' ';
     AppendTime(m_raw, value.millisecond);
   }
+  if (before_christ) m_raw += " BC";
   return true;
 }
 
-bool ValueText::FormatText(std::uint64_t record, const DataColumn& column, const engine::FieldValue& value) {
+bool ValueText::FormatText(const DataColumn& column, const engine::FieldValue& value) {
   if (column.value_class == ValueClass::binary) {
     AppendHex(m_raw, value.text);
     return true;
@@ -223,13 +250,14 @@ bool ValueText::FormatText(std::uint64_t record, const DataColumn& column, const
     m_text = value.text;
   }
   if (m_settings.phrases.DataTextNul == TextNul::refused && HoldsNul(m_text)) {
-    Problem(record, column, "the text holds the character NUL, which " + m_settings.server + " text cannot hold");
+    Problem(column, value, ProblemKind::nul_in_text,
+            "the text holds the character NUL, which " + m_settings.server + " text cannot hold");
     return false;
   }
   if (column.max_characters && m_text.size() > *column.max_characters) {
     const std::size_t characters = CodePointCount(m_text);
     if (characters > *column.max_characters) {
-      Problem(record, column, "the text of " + std::to_string(characters) + " characters is longer than its column (" +
+      Problem(column, value, ProblemKind::text_too_long, "the text of " + std::to_string(characters) + " characters is longer than its column (" +
                                   std::to_string(*column.max_characters) + ")");
       return false;
     }
@@ -239,16 +267,17 @@ bool ValueText::FormatText(std::uint64_t record, const DataColumn& column, const
 
 // Whether a decimal text fits the precision and scale of an exact numeric column; a problem when
 // it does not.
-bool ValueText::FitsColumn(std::uint64_t record, const DataColumn& column, std::string_view decimal) {
+bool ValueText::FitsColumn(const DataColumn& column, const engine::FieldValue& value, std::string_view decimal) {
   if (FitsNumeric(decimal, *column.numeric)) return true;
-  Problem(record, column, "the value " + std::string(decimal) + " does not fit the column's precision and scale (" +
+  Problem(column, value, ProblemKind::too_many_digits, "the value " + std::string(decimal) + " does not fit the column's precision and scale (" +
                               std::to_string(column.numeric->first) + "," + std::to_string(column.numeric->second) +
                               ")");
   return false;
 }
 
-void ValueText::Problem(std::uint64_t record, const DataColumn& column, const std::string& reason) {
-  m_problems.Add(m_table_name, record, column.field.Name, reason);
+void ValueText::Problem(const DataColumn& column, const engine::FieldValue& value, ProblemKind kind,
+                        const std::string& reason) {
+  m_problems.Add(column.field.Name, kind, reason, StoredBytes(value));
 }
 
 }  // namespace orvinel::sqlgen

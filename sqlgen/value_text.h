@@ -14,31 +14,31 @@ namespace orvinel::sqlgen {
 // A value's text before its column's format: numbers and exact decimals as digits, logicals as the
 // section writes them, dates yyyy-mm-dd, times hh:mm:ss.zzz, text and memos as UTF-8, binary values
 // as hex digits. A value the server cannot hold (by the column's type or the section's limits) is
-// a problem and comes out as NULL.
+// a problem of the current row (see DataProblems) and comes out as NULL.
 class ValueText {
  public:
   ValueText(const DataSettings& settings, DataProblems& problems) : m_settings(settings), m_problems(problems) {}
 
-  // The table whose values follow, and its reader, which turns memo bytes into text.
-  void StartTable(const std::string& table_name, engine::RecordReader& reader);
+  // The reader of the table whose values follow, which turns memo bytes into text.
+  void StartTable(engine::RecordReader& reader);
   // Reads the value into Text(); false for NULL.
-  bool Read(std::uint64_t record, const DataColumn& column, const engine::FieldValue& value);
+  bool Read(const DataColumn& column, const engine::FieldValue& value);
   // The text Read gave, valid until the next Read or the next record is read.
   std::string_view Text() const { return m_text; }
   // Whether Text() is text, not digits or hex.
   bool IsText() const { return m_is_text; }
+  DataProblems& Problems() { return m_problems; }
 
  private:
-  bool Format(std::uint64_t record, const DataColumn& column, const engine::FieldValue& value);
-  bool FormatNumber(std::uint64_t record, const DataColumn& column, double number);
-  bool FormatDate(std::uint64_t record, const DataColumn& column, const engine::FieldValue& value);
-  bool FormatText(std::uint64_t record, const DataColumn& column, const engine::FieldValue& value);
-  bool FitsColumn(std::uint64_t record, const DataColumn& column, std::string_view decimal);
-  void Problem(std::uint64_t record, const DataColumn& column, const std::string& reason);
+  bool Format(const DataColumn& column, const engine::FieldValue& value);
+  bool FormatNumber(const DataColumn& column, const engine::FieldValue& value);
+  bool FormatDate(const DataColumn& column, const engine::FieldValue& value);
+  bool FormatText(const DataColumn& column, const engine::FieldValue& value);
+  bool FitsColumn(const DataColumn& column, const engine::FieldValue& value, std::string_view decimal);
+  void Problem(const DataColumn& column, const engine::FieldValue& value, ProblemKind kind, const std::string& reason);
 
   const DataSettings& m_settings;
   DataProblems& m_problems;
-  std::string m_table_name;
   engine::RecordReader* m_reader = nullptr;
   std::string m_raw;
   // `m_raw`, or the text the reader decoded into the value, which serves until the next record.

@@ -19,6 +19,7 @@
 #include "app/headless_run.h"
 #include "shell/map_file_places.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/support/dbase_writer.h"
 
 namespace orvinel::testing {
 namespace {
@@ -339,6 +340,38 @@ TEST_F(MainWindowTest, SaveDataIsForAnSqlTargetAndAFailedWriteKeepsTheOldFile) {
   EXPECT_FALSE(Find<QPushButton>("SaveData_b")->isEnabled());
 }
 
+TEST_F(MainWindowTest, SaveDataSetsBadValuesAsideAsChosenAndShowsWhatEachTableCameTo) {
+  DbfTable stock;
+  stock.fields = {{"NAME", 'C', 6}, {"QTY", 'N', 5}};
+  stock.records = {{{"bolt", RightAligned("3", 5)}}, {{"nut", "*****"}}};
+  WriteFileBytes(m_data.Path() / "STOCK.DBF", DbfImage(stock));
+  Open();
+  ChooseFiles({Q(m_data.Path() / "STOCK.DBF")});
+  auto* targets = Find<QComboBox>("CBDBTypes");
+  targets->setCurrentIndex(targets->findText("SQLite"));
+  const struct {
+    int choice;  // of BadValues_cb
+    const char* rows_written;
+    const char* values_nulled;
+  } cases[] = {{0, "1", "0"}, {2, "2", "1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.choice);
+    Find<QComboBox>("BadValues_cb")->setCurrentIndex(c.choice);
+    const fs::path file = m_output.Path() / "data.sql";
+    dialogs.save_answers.push_back(Q(file));
+    dialogs.tables.clear();
+    ClickButton("SaveData_b");
+    ASSERT_TRUE(dialogs.Errors().empty()) << dialogs.Errors()[0].toStdString();
+    ASSERT_EQ(dialogs.tables.size(), 1u);
+    const auto& shown = dialogs.tables[0];
+    ASSERT_EQ(shown.rows.size(), 1u);
+    EXPECT_EQ(shown.rows[0], (QStringList{"STOCK.DBF", "2", c.rows_written, c.choice == 0 ? "1" : "0", c.values_nulled,
+                                          "unreadable value 1"}));
+    EXPECT_EQ(shown.text, "Rows and values set aside are in " + Q(m_output.Path() / "data.rejects.tsv") + ".");
+    EXPECT_TRUE(fs::exists(m_output.Path() / "data.rejects.tsv"));
+  }
+}
+
 TEST_F(MainWindowTest, ProcessListReadsTheChosenFolderAfterASaveDialogMovedAway) {
   WriteShopTables();
   Open();
@@ -541,6 +574,38 @@ TEST_F(MainWindowTest, AStartUpFailureReadsTheSameInTheWindowAndOnTheCommandLine
     EXPECT_EQ(status, c.status) << shown[0].toStdString();
     EXPECT_EQ(printed.str(), shown[0].toStdString() + "\n");
     EXPECT_FALSE(fs::exists(m_start.Path() / "doc.txt"));
+  }
+}
+
+// The exit status of an unattended data script: 0 when every row went in, 3 when some were set
+// aside, 1 when STOP refuses them, 2 for a policy that names nothing.
+TEST_F(MainWindowTest, TheExitStatusSaysWhetherEveryRowWentIn) {
+  DbfTable good;
+  good.fields = {{"QTY", 'N', 5}};
+  good.records = {{{RightAligned("3", 5)}}};
+  const fs::path clean = m_data.Path() / "clean";
+  fs::create_directory(clean);
+  WriteFileBytes(clean / "GOOD.DBF", DbfImage(good));
+  DbfTable overflow = good;
+  overflow.records.push_back({{"*****"}});
+  WriteFileBytes(m_data.Path() / "STOCK.DBF", DbfImage(overflow));
+  const struct {
+    fs::path source;
+    const char* policy;
+    int status;
+  } cases[] = {{clean, "BADVALUES=SKIP", 0}, {m_data.Path(), "BADVALUES=SKIP", 3}, {m_data.Path(), "BADVALUES=NULL", 3},
+               {m_data.Path(), "BADVALUES=STOP", 1}, {m_data.Path(), "BADVALUES=MAYBE", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source.string() + " " + c.policy);
+    std::vector<std::string> words{"orvinel", "DBPATH=" + c.source.string() + "/", "TARGET=SQLite",
+                                   "DATAFILE=" + (m_output.Path() / "data.sql").string(), c.policy};
+    std::vector<char*> argv;
+    for (auto& word : words) argv.push_back(word.data());
+    std::ostringstream printed;
+    std::streambuf* const saved = std::cerr.rdbuf(printed.rdbuf());
+    const int status = app::RunHeadless(static_cast<int>(argv.size()), argv.data());
+    std::cerr.rdbuf(saved);
+    EXPECT_EQ(status, c.status) << printed.str();
   }
 }
 

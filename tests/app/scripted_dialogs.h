@@ -27,6 +27,12 @@ class ScriptedDialogs final : public app::UserDialogs {
   std::vector<app::FileDialogSettings> open_dialogs;  // as they were shown
   std::vector<app::FileDialogSettings> save_dialogs;
   std::vector<Box> boxes;
+  struct Table {
+    QStringList headings;
+    std::vector<QStringList> rows;
+    QString text;
+  };
+  std::vector<Table> tables;  // as ShowTable showed them
   int unexpected_dialogs = 0;
   std::function<void()> on_box;  // runs while a box shows, as the user's doings meanwhile
 
@@ -55,6 +61,10 @@ class ScriptedDialogs final : public app::UserDialogs {
   void ShowMessage(QWidget*, const QString& text) override { Show(BoxKind::message, text); }
   void ShowErrorMessage(QWidget*, const QString& text) override { Show(BoxKind::error_message, text); }
   void ShowException(QWidget*, const QString& text) override { Show(BoxKind::exception, text); }
+  void ShowTable(QWidget*, const QString&, const QStringList& headings, const std::vector<QStringList>& rows,
+                 const QString& text) override {
+    tables.push_back({headings, rows, text});
+  }
 
   void Show(BoxKind kind, const QString& text) {
     boxes.push_back({kind, text, OverrideCursors()});

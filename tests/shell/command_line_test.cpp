@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "engine/dbi_errors.h"
+#include "tests/sqlgen/recording_notices.h"
 #include "tests/support/dbase_writer.h"
 #include "tests/support/paradox_writer.h"
 #include "tests/support/scoped_environment.h"
@@ -315,6 +316,75 @@ TEST_F(CommandLineTest, AnOutputFileOfTheSourceIsRefused) {
   ApplyParameters(m_workspace, {"DBPATH=" + m_data.PathWithSlash(), "DOCFILE=" + (m_data.Path() / "doc.txt").string()});
   RunUnattended(m_workspace);
   EXPECT_TRUE(std::filesystem::exists(m_data.Path() / "doc.txt"));
+}
+
+// A numeric overflow mark and a memo file that is not there: the run writes every output, sets the
+// row aside, leaves the memo NULL, says so on the summary and in the reject file, and tells it in
+// its result (exit status 3).
+TEST_F(CommandLineTest, BadValuesAreSetAsideAndTheRunSaysSo) {
+  testing::DbfTable stock;
+  stock.version = 0x83;
+  stock.fields = {{"NAME", 'C', 6}, {"QTY", 'N', 5}, {"NOTES", 'M', 10}};
+  stock.records = {{{"bolt", testing::RightAligned("3", 5), testing::MemoPointer(1, 10)}},
+                   {{"nut", "*****", testing::MemoPointer(0, 10)}}};
+  testing::WriteFileBytes(m_data.Path() / "stock.dbf", testing::DbfImage(stock));
+  struct Case {
+    const char* policy;  // BADVALUES=, if any
+    const char* rows;    // of the data script
+    const char* summary;
+  };
+  const Case cases[] = {
+      {nullptr, "('bolt', '3', NULL)",
+       "Table stock.dbf: 2 rows read, 1 written, 1 set aside, 1 value written as NULL (memo or blob file missing 1, "
+       "unreadable value 1)"},
+      {"BADVALUES=null", "('bolt', '3', NULL),\r\n  ('nut', NULL, NULL)",
+       "Table stock.dbf: 2 rows read, 2 written, 0 set aside, 2 values written as NULL (memo or blob file missing 1, "
+       "unreadable value 1)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.policy ? c.policy : "default");
+    TempDirectory output;
+    testing::RecordingNotices notices;
+    Workspace workspace{m_session, notices, ORVINEL_SOURCE_DIR};
+    std::vector<std::string> parameters = {"DBPATH=" + m_data.PathWithSlash(), "TARGET=SQLite",
+                                           "DATAFILE=" + (output.Path() / "data.sql").string(),
+                                           "SUMMARYFILE=" + (output.Path() / "summary.json").string()};
+    if (c.policy) parameters.push_back(c.policy);
+    EXPECT_EQ(RunStartUp(workspace, parameters, false), StartUp::unattended_run_set_aside);
+    const std::string data = ReadFileText(output.Path() / "data.sql");
+    EXPECT_NE(data.find(c.rows), std::string::npos) << data;
+    ASSERT_FALSE(notices.shown.empty());
+    EXPECT_EQ(notices.shown.back(), std::string(c.summary) + "\nRows and values set aside are in " +
+                                        (output.Path() / "data.rejects.tsv").string() + ".");
+    EXPECT_NE(ReadFileText(output.Path() / "data.rejects.tsv").find("stock.dbf\t2\tQTY\tthe stored value cannot be read: "
+                                                                   "numeric overflow: *****\t2a2a2a2a2a\tnut\t!numeric"),
+              std::string::npos);
+    const std::string json = ReadFileText(output.Path() / "summary.json");
+    EXPECT_NE(json.find("{\"table\": \"stock.dbf\", \"rows_read\": 2"), std::string::npos) << json;
+  }
+
+  const struct {
+    std::string parameter;
+    std::string message;
+  } refused[] = {
+      {"BADVALUES=MAYBE", "Program parameter(4) BADVALUES=MAYBE names no bad-value policy: SKIP, NULL or STOP."},
+      {"REJECTFILE=" + (m_data.Path() / "stock.DBT").string(), "names a file of the source database"},
+      {"SUMMARYFILE=" + (m_data.Path() / "stock.dbf").string(), "names a file of the source database"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.parameter);
+    TempDirectory output;
+    Workspace workspace{m_session, m_notices, ORVINEL_SOURCE_DIR};
+    try {
+      RunStartUp(workspace, {"DBPATH=" + m_data.PathWithSlash(), "TARGET=SQLite",
+                             "DATAFILE=" + (output.Path() / "data.sql").string(), c.parameter},
+                 false);
+      ADD_FAILURE() << "no error";
+    } catch (const EParameterError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(output.Path()));
+  }
 }
 
 }  // namespace

@@ -186,8 +186,8 @@ TEST(ProgramWords, OptionsAndUnattendedRuns) {
 TEST(ProgramWords, UsageNamesParametersStatusesAndMapFilePlaces) {
   const ScopedEnvironment config("XDG_CONFIG_HOME", "/cfg");
   const std::string usage = UsageText("/start");
-  for (const char* part : {"DBPATH=", "ALIAS=", "PROCFILE=", "DOCFILE=", "PROCNAME=", "TARGET=", "  0  ", "  1  ",
-                           "  2  ", "  3  ", "1. /start/", "2. /cfg/orvinel/", "3. "}) {
+  for (const char* part : {"DBPATH=", "ALIAS=", "PROCFILE=", "DOCFILE=", "PROCNAME=", "TARGET=", "BADVALUES=",
+                           "REJECTFILE=", "SUMMARYFILE=", "  0  ", "  1  ", "  2  ", "  3  ", "1. /start/", "2. /cfg/orvinel/", "3. "}) {
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   }
   EXPECT_TRUE(VersionText().starts_with("orvinel "));

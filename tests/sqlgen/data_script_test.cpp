@@ -39,9 +39,10 @@ class DataScriptTest : public ::testing::Test {
   }
   // The whole data script of one table.
   std::string Script(const std::string& server, int entry_count, engine::RecordReader& reader,
-                     const std::string& table_name = "kinds.db") {
+                     const std::string& table_name = "kinds.db",
+                     std::optional<sqlgen::BadValues> bad_values = std::nullopt) {
     std::string text;
-    DataScriptWriter writer(maps, entry_count, server, [&](std::string_view bytes) { text.append(bytes); });
+    DataScriptWriter writer(maps, entry_count, server, [&](std::string_view bytes) { text.append(bytes); }, bad_values);
     writer.Begin();
     writer.WriteTable(table_name, reader);
     writer.End();
@@ -106,7 +107,7 @@ TEST_F(DataScriptTest, RowsPerStatementSeparatorAndPieces) {
   EXPECT_EQ(ScriptLines(Script("Tiny", entries, reader, "t.db")), expected);
 }
 
-TEST_F(DataScriptTest, ValuesTheServerCannotHoldStopTheScriptNamingTableRecordAndField) {
+TEST_F(DataScriptTest, WithStopValuesTheServerCannotHoldStopTheScriptNamingTableRecordAndField) {
   const int entries = Load(WriteMap(kSmallMap), "Tiny");
   FakeRecordReader reader({FieldOf("Name", engine::ftString, 3), FieldOf("Day", engine::ftDate),
                            FieldOf("Amount", engine::ftBCD, 2, 5)},
@@ -116,7 +117,7 @@ TEST_F(DataScriptTest, ValuesTheServerCannotHoldStopTheScriptNamingTableRecordAn
                            {{Text("abcd"), Date(2100, 1, 1), Decimal("1.125")}},
                            {{Null(), Null(), Invalid("BCD nibble 0xC is not a digit")}}});
   try {
-    Script("Tiny", entries, reader, "People.db");
+    Script("Tiny", entries, reader, "People.db", sqlgen::BadValues::stop);
     FAIL() << "no error";
   } catch (const EDataError& error) {
     EXPECT_EQ(std::string(error.what()),
@@ -145,7 +146,7 @@ TEST_F(DataScriptTest, DoublesInAnExactColumnAreWrittenAsTheirFifteenDigits) {
                       "  (-0.5);", ""}));
   FakeRecordReader finer({FieldOf("Total", engine::ftBCD, 2, 19)}, {{{Number(0.125)}}});
   try {
-    Script("Tiny", entries, finer, "Orders.db");
+    Script("Tiny", entries, finer, "Orders.db", sqlgen::BadValues::stop);
     FAIL() << "no error";
   } catch (const EDataError& error) {
     EXPECT_NE(std::string(error.what()).find("record 1, field Total: the value 0.125 does not fit"), std::string::npos)
@@ -153,21 +154,24 @@ TEST_F(DataScriptTest, DoublesInAnExactColumnAreWrittenAsTheirFifteenDigits) {
   }
 }
 
-TEST_F(DataScriptTest, TheValueRuleNullWritesNullAndListsTheValue) {
+TEST_F(DataScriptTest, TheSectionsValueRuleNullIsItsDefaultAndListsEachValue) {
   const int entries = Load(WriteMap(kSmallMap), "Lenient");
   FakeRecordReader reader({FieldOf("Name", engine::ftString, 3), FieldOf("Day", engine::ftDate)},
                           {{{Text("abcd"), Date(1800, 1, 1)}}});
   std::string text;
-  DataScriptWriter writer(maps, entries, "Lenient", [&](std::string_view bytes) { text.append(bytes); });
+  std::string rejects;
+  DataScriptWriter writer(
+      maps, entries, "Lenient", [&](std::string_view bytes) { text.append(bytes); }, std::nullopt,
+      [&](std::string_view line) { rejects.append(line); });
   writer.Begin();
   writer.WriteTable("t.db", reader);
   writer.End();
   EXPECT_NE(text.find("INSERT INTO t VALUES (NULL, NULL);"), std::string::npos) << text;
-  EXPECT_EQ(writer.Replaced(),
-            (std::vector<std::string>{
-                "Table t.db, record 1, field Name: the text of 4 characters is longer than its column (3) (written as NULL)",
-                "Table t.db, record 1, field Day: the date 1800-01-01 is outside the range the server holds (written as "
-                "NULL)"}));
+  EXPECT_EQ(ScriptLines(rejects),
+            (LineList{"table\trecord\tfield\treason\tstored bytes (hex)\tvalues of the row",
+                      "t.db\t1\tName\tthe text of 4 characters is longer than its column (3)\t61626364\tabcd\t1800-01-01",
+                      "t.db\t1\tDay\tthe date 1800-01-01 is outside the range the server holds\t\tabcd\t1800-01-01"}));
+  EXPECT_EQ(writer.Summary().tables.at(0).values_nulled, 2u);
 }
 
 TEST_F(DataScriptTest, ASectionWithoutDataPhrasesIsAnErrorNamingTheServer) {

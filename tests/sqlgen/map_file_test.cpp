@@ -101,7 +101,7 @@ TEST_F(MapFileTest, SectionPhrasesAndTypes) {
 
 TEST_F(MapFileTest, NumbersFlagsAndDatesAreTypedAtLoad) {
   WriteMap("[Alpha]\nNameLimit~63\nDataRows~500\nDataLiteralLimit~0\nDataInvalid~NULL\nDataTextNul~NO\n"
-           "DataDateRange~-0044-03-15 9999-12-31\n{FieldTypes}\nEND\n"
+           "DataDateRange~-0044-03-15 9999-12-31\nDataTimestampRange~4714-11-24 BC 294276-12-31\n{FieldTypes}\nEND\n"
            "[Beta]\nDataRows~\nDataInvalid~\n{FieldTypes}\nEND\n");
   ASSERT_EQ(Load("[Alpha]"), 1);
   const tSQLStrings& phrases = maps.SqlPhrases;
@@ -112,6 +112,12 @@ TEST_F(MapFileTest, NumbersFlagsAndDatesAreTypedAtLoad) {
   EXPECT_EQ(phrases.DataTextNul, TextNul::refused);
   EXPECT_EQ(phrases.DataDateRange.first, (engine::CivilDate{-44, 3, 15}));
   EXPECT_EQ(phrases.DataDateRange.last, (engine::CivilDate{9999, 12, 31}));
+  EXPECT_FALSE(phrases.DataDateRange.before_christ);
+  ASSERT_TRUE(phrases.DataTimestampRange);
+  // 4714 BC is the proleptic year -4713.
+  EXPECT_EQ(phrases.DataTimestampRange->first, (engine::CivilDate{-4713, 11, 24}));
+  EXPECT_EQ(phrases.DataTimestampRange->last, (engine::CivilDate{294276, 12, 31}));
+  EXPECT_TRUE(phrases.DataTimestampRange->before_christ);
   // An empty value is the default; what the section does not name stays as the earlier load left it.
   ASSERT_EQ(Load("[Beta]"), 1);
   EXPECT_EQ(phrases.DataRows, 1u);
@@ -141,13 +147,16 @@ TEST_F(MapFileTest, MalformedValuesStopTheLoadNamingTheirLine) {
       {"flag in lower case", "DataInvalid~null", "DataInvalid must be NULL or empty, not \"null\""},
       {"flag with another word", "DataTextNul~YES", "DataTextNul must be NO or empty, not \"YES\""},
       {"one date", "DataDateRange~1900-01-01",
-       "DataDateRange must be two dates yyyy-mm-dd, the first not after the last, not \"1900-01-01\""},
+       "DataDateRange must be two dates yyyy-mm-dd (each may be followed by BC), the first not after the last, not \"1900-01-01\""},
       {"no such month", "DataDateRange~1900-13-01 2099-12-31",
-       "DataDateRange must be two dates yyyy-mm-dd, the first not after the last, not \"1900-13-01 2099-12-31\""},
+       "DataDateRange must be two dates yyyy-mm-dd (each may be followed by BC), the first not after the last, not \"1900-13-01 2099-12-31\""},
       {"dates the wrong way round", "DataDateRange~2099-12-31 1900-01-01",
-       "DataDateRange must be two dates yyyy-mm-dd, the first not after the last, not \"2099-12-31 1900-01-01\""},
+       "DataDateRange must be two dates yyyy-mm-dd (each may be followed by BC), the first not after the last, not \"2099-12-31 1900-01-01\""},
+      {"a year 0 BC", "DataTimestampRange~0000-01-01 BC 2099-12-31",
+       "DataTimestampRange must be two dates yyyy-mm-dd (each may be followed by BC), the first not after the last, "
+       "not \"0000-01-01 BC 2099-12-31\""},
       {"text after a date", "DataDateRange~1900-01-01 2099-12-31x",
-       "DataDateRange must be two dates yyyy-mm-dd, the first not after the last, not \"1900-01-01 2099-12-31x\""},
+       "DataDateRange must be two dates yyyy-mm-dd (each may be followed by BC), the first not after the last, not \"1900-01-01 2099-12-31x\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -75,9 +75,9 @@ std::map<std::string, RowAnswer> ReadRowAnswers() {
 }
 
 // A table whose read-back cannot equal its answer on one server, and why. Each must still differ
-// (or be refused), so that a stale entry shows.
+// (or have rows set aside), so that a stale entry shows.
 enum class Outcome {
-  refused,      // the data script refuses the table: a value the server cannot hold
+  set_aside,    // the data script sets rows aside: values the server cannot hold or nobody can read
   differs,      // the server gives back values that differ from the answer
   source_dump,  // our reader differs from the answer: the server must give back our reader's dump
 };
@@ -90,11 +90,11 @@ struct DocumentedException {
 };
 
 constexpr const char* kPostgresqlNul =
-    "PNG images in memos: as text they hold the character NUL, which PostgreSQL text cannot hold; the data "
-    "script names table, record and field and is not written";
+    "PNG images in memos: as text they hold the character NUL, which PostgreSQL text cannot hold; their rows "
+    "are set aside";
 constexpr const char* kCalculatedDecimal =
     "libmdb reports its calculated decimal fields with scale 0 (the driver's notice says their type is not known): "
-    "their fractional values do not fit DECIMAL(28,0), and the data script refuses them rather than cut them";
+    "their fractional values do not fit DECIMAL(28,0), and the data script sets their rows aside rather than cut them";
 constexpr const char* kFirebirdDouble =
     "the Firebird section keeps BCD and dBASE N/F values in DOUBLE PRECISION: an exact decimal of more than 15 "
     "significant digits comes back rounded to 15";
@@ -105,12 +105,12 @@ constexpr const char* kSqliteNumeric =
 const std::vector<DocumentedException>& DocumentedExceptions() {
   static const std::vector<DocumentedException> exceptions = {
       // Sample faults the data script reports instead of passing on.
-      {"*", "paradox/fields/bcd.db", Outcome::refused,
-       "its BCD values have nibbles that are not digits (the answers print them as !bcd:...); the data script "
-       "names table, record and field and is not written"},
-      {"SQLite", "access/V2010/calcFieldTestV2010.accdb/Table1", Outcome::refused, kCalculatedDecimal},
-      {"PostgreSQL", "access/V2010/calcFieldTestV2010.accdb/Table1", Outcome::refused, kCalculatedDecimal},
-      {"MariaDB/MySQL", "access/V2010/calcFieldTestV2010.accdb/Table1", Outcome::refused, kCalculatedDecimal},
+      {"*", "paradox/fields/bcd.db", Outcome::set_aside,
+       "its BCD values have nibbles that are not digits (the answers print them as !bcd:...); their rows are set "
+       "aside"},
+      {"SQLite", "access/V2010/calcFieldTestV2010.accdb/Table1", Outcome::set_aside, kCalculatedDecimal},
+      {"PostgreSQL", "access/V2010/calcFieldTestV2010.accdb/Table1", Outcome::set_aside, kCalculatedDecimal},
+      {"MariaDB/MySQL", "access/V2010/calcFieldTestV2010.accdb/Table1", Outcome::set_aside, kCalculatedDecimal},
       {"Firebird", "access/V2010/calcFieldTestV2010.accdb/Table1", Outcome::differs, kFirebirdDouble},
 
       // Our reader's own differences from the answers (see the record-reader tests).
@@ -120,13 +120,13 @@ const std::vector<DocumentedException>& DocumentedExceptions() {
        "PNG images in dBASE III memos, which have no length: the oracle and the reader end them at different "
        "end marks"},
           // Server limits.
-      {"MariaDB/MySQL", "access/V2019/extDateTestV2019.accdb/Table1", Outcome::refused,
+      {"MariaDB/MySQL", "access/V2019/extDateTestV2019.accdb/Table1", Outcome::set_aside,
        "a date of the year 100: MariaDB's DATE starts at 1000-01-01"},
-      {"PostgreSQL", "dbase/php-xbase/dBaseIII.dbf", Outcome::refused, kPostgresqlNul},
-      {"PostgreSQL", "dbase/php-xbase/dBaseIV.dbf", Outcome::refused, kPostgresqlNul},
-      {"PostgreSQL", "dbase/php-xbase/dBaseVII.dbf", Outcome::refused, kPostgresqlNul},
-      {"PostgreSQL", "dbase/php-xbase/Foxpro2.dbf", Outcome::refused, kPostgresqlNul},
-      {"PostgreSQL", "dbase/php-xbase/vfp.dbf", Outcome::refused, kPostgresqlNul},
+      {"PostgreSQL", "dbase/php-xbase/dBaseIII.dbf", Outcome::set_aside, kPostgresqlNul},
+      {"PostgreSQL", "dbase/php-xbase/dBaseIV.dbf", Outcome::set_aside, kPostgresqlNul},
+      {"PostgreSQL", "dbase/php-xbase/dBaseVII.dbf", Outcome::set_aside, kPostgresqlNul},
+      {"PostgreSQL", "dbase/php-xbase/Foxpro2.dbf", Outcome::set_aside, kPostgresqlNul},
+      {"PostgreSQL", "dbase/php-xbase/vfp.dbf", Outcome::set_aside, kPostgresqlNul},
       {"Firebird", "dbase/dans-dbf-lib/dbase3plus/NUMBER.DBF", Outcome::differs, kFirebirdDouble},
       {"Firebird", "dbase/dans-dbf-lib/foxpro26/FPROALL.DBF", Outcome::differs, kFirebirdDouble},
       {"Firebird", "dbase/dans-dbf-lib/foxpro26/NUMBER.DBF", Outcome::differs, kFirebirdDouble},
@@ -140,6 +140,11 @@ const std::vector<DocumentedException>& DocumentedExceptions() {
   };
   return exceptions;
 }
+
+// A folder whose table script the servers refuse for a reason outside the data script: two
+// fields of one table share a name.
+constexpr const char* kDuplicateNamesFolder = "realworld dbase ruby-dbf";
+constexpr const char* kDuplicateNamesReason = "dbase_03.dbf has two fields named Point_ID";
 
 const DocumentedException* FindException(const std::string& server, const std::string& table_key) {
   // An entry for the server comes before one for every server.
@@ -282,6 +287,7 @@ std::string StoredBytes(const std::string& text, int code_page) {
 
 struct SourceRows {
   std::vector<engine::TFieldDef> fields;
+  std::vector<std::uint64_t> records;  // each row's record number
   std::vector<std::vector<engine::FieldValue>> rows;
   // The same rows as the data script writes them: memo bytes as the bytes of their text (a memo
   // editor's marks left out), which is what a server's text gives back.
@@ -297,6 +303,7 @@ SourceRows ReadSource(const engine::DbiDatabase& database, const std::string& ta
   source.code_page = engine::ReadTableStructure(database, table, engine::ttDefault)->text_code_page.code_page;
   source.kinds.assign(source.fields.size(), Kind::null);
   while (reader->Next()) {
+    source.records.push_back(reader->RecordNumber());
     auto& row = source.rows.emplace_back(source.fields.size());
     for (std::size_t field = 0; field < row.size(); ++field) {
       reader->ReadValue(static_cast<int>(field), row[field]);
@@ -357,14 +364,77 @@ struct TableOutcome {
 };
 
 // The rows of one table on the server against its answer.
+// The rows set aside by the data script, by table, from the reject file: each record's line
+// (table, record, fields, reasons, stored bytes, then the row's values).
+using SetAsideRows = std::map<std::string, std::map<std::uint64_t, std::string>>;
+
+SetAsideRows ReadRejectFile(const std::filesystem::path& file) {
+  SetAsideRows rows;
+  std::ifstream in(file);
+  std::string line;
+  std::getline(in, line);  // the header
+  while (std::getline(in, line)) {
+    if (line.ends_with('\r')) line.pop_back();
+    const auto table_end = line.find('\t');
+    const auto record_end = line.find('\t', table_end + 1);
+    const std::string record = line.substr(table_end + 1, record_end - table_end - 1);
+    if (record.empty()) continue;  // a missing memo file, said once for its table
+    rows[line.substr(0, table_end)][std::stoull(record)] = line;
+  }
+  return rows;
+}
+
+// The canonical values of a reject line (after its first five columns).
+std::string RejectedValues(const std::string& line) {
+  std::size_t at = 0;
+  for (int column = 0; column < 5; ++column) at = line.find('\t', at) + 1;
+  return line.substr(at);
+}
+
+// Whether a value is one no server may be given: undecodable, or text holding NUL where the
+// server's text cannot hold it.
+bool MustBeSetAside(const SqlServer& server, const engine::TFieldDef& field, const engine::FieldValue& value) {
+  if (value.kind == Kind::invalid) return true;
+  const bool text = value.kind == Kind::text || (value.kind == Kind::bytes && ReadBackOf(field.DataType) == ReadBack::text);
+  return server.Section() == "PostgreSQL" && text && value.text.find('\0') != std::string::npos;
+}
+
 TableOutcome CompareTable(SqlServer& server, const engine::DbiDatabase& database, const std::string& table,
                           const std::string& key, std::optional<RowAnswer> answer, bool memos_as_bytes,
-                          bool against_source) {
+                          bool against_source, const std::map<std::uint64_t, std::string>& set_aside) {
   TableOutcome outcome;
   outcome.key = key;
-  const SourceRows source = ReadSource(database, table);
+  SourceRows source = ReadSource(database, table);
   const test::RowDump source_dump = test::DumpValueRows(source.fields, source.rows, memos_as_bytes);
-  const test::RowDump migrated_dump = test::DumpValueRows(source.fields, source.migrated, memos_as_bytes);
+  // The rows set aside: each one listed with its values, and every row that must be among them.
+  SourceRows kept = source;
+  kept.rows.clear();
+  kept.migrated.clear();
+  std::set<std::uint64_t> must_records;
+  for (std::size_t row = 0; row < source.rows.size(); ++row) {
+    const auto rejected = set_aside.find(source.records[row]);
+    bool must = false;
+    for (std::size_t field = 0; field < source.fields.size(); ++field) {
+      must = must || MustBeSetAside(server, source.fields[field], source.rows[row][field]);
+    }
+    if (must) must_records.insert(source.records[row]);
+    if (rejected == set_aside.end()) {
+      EXPECT_FALSE(must) << table << ", record " << source.records[row] << " was not set aside";
+      kept.rows.push_back(source.rows[row]);
+      kept.migrated.push_back(source.migrated[row]);
+      continue;
+    }
+    std::string expected;
+    for (std::size_t field = 0; field < source.fields.size(); ++field) {
+      expected += (field > 0 ? "\t" : "") + test::CanonicalValue(source.rows[row][field]);
+    }
+    EXPECT_EQ(RejectedValues(rejected->second), expected) << table << ", record " << source.records[row];
+  }
+  // Where the rows that must be set aside are known (undecodable values, NUL in text), they are all.
+  for (const auto& [record, line] : set_aside) {
+    EXPECT_TRUE(must_records.empty() || must_records.count(record)) << table << ": set aside too: " << line;
+  }
+  const test::RowDump migrated_dump = test::DumpValueRows(source.fields, kept.migrated, memos_as_bytes);
   std::vector<ReadColumn> columns;
   for (const auto& field : source.fields) columns.push_back({field.Name, ReadBackOf(field.DataType)});
   std::vector<std::vector<engine::FieldValue>> rows;
@@ -401,9 +471,9 @@ TableOutcome CompareTable(SqlServer& server, const engine::DbiDatabase& database
   return outcome;
 }
 
-// The data script of the chosen tables of a source, as DATAFILE writes it.
-void WriteData(engine::Session& session, const std::filesystem::path& folder, const TablesList& tables,
-               const std::string& server, const std::filesystem::path& file) {
+// The data script of the chosen tables of a source, as DATAFILE writes it, and its reject file.
+sqlgen::DataSummary WriteData(engine::Session& session, const std::filesystem::path& folder, const TablesList& tables,
+                              const std::string& server, const std::filesystem::path& file) {
   RecordingNotices notices;
   sqlgen::SqlMaps maps;
   sqlgen::SqlContext context{ShippedMapFile(), notices, maps};
@@ -413,14 +483,18 @@ void WriteData(engine::Session& session, const std::filesystem::path& folder, co
   const auto open_records = [&](const engine::TableSnapshot& table) {
     return engine::OpenRecordReader(*opened, table.name, engine::ttDefault);
   };
-  sqlgen::WriteDataScript(snapshot, open_records, server, context, file);
+  return sqlgen::WriteDataScript(snapshot, open_records, server, context, file).summary;
 }
 
 void RowsRoundTrip(SqlServer& server) {
   if (const std::string reason = server.Unavailable(); !reason.empty()) GTEST_SKIP() << reason;
   const auto answers = ReadRowAnswers();
   std::set<std::string> excepted_seen;
-  for (const auto& [label, folder] : SourceFolders({})) {
+  auto folders = SourceFolders({});
+  if (const auto dbase = RealWorldDirectory("dbase"); !dbase.empty()) {
+    folders.emplace_back(kDuplicateNamesFolder, dbase / "ruby-dbf");
+  }
+  for (const auto& [label, folder] : folders) {
     SCOPED_TRACE(label);
     const bool access = !std::filesystem::is_directory(folder);
     const auto started = std::chrono::steady_clock::now();
@@ -446,31 +520,23 @@ void RowsRoundTrip(SqlServer& server) {
       continue;
     }
     shell::RunUnattended(workspace);
-    ASSERT_TRUE(notices.shown.empty()) << notices.shown.front();
+    // That folder's tables have lost production indexes and a memo file: warnings, not failures.
+    if (label != kDuplicateNamesFolder) {
+      ASSERT_TRUE(notices.shown.empty()) << notices.shown.front();
+    }
 
-    // The data of every table but those the server cannot hold; each of those alone is refused.
+    // The data of every table; rows the server cannot hold are set aside.
     TablesList tables = SourceTables(folder);
     tables.selected.assign(tables.items.size(), true);
-    for (std::size_t index = 0; index < tables.items.size(); ++index) {
-      const DocumentedException* exception = FindException(server.Section(), Key(folder / tables.items[index]));
-      if (exception == nullptr || exception->outcome != Outcome::refused) continue;
-      excepted_seen.insert(exception->table);
-      tables.selected[index] = false;
-      TablesList alone = tables;
-      alone.selected.assign(tables.items.size(), false);
-      alone.selected[index] = true;
-      EXPECT_THROW(WriteData(session, folder, alone, server.Section(), data_script), sqlgen::EDataError)
-          << tables.items[index] << " is no longer refused: its documented exception is stale (" << exception->reason
-          << ")";
-    }
-    if (std::find(tables.selected.begin(), tables.selected.end(), true) == tables.selected.end()) continue;
-    try {
-      WriteData(session, folder, tables, server.Section(), data_script);
-    } catch (const sqlgen::EDataError& error) {
-      ADD_FAILURE() << "the data script was refused: " << error.what();
+    const sqlgen::DataSummary summary = WriteData(session, folder, tables, server.Section(), data_script);
+    const SetAsideRows set_aside = ReadRejectFile(sqlgen::RejectFileOf(data_script));
+    EXPECT_EQ(summary.reject_file.empty(), set_aside.empty() && !summary.AnySetAside());
+    const CommandResult loaded_tables = server.RunScript(table_script, work.Path());
+    if (loaded_tables.status != 0 && label == kDuplicateNamesFolder) {
+      std::cout << "[   NOTE   ] " << server.Section() << ": " << label << ": the table script is refused ("
+                << kDuplicateNamesReason << "); its rows are not compared\n";
       continue;
     }
-    const CommandResult loaded_tables = server.RunScript(table_script, work.Path());
     ASSERT_EQ(loaded_tables.status, 0) << loaded_tables.output;
     const CommandResult loaded_data = server.RunMore(data_script);
     ASSERT_EQ(loaded_data.status, 0) << loaded_data.output.substr(0, 3000);
@@ -484,13 +550,28 @@ void RowsRoundTrip(SqlServer& server) {
       const std::string key = Key(folder / table);
       const auto answer = answers.find(key);
       const DocumentedException* exception = FindException(server.Section(), key);
-      const bool against_source = exception != nullptr && exception->outcome == Outcome::source_dump;
+      const DocumentedException* general = FindException("*", key);
+      const bool set_aside_rows = exception != nullptr && exception->outcome == Outcome::set_aside;
+      const bool against_source = general != nullptr && general->outcome == Outcome::source_dump &&
+                                  (exception == general || set_aside_rows);
+      static const std::map<std::uint64_t, std::string> kNone;
+      const auto rejected = set_aside.find(table);
       const TableOutcome outcome =
           CompareTable(server, *database, table, key,
                        answer == answers.end() ? std::nullopt : std::optional<RowAnswer>(answer->second), !access,
-                       against_source);
+                       against_source, rejected == set_aside.end() ? kNone : rejected->second);
       ++compared;
-      if (against_source) excepted_seen.insert(exception->table);
+      if (against_source) excepted_seen.insert(general->table);
+      if (set_aside_rows) {
+        excepted_seen.insert(exception->table);
+        EXPECT_TRUE(rejected != set_aside.end()) << table << " has no row set aside: its documented exception is stale ("
+                                             << exception->reason << ")";
+        EXPECT_TRUE(outcome.same) << table << ": " << outcome.report;
+        same += outcome.same;
+        continue;
+      }
+      EXPECT_TRUE(rejected == set_aside.end()) << table << ": rows were set aside that " << server.Section()
+                                           << " can hold: " << rejected->second.begin()->second;
       if (exception != nullptr && !against_source) {
         excepted_seen.insert(exception->table);
         EXPECT_FALSE(outcome.same) << table << " matches: its documented exception is stale (" << exception->reason

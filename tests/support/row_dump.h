@@ -5,18 +5,13 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/canonical_value.h"
 #include "engine/record_reader.h"
 
 namespace orvinel::test {
 
-// The SHA-256 of some bytes, as lower-case hex.
-std::string Sha256Hex(std::string_view bytes);
-
-// One value in the canonical row form of the real-world samples' row answers: NULL as \N, text
-// with TAB, LF, CR and backslash escaped, doubles as %.15g, exact decimals as they are, logicals
-// t/f, ISO dates, times and timestamps with milliseconds, bytes as sha256:<hex>:<length>, an
-// undecodable value as !<reason>.
-std::string CanonicalValue(const engine::FieldValue& value);
+using engine::CanonicalValue;
+using engine::Sha256Hex;
 
 // All live records of a reader: one line per record, values separated by TAB, each line ended
 // by LF. With `memos_as_bytes` (the Paradox and dBASE answers) memo text is written like a blob,
