@@ -12,7 +12,8 @@
 namespace orvinel::app {
 namespace {
 
-// Exit statuses: 0 done, 1 the run failed, 2 the command line cannot be used.
+// Exit statuses: 0 done, 1 the run failed, 2 the command line cannot be used, 3 (see
+// shell::kExitSomethingLeftOut) done with something left out.
 constexpr int kRunFailed = 1;
 constexpr int kUsageError = 2;
 
@@ -52,7 +53,7 @@ int RunHeadless(int argc, char* argv[]) {
     std::cerr << shell::FailureText(failure.what()) << '\n';
     return kRunFailed;
   }
-  return 0;
+  return workspace.outcome.Complete() ? 0 : shell::kExitSomethingLeftOut;
 }
 
 }  // namespace orvinel::app

@@ -4,6 +4,8 @@
 
 #include "common/ascii_text.h"
 #include "common/base_name.h"
+#include "common/left_out_table.h"
+#include "engine/target_columns.h"
 #include "report/doc_type_text.h"
 
 namespace orvinel::report {
@@ -52,9 +54,12 @@ struct PendingLink {
 
 DocumentedTable DocumentTable(const engine::TableSnapshot& table, const std::vector<std::string>& listed,
                               std::vector<PendingLink>& links, std::size_t table_number) {
-  table.ThrowIfUnread();
   DocumentedTable documented;
   documented.name = table.name;
+  if (table.error) {
+    documented.left_out = OneLineReason(table.error);
+    return documented;
+  }
   for (const auto& field : table.fields) {
     DocumentedField entry;
     entry.name = field.Name;
@@ -106,6 +111,7 @@ DocumentedTable DocumentTable(const engine::TableSnapshot& table, const std::vec
     documented.foreign_keys.push_back(std::move(key));
   }
   documented.notes = table.notes;
+  for (auto& note : engine::RenamedColumnNotes(table.fields)) documented.notes.push_back(std::move(note));
   return documented;
 }
 

@@ -48,7 +48,8 @@ void CheckTarget(Workspace& workspace);
 // The unattended run: checks the target, lists the source's tables, runs Process List and writes
 // the output files (the documentation in DOCFORMAT, else as DOCFILE's extension says), then the
 // data script (progress goes to `progress`). Nothing is written when
-// any step fails; a data file with the PARADOX target raises EParameterError first.
+// any step fails; a data file with the PARADOX target raises EParameterError first. What the
+// outputs leave out is in the workspace's outcome afterwards.
 void RunUnattended(Workspace& workspace, const sqlgen::DataProgress& progress = {});
 
 // What the program's start did with its parameters.

@@ -43,10 +43,13 @@ std::string UsageText(const std::string& startup_directory) {
          "Exit status:\n"
          "  0  the output files were written (warnings, such as a missing production index, go to\n"
          "     standard error); also after --help and --version\n"
-         "  1  the run failed: an unknown alias, a table that cannot be read, no map file or no\n"
-         "     section for TARGET, a file that cannot be written; the message says which\n"
+         "  1  the run failed: an unknown alias, a source that cannot be listed, no map file or\n"
+         "     no section for TARGET, a file that cannot be written; the message says which\n"
          "  2  the command line cannot be used: a parameter that names nothing, or, without a\n"
          "     display, no source or no output file\n"
+         "  3  the output files were written, and some tables, rows or values were left out or\n"
+         "     set aside: a table that cannot be read or written for TARGET is left out with\n"
+         "     its reason, and standard error names it\n"
          "\n"
          "The map file \"SQL Maps.txt\" is taken from the first of these folders that holds one:\n" +
          places +

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/left_out_table.h"
 #include "common/line_list.h"
 #include "common/line_sink.h"
 #include "common/notices.h"
@@ -16,6 +17,7 @@
 #include "report/doc_format.h"
 #include "report/documented_database.h"
 #include "report/relationship_diagram.h"
+#include "shell/run_outcome.h"
 #include "sqlgen/data_script.h"
 #include "sqlgen/sql_maps.h"
 
@@ -64,6 +66,8 @@ class Workspace {
   Workspace(engine::Session& session, Notices& notices, std::filesystem::path startup_directory);
 
   MainState state;
+  // What the outputs left out since the window's last Process List, or in the unattended run.
+  RunOutcome outcome;
   engine::TTable Detail;
   engine::TTable Master;
 
@@ -90,7 +94,9 @@ class Workspace {
   // Process List: the code for the target and, for PARADOX, the documentation. On the SQL branch
   // a missing map file ends the run after one notice, with the code text empty; any notice
   // repeated for each table is shown once. What the engine left out on the way (a missing
-  // production index) is told in one notice after the run.
+  // production index) is told in one notice after the run. A table that cannot be read or written
+  // for the target is left out of the outputs, named in a notice and in `outcome`; the others are
+  // written. GenCode() and GenDocumentation() start a new outcome, the window's next run.
   void GenCode();
   // The documentation alone, as Process List for PARADOX writes it.
   void GenDocumentation();
@@ -119,7 +125,8 @@ class Workspace {
   // Whether the map file exists; when not, shows the notice naming the places looked in.
   bool HasMapFile();
   // Writes the data script of the selected tables (all when none is selected) for the SQL target.
-  // Its notices go to `notices` when given (a worker thread must not show them itself).
+  // Its notices go to `notices` when given (a worker thread must not show them itself); the tables
+  // it leaves out are told there too, unless `outcome` has them already.
   sqlgen::DataScriptCounts SaveData(const std::filesystem::path& file, const sqlgen::DataProgress& progress = {},
                                     Notices* notices = nullptr);
 
@@ -141,6 +148,8 @@ class Workspace {
   void ProcessList(LineSink& code, LineSink* documentation, bool spool);
   void AppendDocumentation(const std::string& stamp, const engine::DatabaseSnapshot& snapshot,
                            LineSink& documentation);
+  // Adds the tables to `outcome`, telling each one not told before in a notice.
+  void TellLeftOut(const std::vector<LeftOutTable>& tables, Notices& notices);
 
   engine::Session& m_session;
   Notices& m_notices;

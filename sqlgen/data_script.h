@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/left_out_table.h"
 #include "engine/database_snapshot.h"
 #include "engine/record_reader.h"
 #include "sqlgen/data_columns.h"
@@ -36,7 +37,8 @@ class DataScriptWriter {
   // The DataBegin line.
   void Begin();
   // The columns of a table's rows from its fields, for the table named as the table script names
-  // it. Raises EDataError for a name longer than the section's NameLimit.
+  // it, and named as the table script names them. Raises EDataError for a name longer than the
+  // section's NameLimit.
   DataTable Columns(const std::vector<engine::TFieldDef>& fields, const std::string& table_name) const;
   // The rows of one table, its columns as Columns gave them for the reader's fields. Returns the
   // number of rows.
@@ -44,6 +46,8 @@ class DataScriptWriter {
   // The same, with the columns of the reader's fields.
   std::uint64_t WriteTable(const std::string& table_name, engine::RecordReader& reader,
                            const DataProgress& progress = {});
+  // A comment in place of the rows of a table left out, with the reason.
+  void LeftOut(const std::string& table_name, const std::string& reason);
   // The DataEnd line; raises EDataError listing the values the server cannot hold, if any.
   void End();
   // Values written as NULL by the section's DataInvalid rule, one line each.
@@ -54,22 +58,24 @@ class DataScriptWriter {
   std::unique_ptr<State> m_state;
 };
 
-// The rows each table received.
+// The rows each table received, and the tables left out.
 struct DataScriptCounts {
   std::vector<std::pair<std::string, std::uint64_t>> tables;
+  std::vector<LeftOutTable> left_out;
 };
 
 // Opens the records of one table of a snapshot.
 using RecordOpener = std::function<std::unique_ptr<engine::RecordReader>(const engine::TableSnapshot& table)>;
 
-// How the data script's snapshot is read: every table, even after one that cannot be read (the
-// data script meets its error in script order).
-inline constexpr engine::SnapshotReading kDataReading{.past_failure = true};
+// How the data script's snapshot is read: every table, even after one that cannot be read, and
+// the masters, so that the data script leaves out what the table script leaves out.
+inline constexpr engine::SnapshotReading kDataReading{.masters = true, .past_failure = true};
 
 // The data script of the snapshot's tables, masters before dependents as in the table script, for
 // the server section "[" + target + "]", written atomically to `file`: a failure or a cancel
-// leaves no file and an earlier file as it was. A table that could not be read raises its error
-// when its turn comes.
+// leaves no file and an earlier file as it was. The tables the table script leaves out, and those
+// whose records cannot be opened, are left out with a comment saying why; columns are named as
+// engine::TargetColumnNames says.
 DataScriptCounts WriteDataScript(const engine::DatabaseSnapshot& snapshot, const RecordOpener& open_records,
                                  const std::string& target, SqlContext& context, const std::filesystem::path& file,
                                  const DataProgress& progress = {});

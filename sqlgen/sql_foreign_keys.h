@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,13 @@ namespace orvinel::sqlgen {
 // Appends one "Foreign" clause, indent first and "," last, per constraint in which the table is
 // the dependent side, with the master's field names from the snapshot (read with its masters). A
 // table without constraints gets the server's comment line "There are no referential integrity
-// checks on this table" instead. Returns the number of clauses appended. A master that could not
-// be read raises its error, a field number outside a table the engine's error.
+// checks on this table" instead. Master fields are named as engine::TargetColumnNames names them.
+// A constraint whose master could not be read, or is in `left_out` (keys as LeftOutKey gives
+// them), becomes a comment line, written before the clauses. Returns the number of clauses
+// appended. A field number outside a table raises the engine's error.
 int GenerateSqlForeignKeys(const engine::DatabaseSnapshot& snapshot, const engine::TableSnapshot& table,
-                           LineList& lines, const std::string& indent, const tSQLStrings& phrases);
+                           LineList& lines, const std::string& indent, const tSQLStrings& phrases,
+                           const std::set<std::string>& left_out = {});
 
 // The base names of the tables the table depends on, in the engine's order.
 std::vector<std::string> MasterTableNames(const engine::TableSnapshot& table);
