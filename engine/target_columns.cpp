@@ -73,7 +73,7 @@ std::vector<std::string> RenamedColumnNotes(const std::vector<TFieldDef>& fields
   for (std::size_t field = 0; field < columns.size(); ++field) {
     if (columns[field] == fields[field].Name) continue;
     notes.push_back("Field " + std::to_string(field + 1) + " " + fields[field].Name + " is column " + columns[field] +
-                    ": an earlier field has the same name.");
+                    ": an earlier field has the same name (letter case aside).");
   }
   return notes;
 }
