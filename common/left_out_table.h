@@ -11,7 +11,8 @@ struct LeftOutTable {
   std::string reason;
 };
 
-// The message of a failure on one line: its lines joined by blanks.
+// The message of a failure on one line of UTF-8 text: its lines joined by blanks, bytes that are
+// no UTF-8 shown as \xNN.
 std::string OneLineReason(const std::exception_ptr& failure);
 
 // The sentence that tells the user: "Table X is left out: <reason>".

@@ -233,13 +233,17 @@ TEST_F(MainWindowTest, ABrokenTableShowsTheEngineErrorAndRestoresTheCursor) {
   EXPECT_EQ(Text("TblStructure_m"), "");
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
-  // Process List stops at the table, before the code text is written; the window goes on.
+  // Process List leaves the table out with its error, named in a notice, in the code and in the
+  // documentation; the window goes on.
   Find<QPlainTextEdit>("DBCode_m")->setPlainText("earlier code");
   Find<QPlainTextEdit>("DbDoc_m")->setPlainText("earlier documentation");
   ClickButton("GenCode_sb");
-  ASSERT_EQ(dialogs.Errors().size(), 2u);
-  EXPECT_EQ(Text("DBCode_m"), "");
-  EXPECT_EQ(Text("DbDoc_m"), "earlier documentation");
+  EXPECT_EQ(dialogs.Errors().size(), 1u);
+  ASSERT_EQ(dialogs.boxes.size(), 2u);
+  EXPECT_TRUE(dialogs.boxes[1].text.startsWith("Table BROKEN.DB is left out: Corrupt table/index header. "))
+      << dialogs.boxes[1].text.toStdString();
+  EXPECT_TRUE(Text("DBCode_m").contains("{ Table BROKEN.DB left out: Corrupt table/index header. "));
+  EXPECT_TRUE(Text("DbDoc_m").contains("Table: BROKEN.DB\n  Left out: Corrupt table/index header. "));
   EXPECT_TRUE(window->isEnabled());
 }
 
@@ -315,7 +319,7 @@ TEST_F(MainWindowTest, ProcessListWithAServerWritesTheScriptOnly) {
   EXPECT_EQ(Text("DbDoc_m"), "earlier documentation");
 }
 
-TEST_F(MainWindowTest, SaveDataIsForAnSqlTargetAndAFailedWriteKeepsTheOldFile) {
+TEST_F(MainWindowTest, SaveDataIsForAnSqlTargetAndLeavesOutATableItCannotRead) {
   WriteText(m_data.Path() / "BROKEN.DB", "not a table");
   Open();
   ChooseFiles({Q(m_data.Path() / "BROKEN.DB")});
@@ -328,9 +332,12 @@ TEST_F(MainWindowTest, SaveDataIsForAnSqlTargetAndAFailedWriteKeepsTheOldFile) {
   WriteText(file, "old data");
   dialogs.save_answers.push_back(Q(file));
   ClickButton("SaveData_b");
-  ASSERT_EQ(dialogs.Errors().size(), 1u);
-  EXPECT_TRUE(dialogs.Errors()[0].contains(Q(m_data.Path() / "BROKEN.DB"))) << dialogs.Errors()[0].toStdString();
-  EXPECT_EQ(ReadFileText(file), "old data");
+  EXPECT_TRUE(dialogs.Errors().empty());
+  ASSERT_FALSE(dialogs.boxes.empty());
+  EXPECT_TRUE(dialogs.boxes[0].text.startsWith("Table BROKEN.DB is left out: Corrupt table/index header. "))
+      << dialogs.boxes[0].text.toStdString();
+  EXPECT_NE(ReadFileText(file).find("/* Data of table BROKEN.DB left out: Corrupt table/index header. "),
+            std::string::npos);
   EXPECT_EQ(std::distance(fs::directory_iterator(m_output.Path()), {}), 1);
   EXPECT_TRUE(window->isEnabled());
   EXPECT_EQ(window->findChild<QWidget*>("SaveDataProgress"), nullptr);
@@ -503,7 +510,7 @@ TEST_F(MainWindowTest, AnUnknownAliasParameterIsShownAndNothingRuns) {
 }
 
 // A failure of the start-up run reads the same in the error box as on the command line's
-// standard error, and the command line ends with the status of its kind.
+// standard error, and the command line ends with the status of its kind; so does a table left out.
 TEST_F(MainWindowTest, AStartUpFailureReadsTheSameInTheWindowAndOnTheCommandLine) {
   WriteShopTables();
   const std::string data = m_data.PathWithSlash();
@@ -519,14 +526,18 @@ TEST_F(MainWindowTest, AStartUpFailureReadsTheSameInTheWindowAndOnTheCommandLine
       {{"DBPATH=" + data, "DOCFILE=" + data + "CUSTOMER.DB"}, 2},
       {{"ALIAS=NOPE", "DOCFILE=doc.txt"}, 1},
       {{"DBPATH=" + data, "TARGET=NoSuchServer", "PROCFILE=s.sql"}, 1},
-      {{"DBPATH=" + damaged.string() + "/", "DOCFILE=doc.txt"}, 1},
+      // Not a failure: the damaged table is left out, the documentation written, the status 3.
+      {{"DBPATH=" + damaged.string() + "/", "DOCFILE=doc.txt"}, 3},
   };
   for (const Case& c : cases) {
     dialogs.boxes.clear();
     Open(c.parameters);
     Settle();
-    const std::vector<QString> shown = dialogs.Errors();
+    std::vector<QString> shown;
+    for (const auto& box : dialogs.boxes) shown.push_back(box.text);
     window.reset();
+    const bool written = fs::exists(m_start.Path() / "doc.txt");
+    fs::remove(m_start.Path() / "doc.txt");
 
     std::vector<std::string> words{"orvinel"};
     words.insert(words.end(), c.parameters.begin(), c.parameters.end());
@@ -540,7 +551,9 @@ TEST_F(MainWindowTest, AStartUpFailureReadsTheSameInTheWindowAndOnTheCommandLine
     ASSERT_EQ(shown.size(), 1u) << words[1];
     EXPECT_EQ(status, c.status) << shown[0].toStdString();
     EXPECT_EQ(printed.str(), shown[0].toStdString() + "\n");
-    EXPECT_FALSE(fs::exists(m_start.Path() / "doc.txt"));
+    EXPECT_EQ(written, c.status == 3);
+    EXPECT_EQ(fs::exists(m_start.Path() / "doc.txt"), c.status == 3);
+    fs::remove(m_start.Path() / "doc.txt");
   }
 }
 

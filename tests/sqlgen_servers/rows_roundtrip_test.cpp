@@ -433,9 +433,11 @@ void RowsRoundTrip(SqlServer& server) {
     shell::ApplyParameters(workspace, {"DBPATH=" + DatabaseName(folder), "TARGET=" + server.Section(),
                                        "PROCFILE=" + table_script.string()});
     if (LongestName(folder) > server.MaxNameLength()) {
-      // The map file names the limit where the server would otherwise cut names or fail on them.
+      // The map file names the limit where the server would otherwise cut names or fail on them:
+      // the tables with such names are left out.
       if (server.Section() == "PostgreSQL" || server.Section() == "Firebird") {
-        EXPECT_THROW(shell::RunUnattended(workspace), sqlgen::ENameTooLong);
+        shell::RunUnattended(workspace);
+        EXPECT_FALSE(workspace.outcome.Complete());
       }
       for (const auto& exception : DocumentedExceptions()) {
         const std::string last = exception.table.substr(exception.table.rfind('/') + 1);
