@@ -510,13 +510,10 @@ TEST_F(MainWindowTest, AnUnknownAliasParameterIsShownAndNothingRuns) {
 }
 
 // A failure of the start-up run reads the same in the error box as on the command line's
-// standard error, and the command line ends with the status of its kind; so does a table left out.
+// standard error, and the command line ends with the status of its kind.
 TEST_F(MainWindowTest, AStartUpFailureReadsTheSameInTheWindowAndOnTheCommandLine) {
   WriteShopTables();
   const std::string data = m_data.PathWithSlash();
-  const fs::path damaged = m_config.Path() / "damaged";
-  fs::create_directory(damaged);
-  WriteFileBytes(damaged / "BROKEN.DB", {0x20, 0x00, 0x00, 0x08});
   struct Case {
     std::vector<std::string> parameters;
     int status;
@@ -526,18 +523,13 @@ TEST_F(MainWindowTest, AStartUpFailureReadsTheSameInTheWindowAndOnTheCommandLine
       {{"DBPATH=" + data, "DOCFILE=" + data + "CUSTOMER.DB"}, 2},
       {{"ALIAS=NOPE", "DOCFILE=doc.txt"}, 1},
       {{"DBPATH=" + data, "TARGET=NoSuchServer", "PROCFILE=s.sql"}, 1},
-      // Not a failure: the damaged table is left out, the documentation written, the status 3.
-      {{"DBPATH=" + damaged.string() + "/", "DOCFILE=doc.txt"}, 3},
   };
   for (const Case& c : cases) {
     dialogs.boxes.clear();
     Open(c.parameters);
     Settle();
-    std::vector<QString> shown;
-    for (const auto& box : dialogs.boxes) shown.push_back(box.text);
+    const std::vector<QString> shown = dialogs.Errors();
     window.reset();
-    const bool written = fs::exists(m_start.Path() / "doc.txt");
-    fs::remove(m_start.Path() / "doc.txt");
 
     std::vector<std::string> words{"orvinel"};
     words.insert(words.end(), c.parameters.begin(), c.parameters.end());
@@ -551,10 +543,27 @@ TEST_F(MainWindowTest, AStartUpFailureReadsTheSameInTheWindowAndOnTheCommandLine
     ASSERT_EQ(shown.size(), 1u) << words[1];
     EXPECT_EQ(status, c.status) << shown[0].toStdString();
     EXPECT_EQ(printed.str(), shown[0].toStdString() + "\n");
-    EXPECT_EQ(written, c.status == 3);
-    EXPECT_EQ(fs::exists(m_start.Path() / "doc.txt"), c.status == 3);
-    fs::remove(m_start.Path() / "doc.txt");
+    EXPECT_FALSE(fs::exists(m_start.Path() / "doc.txt"));
   }
+}
+
+// A table left out is no failure: the outputs are written, standard error names the table with
+// its error, and the status is 3.
+TEST(HeadlessRun, ADamagedTableEndsWithStatusThree) {
+  TempDirectory data;
+  TempDirectory output;
+  WriteFileBytes(data.Path() / "BROKEN.DB", {0x20, 0x00, 0x00, 0x08});
+  const fs::path doc = output.Path() / "doc.txt";
+  std::vector<std::string> words{"orvinel", "DBPATH=" + data.PathWithSlash(), "DOCFILE=" + doc.string()};
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  std::ostringstream printed;
+  std::streambuf* const saved = std::cerr.rdbuf(printed.rdbuf());
+  const int status = app::RunHeadless(static_cast<int>(argv.size()), argv.data());
+  std::cerr.rdbuf(saved);
+  EXPECT_EQ(status, 3);
+  EXPECT_TRUE(printed.str().starts_with("Table BROKEN.DB is left out: Corrupt table/index header. ")) << printed.str();
+  EXPECT_NE(ReadFileText(doc).find("Table: BROKEN.DB\r\n  Left out: Corrupt table/index header. "), std::string::npos);
 }
 
 }  // namespace
