@@ -6,7 +6,7 @@
 
 #include "common/spooled_lines.h"
 #include "engine/dbi_errors.h"
-#include "sqlgen/name_limit.h"
+#include "sqlgen/table_not_writable.h"
 #include "sqlgen/sql_foreign_keys.h"
 #include "sqlgen/table_order.h"
 
@@ -67,7 +67,7 @@ std::vector<LeftOutTable> ProcessSqlTables(const engine::DatabaseSnapshot& snaps
         GenerateSqlScript(snapshot, table, kIndentWidth, script, section_header, context);
       } catch (const engine::EDBEngineError&) {
         cannot_write = std::current_exception();
-      } catch (const ENameTooLong&) {
+      } catch (const ETableNotWritable&) {
         cannot_write = std::current_exception();
       } catch (...) {
         written.failure = std::current_exception();

@@ -22,7 +22,7 @@ inline constexpr engine::SnapshotReading kScriptReading{.masters = true, .past_f
 // The SQL branch of Process List: appends the script of every table of the snapshot (read as
 // kScriptReading says) to `lines`, masters before their dependents, for the server
 // section "[" + target + "]". A table that could not be read, or whose script meets an engine
-// error or a name over the section's NameLimit, is left out: its heading and a comment with the
+// error or ETableNotWritable (a name over the section's NameLimit, no fields), is left out: its heading and a comment with the
 // reason stand in its place, the foreign keys that point to it become comments, and the other
 // tables are written. Returns the tables left out, in the snapshot's order; `context.left_out`
 // holds them afterwards. Other errors (the map file, a phrase) stop the script.

@@ -148,6 +148,9 @@ void GenerateSqlScript(const engine::DatabaseSnapshot& snapshot, const engine::T
   const std::string indent(static_cast<std::size_t>(std::max(indent_width, 0)), ' ');
 
   source_table.ThrowIfUnread();
+  if (source_table.fields.empty()) {
+    throw ETableNotWritable("Table " + source_table.name + ": it has no fields, and a table needs at least one column.");
+  }
   const engine::TableSnapshot table = engine::WithTargetColumnNames(source_table);
   for (const auto& note : engine::RenamedColumnNotes(source_table.fields)) {
     lines.push_back(indent + phrases.StartComment + " " + CommentText(note, phrases) + " " + phrases.EndComment);

@@ -33,7 +33,8 @@ std::string LeftOutKey(const std::string& table_name_or_path);
 // Appends the script of one table of the snapshot (read with its masters): the heading comment,
 // the table statement with its columns, primary key, foreign keys and inline checks, then its
 // other index statements and split checks. Loads the section `section_header` first, unless the
-// context's last load read it. A table that could not be read raises its error after the heading;
+// context's last load read it. A table that could not be read raises its error after the heading,
+// a table without fields ETableNotWritable;
 // engine and format errors on the way stop it too; what was appended before stays. Columns are
 // named as engine::TargetColumnNames says, with a comment for each renamed one.
 void GenerateSqlScript(const engine::DatabaseSnapshot& snapshot, const engine::TableSnapshot& table, int indent_width,

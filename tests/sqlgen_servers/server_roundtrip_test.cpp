@@ -12,6 +12,7 @@
 #include "engine/session.h"
 #include "engine/table.h"
 #include "engine/list_cursor.h"
+#include "engine/target_columns.h"
 #include "shell/command_line.h"
 #include "sqlgen/sql_map_file.h"
 #include "sqlgen/sql_foreign_keys.h"
@@ -92,7 +93,9 @@ Catalog ExpectedCatalog(const std::filesystem::path& folder, const SqlServer& se
       if (check.bHasMinVal || check.bHasMaxVal) ++facts.checks;
     }
 
-    for (const auto& field : table.FieldDefs) {
+    const std::vector<engine::TFieldDef> fields(table.FieldDefs.begin(), table.FieldDefs.end());
+    const std::vector<std::string> column_names = engine::TargetColumnNames(fields);
+    for (const auto& field : fields) {
       const sqlgen::tTypeMap* type_line = sqlgen::FindTypeLine(maps, entry_count, field.DataType);
       if (type_line == nullptr) {
         ADD_FAILURE() << server.Section() << " has no type line for " << engine::FieldTypeNames[field.DataType];
@@ -102,7 +105,7 @@ Catalog ExpectedCatalog(const std::filesystem::path& folder, const SqlServer& se
       const bool not_null =
           field.Required || (server.KeyColumnsNotNull() && (in_key || field.DataType == engine::ftAutoInc));
       const bool has_default = defaults.count(field.FieldNo) != 0 && !type_line->DefaultFormat.empty();
-      facts.columns.push_back({field.Name, server.CatalogType(DeclaredType(*type_line, field)), not_null,
+      facts.columns.push_back({column_names[&field - fields.data()], server.CatalogType(DeclaredType(*type_line, field)), not_null,
                                has_default ? CanonicalValue(defaults[field.FieldNo]) : std::string()});
     }
 
@@ -193,6 +196,47 @@ void RoundTrip(SqlServer& server) {
     ExpectSameFacts(Describe(WithoutImplicitIndexes(server.ReadCatalog(), expected)), Describe(expected));
   }
 }
+
+// Tables that other tools wrote may hold two fields of one name: the later one gets a column of its
+// own, and every server takes the folder's script. A table without fields is left out.
+void SharedFieldNamesRoundTrip(SqlServer& server) {
+  const auto folder = RealWorldDirectory("dbase") / "ruby-dbf";
+  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << folder << " is not there";
+  if (const std::string reason = server.Unavailable(); !reason.empty()) {
+    if (InContinuousIntegration()) FAIL() << server.Section() << ": " << reason;
+    GTEST_SKIP() << server.Section() << ": " << reason;
+  }
+  TempDirectory work;
+  const auto script = work.Path() / "script.sql";
+  engine::Session session(work.Path() / "no-aliases.conf");
+  RecordingNotices notices;  // the folder's missing production indexes are told; they do not matter here
+  shell::Workspace workspace(session, notices, ShippedMapFile().parent_path());
+  shell::ApplyParameters(workspace, {"DBPATH=" + DatabaseName(folder), "TARGET=" + server.Section(),
+                                     "PROCFILE=" + script.string()});
+  shell::RunUnattended(workspace);
+  ASSERT_EQ(workspace.outcome.LeftOut().size(), 1u);
+  EXPECT_EQ(workspace.outcome.LeftOut()[0],
+            "Table polygon.dbf is left out: it has no fields, and a table needs at least one column.");
+
+  const CommandResult run = server.RunScript(script, work.Path());
+  ASSERT_EQ(run.status, 0) << run.output;
+  const Catalog actual = server.ReadCatalog();
+  Catalog expected = ExpectedCatalog(folder, server);
+  expected.erase("polygon");
+  ExpectSameFacts(Describe(WithoutImplicitIndexes(actual, expected)), Describe(expected));
+  std::vector<std::string> point_columns;
+  for (const auto& [table, facts] : actual) {
+    for (const auto& column : facts.columns) {
+      if (column.name.starts_with("Point_ID") || column.name.starts_with("point_id")) point_columns.push_back(column.name);
+    }
+  }
+  EXPECT_EQ(point_columns.size(), 2u);
+}
+
+TEST(SharedFieldNames, SQLite) { SharedFieldNamesRoundTrip(*MakeSqliteServer()); }
+TEST(SharedFieldNames, PostgreSQL) { SharedFieldNamesRoundTrip(*MakePostgresqlServer()); }
+TEST(SharedFieldNames, MariaDB) { SharedFieldNamesRoundTrip(*MakeMariadbServer()); }
+TEST(SharedFieldNames, Firebird) { SharedFieldNamesRoundTrip(*MakeFirebirdServer()); }
 
 TEST(ServerRoundTrip, SQLite) { RoundTrip(*MakeSqliteServer()); }
 TEST(ServerRoundTrip, PostgreSQL) { RoundTrip(*MakePostgresqlServer()); }
