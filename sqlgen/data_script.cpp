@@ -84,8 +84,8 @@ void DataScriptWriter::Begin() {
 
 void DataScriptWriter::LeftOut(const std::string& table_name, const std::string& reason) {
   const tSQLStrings& phrases = m_state->settings.phrases;
-  m_state->output.Line(phrases.StartComment + " Data of table " + CommentText(table_name, phrases) + " left out: " +
-                       CommentText(reason, phrases) + " " + phrases.EndComment);
+  m_state->output.Line(phrases.StartComment + " Data of table " + CommentText(table_name, phrases) +
+                       " left out: " + CommentText(reason, phrases) + " " + phrases.EndComment);
   m_state->output.Line("");
 }
 

@@ -6,8 +6,8 @@
 
 #include "common/spooled_lines.h"
 #include "engine/dbi_errors.h"
-#include "sqlgen/table_not_writable.h"
 #include "sqlgen/sql_foreign_keys.h"
+#include "sqlgen/table_not_writable.h"
 #include "sqlgen/table_order.h"
 
 namespace orvinel::sqlgen {

@@ -41,8 +41,8 @@ NameList MasterColumns(const engine::MasterSnapshot& master, const std::vector<s
 
 std::string LeftOutKeyLine(const engine::TableLink& link, const std::string& indent, const tSQLStrings& phrases) {
   return indent + phrases.StartComment + " Foreign key " + CommentText(link.name, phrases) + " to table " +
-         CommentText(MasterTableName(link.other_table), phrases) +
-         " left out: that table is not in this script " + phrases.EndComment;
+         CommentText(MasterTableName(link.other_table), phrases) + " left out: that table is not in this script " +
+         phrases.EndComment;
 }
 
 }  // namespace

@@ -5,12 +5,12 @@
 #include "common/ascii_text.h"
 #include "common/base_name.h"
 #include "common/format.h"
-#include "sqlgen/sql_map_file.h"
+#include "engine/target_columns.h"
 #include "sqlgen/name_limit.h"
 #include "sqlgen/phrase_format.h"
 #include "sqlgen/sql_foreign_keys.h"
 #include "sqlgen/sql_indexes.h"
-#include "engine/target_columns.h"
+#include "sqlgen/sql_map_file.h"
 
 namespace orvinel::sqlgen {
 namespace {
@@ -67,7 +67,9 @@ void WriteTableItems(const engine::DatabaseSnapshot& snapshot, const engine::Tab
     last_item_line = lines.size() - 1;
     key_list.erase(key_list.begin());
   }
-  if (GenerateSqlForeignKeys(snapshot, table, lines, style.indent, phrases, style.left_out) > 0) last_item_line = lines.size() - 1;
+  if (GenerateSqlForeignKeys(snapshot, table, lines, style.indent, phrases, style.left_out) > 0) {
+    last_item_line = lines.size() - 1;
+  }
   if (CheckPlacementOf(phrases) == CheckPlacement::in_table &&
       WriteCheckLines(check_list, style.indent, phrases, lines) > 0) {
     last_item_line = lines.size() - 1;
@@ -149,7 +151,8 @@ void GenerateSqlScript(const engine::DatabaseSnapshot& snapshot, const engine::T
 
   source_table.ThrowIfUnread();
   if (source_table.fields.empty()) {
-    throw ETableNotWritable("Table " + source_table.name + ": it has no fields, and a table needs at least one column.");
+    throw ETableNotWritable("Table " + source_table.name +
+                            ": it has no fields, and a table needs at least one column.");
   }
   const engine::TableSnapshot table = engine::WithTargetColumnNames(source_table);
   for (const auto& note : engine::RenamedColumnNotes(source_table.fields)) {

@@ -37,8 +37,9 @@ TEST(TargetColumnNames, IndexesFollowTheFieldTheyNameAndRenamedFieldsAreNoted) {
   EXPECT_EQ(target.indexes[0].Fields, "id_2;X");
   EXPECT_EQ(target.indexes[0].FieldNames, (std::vector<std::string>{"id_2", "X"}));
   EXPECT_EQ(target.indexes[1].Fields, "ID");
-  EXPECT_EQ(RenamedColumnNotes(table.fields),
-            std::vector<std::string>{"Field 2 id is column id_2: an earlier field has the same name (letter case aside)."});
+  EXPECT_EQ(
+      RenamedColumnNotes(table.fields),
+      std::vector<std::string>{"Field 2 id is column id_2: an earlier field has the same name (letter case aside)."});
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "engine/dbi_errors.h"
 #include "pascalgen/build_tables.h"
 #include "pascalgen/library_project.h"
-#include "engine/dbi_errors.h"
 #include "tests/support/golden_file.h"
 #include "tests/support/snapshot_values.h"
 
@@ -63,19 +63,19 @@ TEST(CreationUnit, AnUnreadTableIsLeftOutAndConstraintsToItBecomeComments) {
   engine::DatabaseSnapshot snapshot;
   engine::TableSnapshot missing;
   missing.name = "missing.db";
-  missing.error = std::make_exception_ptr(
-      engine::EDBEngineError(engine::DBIERR_HEADERCORRUPT, {{"Table", "/src/missing.db"}}));
-  engine::TableSnapshot orders = testing::Table("orders.db", {testing::Field("Id", engine::ftInteger),
-                                                              testing::Field("Part", engine::ftInteger)});
+  missing.error =
+      std::make_exception_ptr(engine::EDBEngineError(engine::DBIERR_HEADERCORRUPT, {{"Table", "/src/missing.db"}}));
+  engine::TableSnapshot orders =
+      testing::Table("orders.db", {testing::Field("Id", engine::ftInteger), testing::Field("Part", engine::ftInteger)});
   orders.links = {testing::DependentLink("PartLink", "/src/missing.db", {2}, {1}),
                   testing::DependentLink("KeptLink", "/src/parts.db", {2}, {1})};
   snapshot.tables = {missing, orders};
   LineList build_tables, code, project;
   GenerateBuildTables(snapshot, build_tables, kStamp);
   EXPECT_TRUE(Holds(build_tables, "{ Code to create table missing.db.}"));
-  EXPECT_TRUE(Holds(build_tables, "    { Table missing.db left out: " +
-                                      engine::EngineMessage(engine::DBIERR_HEADERCORRUPT) +
-                                      " Table: /src/missing.db }"));
+  EXPECT_TRUE(
+      Holds(build_tables, "    { Table missing.db left out: " + engine::EngineMessage(engine::DBIERR_HEADERCORRUPT) +
+                              " Table: /src/missing.db }"));
   EXPECT_FALSE(Holds(build_tables, "    TableName := 'missing.db';"));
   EXPECT_TRUE(Holds(build_tables, "    TableName := 'orders.db';"));
   EXPECT_EQ(build_tables.back(), "end {BuildTables};");
@@ -90,9 +90,9 @@ TEST(CreationUnit, AnUnreadTableIsLeftOutAndConstraintsToItBecomeComments) {
 // Fields that share a name (letter case aside) are created under distinct names, each said.
 TEST(CreationUnit, FieldsSharingANameAreCreatedUnderDistinctNames) {
   engine::DatabaseSnapshot snapshot;
-  snapshot.tables = {testing::Table("points.db", {testing::Field("Point_ID", engine::ftInteger),
-                                                  testing::Field("POINT_ID", engine::ftInteger)},
-                                    {testing::Index("ByPoint", {"POINT_ID"})})};
+  snapshot.tables = {testing::Table(
+      "points.db", {testing::Field("Point_ID", engine::ftInteger), testing::Field("POINT_ID", engine::ftInteger)},
+      {testing::Index("ByPoint", {"POINT_ID"})})};
   LineList build_tables;
   GenerateBuildTables(snapshot, build_tables, kStamp);
   EXPECT_TRUE(Holds(build_tables,

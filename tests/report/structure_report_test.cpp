@@ -81,8 +81,8 @@ TEST(StructureReport, DocumentationStacksReportsAndNamesAnUnreadTableWithItsErro
   // tables after it are listed.
   engine::TableSnapshot missing;
   missing.name = "MISSING.DB";
-  missing.error = std::make_exception_ptr(
-      engine::EDBEngineError(engine::DBIERR_NOSUCHTABLE, {{"Table", "/src/MISSING.DB"}}));
+  missing.error =
+      std::make_exception_ptr(engine::EDBEngineError(engine::DBIERR_NOSUCHTABLE, {{"Table", "/src/MISSING.DB"}}));
   snapshot.tables.insert(snapshot.tables.begin(), missing);
   LineList listed;
   GenerateDocumentation("/src", "/src/", snapshot, listed, "stamp");

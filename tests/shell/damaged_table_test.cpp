@@ -39,17 +39,21 @@ TEST(DamagedTable, EveryOutputIsWrittenForTheOthersAndNamesItWithItsError) {
     std::vector<std::string> expected;    // what each output holds, in this order
   };
   const Case cases[] = {
-      {"text documentation", {"DOCFILE=doc.txt"},
+      {"text documentation",
+       {"DOCFILE=doc.txt"},
        {"Table: customer.db\r\n  Left out: " + error, "Table: orders.db\r\n", "Table: parts.dbf\r\n"}},
-      {"Markdown documentation", {"DOCFILE=doc.md"},
+      {"Markdown documentation",
+       {"DOCFILE=doc.md"},
        {"## customer.db\r\n\r\n**Left out:** " + error, "## orders.db", "## parts.dbf"}},
-      {"HTML documentation", {"DOCFILE=doc.html"},
-       {"<h2>customer.db</h2>\r\n<p><strong>Left out:</strong> " + error, "<h2>orders.db</h2>",
-        "<h2>parts.dbf</h2>"}},
-      {"Pascal unit", {"PROCFILE=unit.pas"},
+      {"HTML documentation",
+       {"DOCFILE=doc.html"},
+       {"<h2>customer.db</h2>\r\n<p><strong>Left out:</strong> " + error, "<h2>orders.db</h2>", "<h2>parts.dbf</h2>"}},
+      {"Pascal unit",
+       {"PROCFILE=unit.pas"},
        {"    { Table customer.db left out: " + error, "    TableName := 'orders.db';", "    TableName := 'parts.dbf';",
         "   { Constraint OrdersCust to table customer.db left out: that table is not created }"}},
-      {"SQLite table and data scripts", {"TARGET=SQLite", "PROCFILE=tables.sql", "DATAFILE=data.sql"},
+      {"SQLite table and data scripts",
+       {"TARGET=SQLite", "PROCFILE=tables.sql", "DATAFILE=data.sql"},
        {"/* Table customer.db left out: " + error, "CREATE TABLE \"orders\"",
         "/* Foreign key OrdersCust to table customer left out: that table is not in this script */",
         "CREATE TABLE \"parts\"", "/* Data of table customer.db left out: " + error, "INSERT INTO \"orders\"",
@@ -64,10 +68,10 @@ TEST(DamagedTable, EveryOutputIsWrittenForTheOthersAndNamesItWithItsError) {
     std::vector<std::string> parameters{"DBPATH=" + data.PathWithSlash()};
     for (const auto& parameter : c.parameters) {
       const auto equals = parameter.find('=');
-      const bool file = parameter.starts_with("DOCFILE") || parameter.starts_with("PROCFILE") ||
-                        parameter.starts_with("DATAFILE");
-      parameters.push_back(file ? parameter.substr(0, equals + 1) + (output.Path() / parameter.substr(equals + 1)).string()
-                                : parameter);
+      const bool file =
+          parameter.starts_with("DOCFILE") || parameter.starts_with("PROCFILE") || parameter.starts_with("DATAFILE");
+      parameters.push_back(
+          file ? parameter.substr(0, equals + 1) + (output.Path() / parameter.substr(equals + 1)).string() : parameter);
     }
     ApplyParameters(workspace, parameters);
     RunUnattended(workspace);

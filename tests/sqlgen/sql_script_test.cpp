@@ -142,7 +142,8 @@ TEST_F(SqlScriptTest, ForeignKeysTakeTheMastersFieldNamesOrBecomeCommentsWithout
 
   // A master that cannot be read, listed or not, is not in the script: the key to it is a comment,
   // and the dependent's last item keeps no comma.
-  const std::string comment = "      -- Foreign key OrderCust to table customer left out: that table is not in this script ";
+  const std::string comment =
+      "      -- Foreign key OrderCust to table customer left out: that table is not in this script ";
   snapshot.masters["customer.db"].error = std::make_exception_ptr(engine::EDBEngineError(engine::DBIERR_NOSUCHTABLE));
   snapshot.tables[1].error = snapshot.masters["customer.db"].error;
   const LineList without_master = GenerateSql(snapshot, WriteMap(kSplitMap), "Split", notices);

@@ -9,13 +9,13 @@
 #include "common/format.h"
 #include "engine/dbi.h"
 #include "engine/drivers.h"
+#include "engine/list_cursor.h"
 #include "engine/session.h"
 #include "engine/table.h"
-#include "engine/list_cursor.h"
 #include "engine/target_columns.h"
 #include "shell/command_line.h"
-#include "sqlgen/sql_map_file.h"
 #include "sqlgen/sql_foreign_keys.h"
+#include "sqlgen/sql_map_file.h"
 #include "tests/sqlgen/recording_notices.h"
 #include "tests/sqlgen/sql_fixtures.h"
 #include "tests/sqlgen_servers/source_folders.h"
@@ -105,7 +105,8 @@ Catalog ExpectedCatalog(const std::filesystem::path& folder, const SqlServer& se
       const bool not_null =
           field.Required || (server.KeyColumnsNotNull() && (in_key || field.DataType == engine::ftAutoInc));
       const bool has_default = defaults.count(field.FieldNo) != 0 && !type_line->DefaultFormat.empty();
-      facts.columns.push_back({column_names[&field - fields.data()], server.CatalogType(DeclaredType(*type_line, field)), not_null,
+      facts.columns.push_back({column_names[&field - fields.data()],
+                               server.CatalogType(DeclaredType(*type_line, field)), not_null,
                                has_default ? CanonicalValue(defaults[field.FieldNo]) : std::string()});
     }
 
@@ -211,8 +212,8 @@ void SharedFieldNamesRoundTrip(SqlServer& server) {
   engine::Session session(work.Path() / "no-aliases.conf");
   RecordingNotices notices;  // the folder's missing production indexes are told; they do not matter here
   shell::Workspace workspace(session, notices, ShippedMapFile().parent_path());
-  shell::ApplyParameters(workspace, {"DBPATH=" + DatabaseName(folder), "TARGET=" + server.Section(),
-                                     "PROCFILE=" + script.string()});
+  shell::ApplyParameters(
+      workspace, {"DBPATH=" + DatabaseName(folder), "TARGET=" + server.Section(), "PROCFILE=" + script.string()});
   shell::RunUnattended(workspace);
   ASSERT_EQ(workspace.outcome.LeftOut().size(), 1u);
   EXPECT_EQ(workspace.outcome.LeftOut()[0],
@@ -227,7 +228,8 @@ void SharedFieldNamesRoundTrip(SqlServer& server) {
   std::vector<std::string> point_columns;
   for (const auto& [table, facts] : actual) {
     for (const auto& column : facts.columns) {
-      if (column.name.starts_with("Point_ID") || column.name.starts_with("point_id")) point_columns.push_back(column.name);
+      if (column.name.starts_with("Point_ID") || column.name.starts_with("point_id"))
+        point_columns.push_back(column.name);
     }
   }
   EXPECT_EQ(point_columns.size(), 2u);
