@@ -174,12 +174,8 @@ void RoundTrip(SqlServer& server) {
   WriteSqlShopDatabase(shop.Path());
   for (const auto& [label, folder] : SourceFolders(shop.Path())) {
     SCOPED_TRACE(label);
-    if (engine::IsOneFileDatabase(folder) && LongestName(folder) > server.MaxNameLength()) {
-      // The script keeps the source's names; a server that cannot hold them cannot load it.
-      std::cout << "[   NOTE   ] " << server.Section() << ": " << label << " has names longer than "
-                << server.MaxNameLength() << " bytes; not loaded\n";
-      continue;
-    }
+    // The script keeps the source's names: a table with a name the server cannot hold is left out.
+    const bool names_too_long = engine::IsOneFileDatabase(folder) && LongestName(folder) > server.MaxNameLength();
     TempDirectory work;
     const auto script = work.Path() / "script.sql";
     // As a user runs it: the unattended run with the shipped map in the start-up directory.
@@ -189,11 +185,23 @@ void RoundTrip(SqlServer& server) {
     shell::ApplyParameters(workspace, {"DBPATH=" + DatabaseName(folder), "TARGET=" + server.Section(),
                                        "PROCFILE=" + script.string()});
     shell::RunUnattended(workspace);
-    ASSERT_TRUE(notices.shown.empty());
+    Catalog expected = ExpectedCatalog(folder, server);
+    if (names_too_long) {
+      ASSERT_FALSE(workspace.outcome.Complete());
+      for (const auto& sentence : workspace.outcome.LeftOut()) {
+        ASSERT_TRUE(sentence.starts_with("Table ")) << sentence;
+        expected.erase(ExtractBaseName(sentence.substr(6, sentence.find(" is left out: ") - 6)));
+      }
+      // The tables left out are told; nothing else is.
+      const auto& left_out = workspace.outcome.LeftOut();
+      std::erase_if(notices.shown, [&](const std::string& text) {
+        return std::find(left_out.begin(), left_out.end(), text) != left_out.end();
+      });
+    }
+    ASSERT_TRUE(notices.shown.empty()) << notices.shown.front();
 
     const CommandResult run = server.RunScript(script, work.Path());
     ASSERT_EQ(run.status, 0) << run.output;
-    const Catalog expected = ExpectedCatalog(folder, server);
     ExpectSameFacts(Describe(WithoutImplicitIndexes(server.ReadCatalog(), expected)), Describe(expected));
   }
 }
