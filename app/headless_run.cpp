@@ -12,11 +12,10 @@
 namespace orvinel::app {
 namespace {
 
-// Exit statuses: 0 done, 1 the run failed, 2 the command line cannot be used, 3 done with rows or
-// values set aside.
+// Exit statuses: 0 done, 1 the run failed, 2 the command line cannot be used, 3 (see
+// shell::kExitSomethingLeftOut) done with something left out.
 constexpr int kRunFailed = 1;
 constexpr int kUsageError = 2;
-constexpr int kSetAside = 3;
 
 class StandardErrorNotices final : public Notices {
  public:
@@ -42,7 +41,6 @@ int RunHeadless(int argc, char* argv[]) {
       };
     }
     const shell::StartUp start_up = shell::RunStartUp(workspace, shell::ProgramParameters(argc, argv), false, progress);
-    if (start_up == shell::StartUp::unattended_run_set_aside) return kSetAside;
     if (start_up == shell::StartUp::window_use) {
       std::cerr << "Orvinel: nothing to do without a window. Give a source (DBPATH= or ALIAS=) and an output file "
                    "(DOCFILE=, PROCFILE= or DATAFILE=); orvinel --help tells more.\n";
@@ -55,7 +53,7 @@ int RunHeadless(int argc, char* argv[]) {
     std::cerr << shell::FailureText(failure.what()) << '\n';
     return kRunFailed;
   }
-  return 0;
+  return workspace.outcome.Complete() ? 0 : shell::kExitSomethingLeftOut;
 }
 
 }  // namespace orvinel::app

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "common/left_out_table.h"
+#include "engine/target_columns.h"
 #include "pascalgen/pascal_text.h"
 
 namespace orvinel::pascalgen {
@@ -49,6 +51,11 @@ void BeginBuildTables(LineSink& lines, const std::string& date_stamp) {
 
 void AppendBuildTablesTable(const engine::TableSnapshot& table, LineSink& lines) {
   lines.Add("{ Code to create table " + PascalBraceCommentText(table.name) + ".}");
+  if (table.error) {
+    lines.Add(std::string(kBuildTablesIndent, ' ') + "{ Table " + PascalBraceCommentText(table.name) +
+              " left out: " + PascalBraceCommentText(OneLineReason(table.error)) + " }");
+    return;
+  }
   GenerateTableCode(table, kBuildTablesIndent, lines);
 }
 
@@ -72,11 +79,15 @@ void GenerateBuildTables(const engine::DatabaseSnapshot& snapshot, LineList& bui
   GenerateBuildTables(snapshot, sink, date_stamp);
 }
 
-void GenerateTableCode(const engine::TableSnapshot& table, int indent, LineSink& lines) {
+void GenerateTableCode(const engine::TableSnapshot& source_table, int indent, LineSink& lines) {
   const std::string blanks(static_cast<std::size_t>(indent), ' ');
   const std::string definition_blanks = blanks + std::string(kDefinitionIndentStep, ' ');
 
-  table.ThrowIfUnread();
+  source_table.ThrowIfUnread();
+  const engine::TableSnapshot table = engine::WithTargetColumnNames(source_table);
+  for (const auto& note : engine::RenamedColumnNotes(source_table.fields)) {
+    lines.Add(blanks + "{ " + PascalBraceCommentText(note) + " }");
+  }
 
   lines.Add(blanks + "IndexDefs.Clear;");
   lines.Add(blanks + "FieldDefs.Clear;");

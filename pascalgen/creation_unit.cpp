@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "common/ascii_text.h"
 #include "common/base_name.h"
 #include "pascalgen/creation_unit_state.h"
 #include "pascalgen/helper_templates.h"
@@ -89,8 +90,14 @@ void WriteFrame(const std::string& unit_name, const CreationUnitState& state, bo
 
 CreationUnit::CreationUnit() { DeclareProcedure(m_state, "BuildTables(AliasOrDir: string)"); }
 
+void CreationUnit::LeaveOutUnread(const engine::DatabaseSnapshot& snapshot) {
+  for (const auto& table : snapshot.tables) {
+    if (table.error) m_state.LeftOutTables.insert(LowerAscii(ExtractFileName(table.name)));
+  }
+}
+
 void CreationUnit::AddTable(const engine::TableSnapshot& table, LineStore& procedure_text) {
-  table.ThrowIfUnread();
+  if (table.error) return;
   GenerateRiProcedure(table, m_state);
   GenerateVcProcedure(table, m_state, kDriverType);
   // The procedures wait in the store: the frame in front of them needs every table's names.
@@ -123,6 +130,7 @@ void GenerateCreationUnit(const engine::DatabaseSnapshot& snapshot, LineSink& co
                           const LineSource& build_tables_text, LineStore& procedure_text,
                           const CreationUnitSettings& settings, LineList& library_project_text) {
   CreationUnit unit;
+  unit.LeaveOutUnread(snapshot);
   for (const auto& table : snapshot.tables) unit.AddTable(table, procedure_text);
   unit.Write(code_text, build_tables_text, procedure_text, settings, library_project_text);
 }

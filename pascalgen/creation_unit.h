@@ -24,6 +24,9 @@ struct CreationUnitSettings {
 class CreationUnit {
  public:
   CreationUnit();
+  // Tells the unit of the snapshot's tables that could not be read, before any table is added.
+  void LeaveOutUnread(const engine::DatabaseSnapshot& snapshot);
+  // A table that could not be read gets no procedures.
   void AddTable(const engine::TableSnapshot& table, LineStore& procedure_text);
   void Write(LineSink& code_text, const LineSource& build_tables_text, const LineSource& procedure_text,
              const CreationUnitSettings& settings, LineList& library_project_text) const;
@@ -34,8 +37,8 @@ class CreationUnit {
 
 // Appends to the code text the whole creation unit for the snapshot's tables: the header block,
 // frame, BuildTables text, per-table constraint and check procedures, and the AddRI/AddVC helpers
-// they need. In library mode the library project text is replaced too. The error of a table that
-// could not be read is raised before any line of the code text or the project text is written.
+// they need. In library mode the library project text is replaced too. A table that could not be
+// read is left out, and the constraints that point to it become comments.
 //
 // The unit goes to `code_text` line by line once every table is done; each table's procedures
 // wait in `procedure_text` until then.

@@ -14,6 +14,9 @@ struct CreationUnitState {
   LineList ProcedureTextList;  // the per-table procedures' text
   bool NeedAddRI = false;      // some table reported a referential-integrity constraint
   bool NeedAddVC = false;      // some table reported a validity check
+  // The tables the unit leaves out, by file name in lower case: constraints that point to them
+  // become comments.
+  std::unordered_set<std::string> LeftOutTables;
 };
 
 }  // namespace orvinel::pascalgen

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/ascii_text.h"
 #include "common/base_name.h"
 #include "pascalgen/pascal_text.h"
 #include "pascalgen/procedure_frame.h"
@@ -76,6 +77,12 @@ void GenerateRiProcedure(const engine::TableSnapshot& detail, CreationUnitState&
       text.push_back(indent + "Detail.open;");
       text.push_back("");
       opened = true;
+    }
+    if (state.LeftOutTables.contains(LowerAscii(ExtractFileName(constraint.other_table)))) {
+      text.push_back(indent + "{ Constraint " + PascalBraceCommentText(constraint.name) + " to table " +
+                     PascalBraceCommentText(ExtractFileName(constraint.other_table)) +
+                     " left out: that table is not created }");
+      continue;
     }
     WriteConstraint(constraint, text);
   }

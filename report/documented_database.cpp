@@ -4,6 +4,8 @@
 
 #include "common/ascii_text.h"
 #include "common/base_name.h"
+#include "common/left_out_table.h"
+#include "engine/target_columns.h"
 #include "report/doc_type_text.h"
 
 namespace orvinel::report {
@@ -53,9 +55,12 @@ struct PendingLink {
 
 DocumentedTable DocumentTable(const engine::TableSnapshot& table, const std::vector<std::string>& listed,
                               std::vector<PendingLink>& links, std::size_t table_number) {
-  table.ThrowIfUnread();
   DocumentedTable documented;
   documented.name = table.name;
+  if (table.error) {
+    documented.left_out = OneLineReason(table.error);
+    return documented;
+  }
   for (const auto& field : table.fields) {
     DocumentedField entry;
     entry.name = field.Name;
@@ -107,6 +112,7 @@ DocumentedTable DocumentTable(const engine::TableSnapshot& table, const std::vec
     documented.foreign_keys.push_back(std::move(key));
   }
   documented.notes = table.notes;
+  for (auto& note : engine::RenamedColumnNotes(table.fields)) documented.notes.push_back(std::move(note));
   if (table.text_code_page.code_page != 0) {
     documented.code_page =
         std::to_string(table.text_code_page.code_page) + " (" + table.text_code_page.source + ")";

@@ -38,6 +38,7 @@ struct DocumentedForeignKey {
 
 struct DocumentedTable {
   std::string name;
+  std::string left_out;  // why the table could not be read; then it has nothing else
   std::vector<DocumentedField> fields;
   std::vector<DocumentedIndex> indexes;
   std::vector<DocumentedForeignKey> foreign_keys;
@@ -59,13 +60,14 @@ struct DocumentedDatabase {
   const DocumentedTable* Find(const std::string& name) const;
 };
 
-// How the documented database's snapshot is read: up to a table that cannot be read, and the
-// masters the links point to.
-inline constexpr engine::SnapshotReading kDocumentedReading{.masters = true};
+// How the documented database's snapshot is read: every table, even after one that cannot be
+// read, and the masters the links point to.
+inline constexpr engine::SnapshotReading kDocumentedReading{.masters = true, .past_failure = true};
 
 // The snapshot's tables, in its order. A link's master fields are named from the listed tables,
-// else from the snapshot's masters; a master that cannot be read gives "field n". The error of a
-// table that could not be read is raised.
+// else from the snapshot's masters; a master that cannot be read gives "field n". A table that
+// could not be read keeps its name and the reason. Fields that the outputs give another column
+// name have a note saying so.
 DocumentedDatabase DocumentDatabase(const std::string& source_name, const std::string& source_path,
                                     const engine::DatabaseSnapshot& snapshot, const std::string& stamp);
 

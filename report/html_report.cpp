@@ -162,6 +162,11 @@ class HtmlWriter {
     const DocumentedTable& table = m_database.tables[number];
     Line("<section id=\"" + SectionId(number) + "\">");
     Line("<h2>" + HtmlText(table.name) + "</h2>");
+    if (!table.left_out.empty()) {
+      Line("<p><strong>Left out:</strong> " + HtmlText(table.left_out) + "</p>");
+      Line("</section>");
+      return;
+    }
     TableStart("Fields", {"Field", "Type", "Required", "Default", "Min", "Max", "Picture", "Lookup"});
     for (const auto& field : table.fields) {
       Row({HtmlText(field.name), HtmlText(field.type), field.required ? "Yes" : "No", HtmlText(field.default_value),

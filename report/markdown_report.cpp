@@ -148,6 +148,11 @@ void AppendTableSection(const DocumentedTable& table, const std::map<std::string
                         LineList& lines) {
   lines.push_back("## " + MarkdownText(table.name));
   lines.push_back("");
+  if (!table.left_out.empty()) {
+    lines.push_back("**Left out:** " + MarkdownText(table.left_out));
+    lines.push_back("");
+    return;
+  }
   lines.push_back("**Fields**");
   lines.push_back("");
   std::vector<std::vector<std::string>> rows;

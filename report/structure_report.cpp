@@ -1,6 +1,8 @@
 #include "report/structure_report.h"
 
+#include "common/left_out_table.h"
 #include "common/utf8.h"
+#include "engine/target_columns.h"
 #include "report/doc_type_text.h"
 
 namespace orvinel::report {
@@ -28,9 +30,11 @@ void ListTableStructure(const engine::TableSnapshot& table, LineList& lines) {
     lines.push_back("    " + PadRight(name, kIndexNameWidth) + " " + PadRight(index.Fields, kIndexFieldsWidth) + " " +
                     DocOptionList(index.Options));
   }
-  if (table.notes.empty()) return;
+  std::vector<std::string> notes = table.notes;
+  for (auto& note : engine::RenamedColumnNotes(table.fields)) notes.push_back(std::move(note));
+  if (notes.empty()) return;
   lines.push_back("  Notes");
-  for (const auto& note : table.notes) lines.push_back("    " + note);
+  for (const auto& note : notes) lines.push_back("    " + note);
 }
 
 void GenerateDocumentation(const std::string& source_name, const std::string& source_path,
@@ -47,6 +51,11 @@ void GenerateDocumentation(const std::string& source_name, const std::string& so
   LineList listing;
   for (const auto& table : snapshot.tables) {
     documentation.Add("");
+    if (table.error) {
+      documentation.Add("Table: " + table.name);
+      documentation.Add("  Left out: " + OneLineReason(table.error));
+      continue;
+    }
     listing.clear();
     ListTableStructure(table, listing);
     documentation.Add(listing);

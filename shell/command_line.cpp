@@ -141,12 +141,13 @@ void CheckTarget(Workspace& workspace) {
   }
 }
 
-bool RunUnattended(Workspace& workspace, const sqlgen::DataProgress& progress) {
+void RunUnattended(Workspace& workspace, const sqlgen::DataProgress& progress) {
   if (!workspace.state.DataFileName.empty() && workspace.state.TargetType == kParadoxTarget) {
     throw EParameterError("Program parameter DATAFILE=" + workspace.state.DataFileName +
                           " needs an SQL server as TARGET: the PARADOX target writes Pascal code and no data script.");
   }
   CheckTarget(workspace);
+  workspace.outcome.Clear();
   const MainState& state = workspace.state;
   for (const auto& [parameter, file] :
        {std::pair{"PROCFILE", state.ProcFileName}, std::pair{"DOCFILE", state.DocFileName},
@@ -191,7 +192,7 @@ bool RunUnattended(Workspace& workspace, const sqlgen::DataProgress& progress) {
   std::string lines;
   for (const auto& line : sqlgen::SummaryLines(summary)) lines += (lines.empty() ? "" : "\n") + line;
   if (!lines.empty()) workspace.notices().ShowMessage(lines);
-  return !summary.AnySetAside();
+  if (summary.AnySetAside()) workspace.outcome.Add("Rows or values were set aside: see " + summary.reject_file + ".");
 }
 
 StartUp RunStartUp(Workspace& workspace, const std::vector<std::string>& parameters, bool list_source,
@@ -201,7 +202,8 @@ StartUp RunStartUp(Workspace& workspace, const std::vector<std::string>& paramet
     if (list_source && !workspace.state.SourcePath.empty()) workspace.ListSourceTables();
     return StartUp::window_use;
   }
-  return RunUnattended(workspace, progress) ? StartUp::unattended_run : StartUp::unattended_run_set_aside;
+  RunUnattended(workspace, progress);
+  return StartUp::unattended_run;
 }
 
 std::string FailureText(const std::string& message) {

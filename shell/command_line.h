@@ -85,12 +85,13 @@ void CheckTarget(Workspace& workspace);
 // data script (progress goes to `progress`) and its reject file, and with SUMMARYFILE the summary
 // as JSON; the files replace their targets together at the end (see OutputSet), then one summary
 // line a table is told as a notice. No target is replaced when any step fails; a data file with the
-// PARADOX target raises EParameterError first. Returns false when rows or values were set aside.
-bool RunUnattended(Workspace& workspace, const sqlgen::DataProgress& progress = {});
+// PARADOX target raises EParameterError first. What the outputs leave out or set aside is in the
+// workspace's outcome afterwards.
+void RunUnattended(Workspace& workspace, const sqlgen::DataProgress& progress = {});
 
 // What the program's start did with its parameters: an unattended run (everything went in, or
 // some rows or values were set aside), or nothing yet for the window.
-enum class StartUp { unattended_run, unattended_run_set_aside, window_use };
+enum class StartUp { unattended_run, window_use };
 
 // The program's start, for the window and the command line alike: applies the parameters and, when
 // they ask for it, runs unattended. Otherwise the parameters are left for the window to use; with

@@ -18,6 +18,20 @@
 #include "sqlgen/process_sql_tables.h"
 
 namespace orvinel::shell {
+namespace {
+
+// Every output reads past a table that cannot be read: that table alone is left out.
+constexpr engine::SnapshotReading kEveryTable{.past_failure = true};
+
+std::vector<LeftOutTable> UnreadTables(const engine::DatabaseSnapshot& snapshot) {
+  std::vector<LeftOutTable> tables;
+  for (const auto& table : snapshot.tables) {
+    if (table.error) tables.push_back({table.name, OneLineReason(table.error)});
+  }
+  return tables;
+}
+
+}  // namespace
 
 Workspace::Workspace(engine::Session& session, Notices& notices, std::filesystem::path startup_directory)
     : Detail(session), Master(session), m_session(session), m_notices(notices) {
@@ -78,8 +92,17 @@ sqlgen::DataScriptCounts Workspace::SaveData(OutputSet& outputs, OutputFile& out
   const auto open_records = [&](const engine::TableSnapshot& table) {
     return engine::OpenRecordReader(*database, table.name, engine::ttDefault);
   };
-  return sqlgen::WriteDataScript(snapshot, open_records, state.TargetType, context, outputs, output, progress,
-                                 bad_values);
+  sqlgen::DataScriptCounts counts = sqlgen::WriteDataScript(snapshot, open_records, state.TargetType, context, outputs,
+                                                            output, progress, bad_values);
+  TellLeftOut(counts.left_out, context.notices);
+  return counts;
+}
+
+void Workspace::TellLeftOut(const std::vector<LeftOutTable>& tables, Notices& notices) {
+  for (const auto& table : tables) {
+    const std::string sentence = LeftOutSentence(table);
+    if (outcome.Add(sentence)) notices.ShowMessage(sentence);
+  }
 }
 
 std::string Workspace::SourceDatabase() const {
@@ -145,6 +168,7 @@ void Workspace::ListTableStructure(const std::string& table_name, LineList& line
 }
 
 void Workspace::GenCode() {
+  outcome.Clear();
   state.CodeText.clear();
   LineListSink code(state.CodeText);
   LineListSink documentation(state.DocumentationText);
@@ -154,6 +178,7 @@ void Workspace::GenCode() {
 }
 
 void Workspace::GenDocumentation() {
+  outcome.Clear();
   LineListSink documentation(state.DocumentationText);
   GenDocumentation(documentation);
 }
@@ -165,8 +190,9 @@ void Workspace::GenCode(LineSink& code, LineSink* documentation) {
 void Workspace::GenDocumentation(LineSink& documentation) {
   RunOperation([&] {
     const std::string stamp = DateTimeStamp();
-    AppendDocumentation(stamp, engine::ReadDatabaseSnapshot(m_session, SourceDatabase(), state.Tables.SelectedTables()),
-                        documentation);
+    AppendDocumentation(
+        stamp, engine::ReadDatabaseSnapshot(m_session, SourceDatabase(), state.Tables.SelectedTables(), kEveryTable),
+        documentation);
   });
 }
 
@@ -192,17 +218,18 @@ void Workspace::ProcessList(LineSink& code, LineSink* documentation, bool spool)
     sqlgen::SqlContext context{MapFile(), once_each, m_sql_maps};
     const engine::DatabaseSnapshot snapshot = engine::ReadDatabaseSnapshot(
         m_session, SourceDatabase(), state.Tables.SelectedTables(), sqlgen::kScriptReading);
-    sqlgen::ProcessSqlTables(snapshot, state.TargetType, code, context);
+    TellLeftOut(sqlgen::ProcessSqlTables(snapshot, state.TargetType, code, context), m_notices);
     if (documentation != nullptr) AppendDocumentation(DateTimeStamp(), snapshot, *documentation);
     return;
   }
   const std::string stamp = DateTimeStamp();
   const pascalgen::CreationUnitSettings settings{state.DLLName, state.ProcName, state.CodeCreateType, stamp};
   const engine::DatabaseSnapshot snapshot =
-      engine::ReadDatabaseSnapshot(m_session, SourceDatabase(), state.Tables.SelectedTables());
+      engine::ReadDatabaseSnapshot(m_session, SourceDatabase(), state.Tables.SelectedTables(), kEveryTable);
   // BuildTables and the procedures table by table, in one pass over the snapshot.
   const auto generate = [&](LineSink& build_tables, const LineSource& build_tables_text, LineStore& procedures) {
     pascalgen::CreationUnit unit;
+    unit.LeaveOutUnread(snapshot);
     pascalgen::BeginBuildTables(build_tables, stamp);
     for (const auto& table : snapshot.tables) {
       pascalgen::AppendBuildTablesTable(table, build_tables);
@@ -222,6 +249,7 @@ void Workspace::ProcessList(LineSink& code, LineSink* documentation, bool spool)
     generate(build_tables, LineListSource(state.BuildTablesText), procedures);
   }
   if (documentation != nullptr) AppendDocumentation(stamp, snapshot, *documentation);
+  TellLeftOut(UnreadTables(snapshot), m_notices);
 }
 
 void Workspace::AppendDocumentation(const std::string& stamp, const engine::DatabaseSnapshot& snapshot,
@@ -231,6 +259,7 @@ void Workspace::AppendDocumentation(const std::string& stamp, const engine::Data
     state.SourceName = std::filesystem::current_path(error).string();
   }
   report::GenerateDocumentation(state.SourceName, state.SourcePath, snapshot, documentation, stamp);
+  TellLeftOut(UnreadTables(snapshot), m_notices);
 }
 
 report::DocumentedDatabase Workspace::ReadDocumentedDatabase() {
@@ -240,6 +269,7 @@ report::DocumentedDatabase Workspace::ReadDocumentedDatabase() {
         m_session, SourceDatabase(), state.Tables.SelectedTables(), report::kDocumentedReading);
     // Titled by what the user chose, the alias or the directory.
     database = report::DocumentDatabase(SourceDatabase(), state.SourcePath, snapshot, DateTimeStamp());
+    TellLeftOut(UnreadTables(snapshot), m_notices);
   });
   return database;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/left_out_table.h"
 #include "common/line_list.h"
 #include "common/line_sink.h"
 #include "common/notices.h"
@@ -17,6 +18,7 @@
 #include "report/doc_format.h"
 #include "report/documented_database.h"
 #include "report/relationship_diagram.h"
+#include "shell/run_outcome.h"
 #include "sqlgen/data_script.h"
 #include "sqlgen/sql_maps.h"
 
@@ -68,6 +70,8 @@ class Workspace {
   Workspace(engine::Session& session, Notices& notices, std::filesystem::path startup_directory);
 
   MainState state;
+  // What the outputs left out since the window's last Process List, or in the unattended run.
+  RunOutcome outcome;
   engine::TTable Detail;
   engine::TTable Master;
 
@@ -91,10 +95,12 @@ class Workspace {
   // The structure listing of one table of the source, as the Table List page shows it.
   void ListTableStructure(const std::string& table_name, LineList& lines);
 
-  // Process List: the code for the target and, for PARADOX, the documentation (the window's
-  // page). On the SQL branch a missing map file ends the run after one notice, with the code
-  // text empty; any notice repeated for each table is shown once. What the engine left out on the
-  // way (a missing production index) is told in one notice after the run.
+  // Process List: the code for the target and, for PARADOX, the documentation. On the SQL branch
+  // a missing map file ends the run after one notice, with the code text empty; any notice
+  // repeated for each table is shown once. What the engine left out on the way (a missing
+  // production index) is told in one notice after the run. A table that cannot be read or written
+  // for the target is left out of the outputs, named in a notice and in `outcome`; the others are
+  // written. GenCode() and GenDocumentation() start a new outcome, the window's next run.
   void GenCode();
   // The documentation alone, as Process List writes it.
   void GenDocumentation();
@@ -125,7 +131,7 @@ class Workspace {
   // Writes the data script of the selected tables (all when none is selected) for the SQL target,
   // bad values as BadValuePolicy says, the rows and values set aside to `reject_file` (empty:
   // beside the data script). Its notices go to `notices` when given (a worker thread must not show
-  // them itself).
+  // them itself); the tables it leaves out are told there too, unless `outcome` has them already.
   sqlgen::DataScriptCounts SaveData(const std::filesystem::path& file, const sqlgen::DataProgress& progress = {},
                                     Notices* notices = nullptr, const std::filesystem::path& reject_file = {});
   // The same into `output`, one of the run's `outputs`, which the caller commits; the reject file,
@@ -151,6 +157,8 @@ class Workspace {
   void ProcessList(LineSink& code, LineSink* documentation, bool spool);
   void AppendDocumentation(const std::string& stamp, const engine::DatabaseSnapshot& snapshot,
                            LineSink& documentation);
+  // Adds the tables to `outcome`, telling each one not told before in a notice.
+  void TellLeftOut(const std::vector<LeftOutTable>& tables, Notices& notices);
 
   engine::Session& m_session;
   Notices& m_notices;

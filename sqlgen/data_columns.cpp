@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/base_name.h"
+#include "engine/target_columns.h"
 #include "sqlgen/data_error.h"
 #include "sqlgen/name_limit.h"
 #include "sqlgen/phrase_format.h"
@@ -121,8 +122,11 @@ DataTable DataTableOf(const DataSettings& settings, const std::vector<engine::TF
   DataTable table;
   table.name = table_name;
   table.base_name = ExtractBaseName(table_name);
+  const std::vector<std::string> column_names = engine::TargetColumnNames(fields);
   std::string column_list;
-  for (const auto& field : fields) {
+  for (std::size_t number = 0; number < fields.size(); ++number) {
+    engine::TFieldDef field = fields[number];
+    field.Name = column_names[number];
     if (field.DataType == engine::ftAutoInc && !table.autoinc) table.autoinc = table.columns.size();
     if (!column_list.empty()) column_list += ", ";
     column_list += FormatPhrase(phrases.FieldMask, {field.Name});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "common/line_sink.h"
 #include "common/text_file.h"
 #include "engine/dbi_errors.h"
 #include "sqlgen/copy_rows.h"
@@ -20,6 +21,12 @@ namespace orvinel::sqlgen {
 namespace {
 
 constexpr std::uint64_t kProgressRows = 4096;
+
+class SilentNotices final : public Notices {
+ public:
+  void ShowMessage(const std::string&) override {}
+  void ShowError(const std::string&) override {}
+};
 
 struct RowsWritten {
   std::uint64_t rows = 0;
@@ -115,6 +122,13 @@ void DataScriptWriter::Begin() {
   if (!phrases.DataBegin.empty()) m_state->output.Line(phrases.DataBegin);
 }
 
+void DataScriptWriter::LeftOut(const std::string& table_name, const std::string& reason) {
+  const tSQLStrings& phrases = m_state->settings.phrases;
+  m_state->output.Line(phrases.StartComment + " Data of table " + CommentText(table_name, phrases) +
+                       " left out: " + CommentText(reason, phrases) + " " + phrases.EndComment);
+  m_state->output.Line("");
+}
+
 void DataScriptWriter::End() {
   const tSQLStrings& phrases = m_state->settings.phrases;
   if (!phrases.DataEnd.empty()) m_state->output.Line(phrases.DataEnd);
@@ -180,6 +194,20 @@ DataScriptCounts WriteDataScript(const engine::DatabaseSnapshot& snapshot, const
   for (const auto& table : snapshot.tables) table_names.push_back(table.name);
   CheckDistinctTableNames(table_names);
   DataScriptCounts counts;
+  {
+    // The table script's decisions, without its text and without telling its notices again.
+    SilentNotices silent;
+    SqlMaps script_maps;
+    SqlContext script_context{context.map_path, silent, script_maps};
+    DiscardedLines no_script;
+    counts.left_out = ProcessSqlTables(snapshot, target, no_script, script_context);
+  }
+  const auto reason_left_out = [&](const std::string& name) -> const std::string* {
+    for (const auto& table : counts.left_out) {
+      if (table.name == name) return &table.reason;
+    }
+    return nullptr;
+  };
   const std::filesystem::path reject_file =
       bad_values.reject_file.empty() ? RejectFileOf(output.Path()) : bad_values.reject_file;
   // Added with the first row set aside: a data script written into a pipe needs no reject file
@@ -195,8 +223,18 @@ DataScriptCounts WriteDataScript(const engine::DatabaseSnapshot& snapshot, const
   for (const auto& name : TablesInScriptOrder(snapshot)) {
     const auto& table = *std::find_if(snapshot.tables.begin(), snapshot.tables.end(),
                                       [&](const engine::TableSnapshot& entry) { return entry.name == name; });
-    table.ThrowIfUnread();
-    const auto reader = open_records(table);
+    if (const std::string* reason = reason_left_out(name)) {
+      writer.LeftOut(name, *reason);
+      continue;
+    }
+    std::unique_ptr<engine::RecordReader> reader;
+    try {
+      reader = open_records(table);
+    } catch (const engine::EDBEngineError&) {
+      counts.left_out.push_back({name, OneLineReason(std::current_exception())});
+      writer.LeftOut(name, counts.left_out.back().reason);
+      continue;
+    }
     counts.tables.emplace_back(name, writer.WriteTable(writer.Columns(table.fields, name), *reader, progress));
   }
   writer.End();

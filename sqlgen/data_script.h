@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/left_out_table.h"
 #include "common/output_file.h"
 #include "engine/database_snapshot.h"
 #include "engine/record_reader.h"
@@ -40,7 +41,8 @@ class DataScriptWriter {
   // The DataBegin line.
   void Begin();
   // The columns of a table's rows from its fields, for the table named as the table script names
-  // it. Raises EDataError for a name longer than the section's NameLimit.
+  // it, and named as the table script names them. Raises EDataError for a name longer than the
+  // section's NameLimit.
   DataTable Columns(const std::vector<engine::TFieldDef>& fields, const std::string& table_name) const;
   // The rows of one table, its columns as Columns gave them for the reader's fields. Returns the
   // number of rows written. A memo or blob file that is not there leaves its field NULL (with
@@ -49,6 +51,8 @@ class DataScriptWriter {
   // The same, with the columns of the reader's fields.
   std::uint64_t WriteTable(const std::string& table_name, engine::RecordReader& reader,
                            const DataProgress& progress = {});
+  // A comment in place of the rows of a table left out, with the reason.
+  void LeftOut(const std::string& table_name, const std::string& reason);
   // The DataEnd line; with BadValues::stop raises EDataError listing the values the server cannot
   // hold, if any.
   void End();
@@ -62,10 +66,11 @@ class DataScriptWriter {
   std::unique_ptr<State> m_state;
 };
 
-// The rows each table received, and what was set aside.
+// The rows each table received, what was set aside, and the tables left out.
 struct DataScriptCounts {
   std::vector<std::pair<std::string, std::uint64_t>> tables;
   DataSummary summary;
+  std::vector<LeftOutTable> left_out;
 };
 
 // Where the bad values of a data script go.
@@ -80,13 +85,14 @@ std::filesystem::path RejectFileOf(const std::filesystem::path& data_file);
 // Opens the records of one table of a snapshot.
 using RecordOpener = std::function<std::unique_ptr<engine::RecordReader>(const engine::TableSnapshot& table)>;
 
-// How the data script's snapshot is read: every table, even after one that cannot be read (the
-// data script meets its error in script order).
-inline constexpr engine::SnapshotReading kDataReading{.past_failure = true};
+// How the data script's snapshot is read: every table, even after one that cannot be read, and
+// the masters, so that the data script leaves out what the table script leaves out.
+inline constexpr engine::SnapshotReading kDataReading{.masters = true, .past_failure = true};
 
 // The data script of the snapshot's tables, masters before dependents as in the table script, for
 // the server section "[" + target + "]", written into `output`, one of the run's `outputs`. A table
-// that could not be read raises its error when its turn comes. Rows and values set aside go to the
+// left out by the table script, or whose records cannot be opened, is left out with a comment saying
+// why; columns are named as engine::TargetColumnNames says. Rows and values set aside go to the
 // reject file (bad_values.reject_file, else RejectFileOf(output)), added to `outputs` with the first
 // of them, so that it takes its name with the data script; the summary names it.
 DataScriptCounts WriteDataScript(const engine::DatabaseSnapshot& snapshot, const RecordOpener& open_records,

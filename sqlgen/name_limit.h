@@ -8,6 +8,7 @@
 
 #include "sqlgen/phrase_format.h"
 #include "sqlgen/sql_phrases.h"
+#include "sqlgen/table_not_writable.h"
 
 namespace orvinel::sqlgen {
 
@@ -15,9 +16,9 @@ namespace orvinel::sqlgen {
 // section refuses (NameTrailingBlanks, NameEmpty). Names are not changed: a changed name would no
 // longer be the one the programs that use the database ask for, so the user renames the table or
 // field, or picks another server.
-class ENameRefused : public std::runtime_error {
+class ENameRefused : public ETableNotWritable {
  public:
-  using std::runtime_error::runtime_error;
+  using ETableNotWritable::ETableNotWritable;
 };
 
 // The name a phrase gives the object it makes: what the phrase's quoted part holding the first

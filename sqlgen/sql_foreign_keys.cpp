@@ -3,8 +3,10 @@
 #include <stdexcept>
 
 #include "common/base_name.h"
+#include "engine/target_columns.h"
 #include "sqlgen/name_limit.h"
 #include "sqlgen/phrase_format.h"
+#include "sqlgen/sql_script.h"
 
 namespace orvinel::sqlgen {
 namespace {
@@ -44,8 +46,23 @@ std::string LeftOutLine(const engine::TableLink& link, const NameList& fields, c
 const engine::MasterSnapshot& MasterOf(const engine::DatabaseSnapshot& snapshot, const engine::TableLink& link) {
   const engine::MasterSnapshot* master = snapshot.Master(MasterFileName(link.other_table));
   if (master == nullptr) throw std::logic_error("the snapshot was read without the masters of " + link.other_table);
-  master->ThrowIfUnread();
   return *master;
+}
+
+NameList MasterColumns(const engine::MasterSnapshot& master, const std::vector<std::uint16_t>& numbers) {
+  const std::vector<std::string> columns = engine::TargetColumnNames(master.field_names);
+  NameList list;
+  for (const auto number : numbers) {
+    master.FieldName(number);  // raises for a number outside the master's fields
+    list.names.push_back(columns[static_cast<std::size_t>(number - 1)]);
+  }
+  return list;
+}
+
+std::string LeftOutKeyLine(const engine::TableLink& link, const std::string& indent, const tSQLStrings& phrases) {
+  return indent + phrases.StartComment + " Foreign key " + CommentText(link.name, phrases) + " to table " +
+         CommentText(MasterTableName(link.other_table), phrases) + " left out: that table is not in this script " +
+         phrases.EndComment;
 }
 
 }  // namespace
@@ -64,7 +81,7 @@ std::vector<std::string> MasterTableNames(const engine::TableSnapshot& table) {
 
 int GenerateSqlForeignKeys(const engine::DatabaseSnapshot& snapshot, const engine::TableSnapshot& table,
                            LineList& lines, const std::string& indent, const tSQLStrings& phrases,
-                           std::vector<std::string>& names) {
+                           std::vector<std::string>& names, const std::set<std::string>& left_out) {
   if (table.links.empty()) {
     lines.push_back(NoConstraintsLine(phrases));
     return 0;
@@ -74,6 +91,10 @@ int GenerateSqlForeignKeys(const engine::DatabaseSnapshot& snapshot, const engin
   for (const auto& link : table.links) {
     if (link.side == engine::rintMASTER) continue;
     const engine::MasterSnapshot& master = MasterOf(snapshot, link);
+    if (master.error || left_out.contains(LeftOutKey(link.other_table))) {
+      lines.push_back(LeftOutKeyLine(link, indent, phrases));
+      continue;
+    }
     const NameList master_fields = FieldNames(master, link.other_fields);
     if (!engine::IsPrimaryKey(master.indexes, master_fields.names)) {
       lines.push_back(indent + LeftOutLine(link, FieldNames(table, link.fields), master_fields, phrases));
@@ -83,7 +104,7 @@ int GenerateSqlForeignKeys(const engine::DatabaseSnapshot& snapshot, const engin
     const std::string rules = (link.delete_rule == engine::rintCASCADE ? phrases.DeleteCascade : phrases.DeleteRestrict) +
                               (link.update_rule == engine::rintCASCADE ? phrases.UpdateCascade : phrases.UpdateRestrict);
     const std::vector<PhraseArg> args = {link.name, FieldNames(table, link.fields), MasterTableName(link.other_table),
-                                         master_fields, rules};
+                                         MasterColumns(master, link.other_fields), rules};
     clauses.push_back(indent + FormatPhrase(phrases.Foreign, args) + ",");
     if (auto name = NameMadeByPhrase(phrases.Foreign, args)) names.push_back(*name);
   }

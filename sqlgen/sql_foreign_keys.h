@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,15 +12,16 @@ namespace orvinel::sqlgen {
 
 // Appends one "Foreign" clause, indent first and "," last, per constraint in which the table is
 // the dependent side, with the master's field names from the snapshot (read with its masters). A
-// constraint whose master fields are not the master's primary key (the one key the script
-// declares, so any other reference is refused) becomes a comment of the server saying so, ahead
-// of the clauses. A table without constraints gets the server's comment line "There are no
-// referential integrity checks on this table" instead. Returns the number of clauses appended; the
-// names the clauses give their constraints are appended to `names`. A master that could not be
-// read raises its error, a field number outside a table the engine's error.
+// table without constraints gets the server's comment line "There are no referential integrity
+// checks on this table" instead. Master fields are named as engine::TargetColumnNames names them.
+// A constraint whose master could not be read, or is in `left_out` (keys as LeftOutKey gives
+// them), or whose master fields are not the master's primary key (the one key the script declares,
+// so any other reference is refused), becomes a comment line, written before the clauses. Returns
+// the number of clauses appended; the names the clauses give their constraints are appended to
+// `names`. A field number outside a table raises the engine's error.
 int GenerateSqlForeignKeys(const engine::DatabaseSnapshot& snapshot, const engine::TableSnapshot& table,
                            LineList& lines, const std::string& indent, const tSQLStrings& phrases,
-                           std::vector<std::string>& names);
+                           std::vector<std::string>& names, const std::set<std::string>& left_out = {});
 
 // The base names of the tables the table depends on, in the engine's order.
 std::vector<std::string> MasterTableNames(const engine::TableSnapshot& table);

@@ -2,13 +2,15 @@
 
 #include <algorithm>
 
+#include "common/ascii_text.h"
 #include "common/base_name.h"
 #include "common/format.h"
-#include "sqlgen/sql_map_file.h"
+#include "engine/target_columns.h"
 #include "sqlgen/name_limit.h"
 #include "sqlgen/phrase_format.h"
 #include "sqlgen/sql_foreign_keys.h"
 #include "sqlgen/sql_indexes.h"
+#include "sqlgen/sql_map_file.h"
 
 namespace orvinel::sqlgen {
 namespace {
@@ -36,11 +38,16 @@ int LoadSection(const std::string& section_header, SqlContext& context) {
   return context.loaded_entries;
 }
 
+std::string HeadingLine(const std::string& table_name, const tSQLStrings& phrases) {
+  return phrases.StartComment + " Code to create table " + CommentText(table_name, phrases) + "  " + phrases.EndComment;
+}
+
 // How the items of a table statement are written.
 struct ItemStyle {
   std::string indent;
   int entry_count = 0;
   const SqlMaps& maps;
+  const std::set<std::string>& left_out;
 };
 
 // The items between the table statement's parentheses: columns, primary key, foreign keys and
@@ -61,7 +68,7 @@ void WriteTableItems(const engine::DatabaseSnapshot& snapshot, const engine::Tab
     last_item_line = lines.size() - 1;
     key_list.erase(key_list.begin());
   }
-  if (GenerateSqlForeignKeys(snapshot, table, lines, style.indent, phrases, names) > 0) {
+  if (GenerateSqlForeignKeys(snapshot, table, lines, style.indent, phrases, names, style.left_out) > 0) {
     last_item_line = lines.size() - 1;
   }
   if (CheckPlacementOf(phrases) == CheckPlacement::in_table &&
@@ -72,6 +79,18 @@ void WriteTableItems(const engine::DatabaseSnapshot& snapshot, const engine::Tab
 }
 
 }  // namespace
+
+std::string LeftOutKey(const std::string& table_name_or_path) {
+  return LowerAscii(ExtractFileName(table_name_or_path));
+}
+
+void LeftOutTableScript(const std::string& table_name, const std::string& reason, const tSQLStrings& phrases,
+                        LineList& lines) {
+  lines.push_back(HeadingLine(table_name, phrases));
+  lines.push_back("   " + phrases.StartComment + " Table " + CommentText(table_name, phrases) +
+                  " left out: " + CommentText(reason, phrases) + " " + phrases.EndComment);
+  lines.push_back("");
+}
 
 std::string FindDefaultValue(const std::string& column_text, const CheckList& check_list) {
   for (const auto& entry : check_list) {
@@ -120,18 +139,25 @@ void DropLastItemComma(LineList& lines, std::optional<std::size_t> last_item_lin
   if (!line.empty()) line.pop_back();
 }
 
-void GenerateSqlScript(const engine::DatabaseSnapshot& snapshot, const engine::TableSnapshot& table, int indent_width,
-                       LineList& lines, const std::string& section_header, SqlContext& context) {
+void GenerateSqlScript(const engine::DatabaseSnapshot& snapshot, const engine::TableSnapshot& source_table,
+                       int indent_width, LineList& lines, const std::string& section_header, SqlContext& context) {
   const int entry_count = LoadSection(section_header, context);
   const SqlMaps& maps = context.maps;
   const tSQLStrings& phrases = maps.SqlPhrases;
-  const std::string base_name = ExtractBaseName(table.name);
+  const std::string base_name = ExtractBaseName(source_table.name);
 
-  lines.push_back(phrases.StartComment + " Code to create table " + CommentText(table.name, phrases) + "  " +
-                  phrases.EndComment);
+  lines.push_back(HeadingLine(source_table.name, phrases));
   const std::string indent(static_cast<std::size_t>(std::max(indent_width, 0)), ' ');
 
-  table.ThrowIfUnread();
+  source_table.ThrowIfUnread();
+  if (source_table.fields.empty()) {
+    throw ETableNotWritable("Table " + source_table.name +
+                            ": it has no fields, and a table needs at least one column.");
+  }
+  const engine::TableSnapshot table = engine::WithTargetColumnNames(source_table);
+  for (const auto& note : engine::RenamedColumnNotes(source_table.fields)) {
+    lines.push_back(indent + phrases.StartComment + " " + CommentText(note, phrases) + " " + phrases.EndComment);
+  }
   KeyList key_list;
   CheckList check_list;
   GenerateSqlIndexes(table, base_name, key_list, phrases);
@@ -146,7 +172,8 @@ void GenerateSqlScript(const engine::DatabaseSnapshot& snapshot, const engine::T
 
   const std::string body_indent = indent + "  ";
   lines.push_back(indent + FormatPhrase(phrases.CreateTable, {base_name}));
-  WriteTableItems(snapshot, table, {body_indent, entry_count, maps}, key_list, check_list, lines, names);
+  WriteTableItems(snapshot, table, {body_indent, entry_count, maps, context.left_out}, key_list, check_list, lines,
+                  names);
   lines.push_back(body_indent + ")" + phrases.EOL + "  " + phrases.StartComment + " end with CreateTable " +
                   phrases.EndComment);
   lines.push_back(body_indent + phrases.RunScript);

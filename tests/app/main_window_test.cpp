@@ -234,13 +234,17 @@ TEST_F(MainWindowTest, ABrokenTableShowsTheEngineErrorAndRestoresTheCursor) {
   EXPECT_EQ(Text("TblStructure_m"), "");
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
-  // Process List stops at the table, before the code text is written; the window goes on.
+  // Process List leaves the table out with its error, named in a notice, in the code and in the
+  // documentation; the window goes on.
   Find<QPlainTextEdit>("DBCode_m")->setPlainText("earlier code");
   Find<QPlainTextEdit>("DbDoc_m")->setPlainText("earlier documentation");
   ClickButton("GenCode_sb");
-  ASSERT_EQ(dialogs.Errors().size(), 2u);
-  EXPECT_EQ(Text("DBCode_m"), "");
-  EXPECT_EQ(Text("DbDoc_m"), "earlier documentation");
+  EXPECT_EQ(dialogs.Errors().size(), 1u);
+  ASSERT_EQ(dialogs.boxes.size(), 2u);
+  EXPECT_TRUE(dialogs.boxes[1].text.startsWith("Table BROKEN.DB is left out: Corrupt table/index header. "))
+      << dialogs.boxes[1].text.toStdString();
+  EXPECT_TRUE(Text("DBCode_m").contains("{ Table BROKEN.DB left out: Corrupt table/index header. "));
+  EXPECT_TRUE(Text("DbDoc_m").contains("Table: BROKEN.DB\n  Left out: Corrupt table/index header. "));
   EXPECT_TRUE(window->isEnabled());
 }
 
@@ -316,7 +320,7 @@ TEST_F(MainWindowTest, ProcessListWithAServerWritesTheScriptOnly) {
   EXPECT_EQ(Text("DbDoc_m"), "earlier documentation");
 }
 
-TEST_F(MainWindowTest, SaveDataIsForAnSqlTargetAndAFailedWriteKeepsTheOldFile) {
+TEST_F(MainWindowTest, SaveDataIsForAnSqlTargetAndLeavesOutATableItCannotRead) {
   WriteText(m_data.Path() / "BROKEN.DB", "not a table");
   Open();
   ChooseFiles({Q(m_data.Path() / "BROKEN.DB")});
@@ -329,9 +333,12 @@ TEST_F(MainWindowTest, SaveDataIsForAnSqlTargetAndAFailedWriteKeepsTheOldFile) {
   WriteText(file, "old data");
   dialogs.save_answers.push_back(Q(file));
   ClickButton("SaveData_b");
-  ASSERT_EQ(dialogs.Errors().size(), 1u);
-  EXPECT_TRUE(dialogs.Errors()[0].contains(Q(m_data.Path() / "BROKEN.DB"))) << dialogs.Errors()[0].toStdString();
-  EXPECT_EQ(ReadFileText(file), "old data");
+  EXPECT_TRUE(dialogs.Errors().empty());
+  ASSERT_FALSE(dialogs.boxes.empty());
+  EXPECT_TRUE(dialogs.boxes[0].text.startsWith("Table BROKEN.DB is left out: Corrupt table/index header. "))
+      << dialogs.boxes[0].text.toStdString();
+  EXPECT_NE(ReadFileText(file).find("/* Data of table BROKEN.DB left out: Corrupt table/index header. "),
+            std::string::npos);
   EXPECT_EQ(std::distance(fs::directory_iterator(m_output.Path()), {}), 1);
   EXPECT_TRUE(window->isEnabled());
   EXPECT_EQ(window->findChild<QWidget*>("SaveDataProgress"), nullptr);
@@ -540,9 +547,6 @@ TEST_F(MainWindowTest, AnUnknownAliasParameterIsShownAndNothingRuns) {
 TEST_F(MainWindowTest, AStartUpFailureReadsTheSameInTheWindowAndOnTheCommandLine) {
   WriteShopTables();
   const std::string data = m_data.PathWithSlash();
-  const fs::path damaged = m_config.Path() / "damaged";
-  fs::create_directory(damaged);
-  WriteFileBytes(damaged / "BROKEN.DB", {0x20, 0x00, 0x00, 0x08});
   struct Case {
     std::vector<std::string> parameters;
     int status;
@@ -552,7 +556,6 @@ TEST_F(MainWindowTest, AStartUpFailureReadsTheSameInTheWindowAndOnTheCommandLine
       {{"DBPATH=" + data, "DOCFILE=" + data + "CUSTOMER.DB"}, 2},
       {{"ALIAS=NOPE", "DOCFILE=doc.txt"}, 1},
       {{"DBPATH=" + data, "TARGET=NoSuchServer", "PROCFILE=s.sql"}, 1},
-      {{"DBPATH=" + damaged.string() + "/", "DOCFILE=doc.txt"}, 1},
   };
   for (const Case& c : cases) {
     dialogs.boxes.clear();
@@ -607,6 +610,25 @@ TEST_F(MainWindowTest, TheExitStatusSaysWhetherEveryRowWentIn) {
     std::cerr.rdbuf(saved);
     EXPECT_EQ(status, c.status) << printed.str();
   }
+}
+
+// A table left out is no failure: the outputs are written, standard error names the table with
+// its error, and the status is 3.
+TEST(HeadlessRun, ADamagedTableEndsWithStatusThree) {
+  TempDirectory data;
+  TempDirectory output;
+  WriteFileBytes(data.Path() / "BROKEN.DB", {0x20, 0x00, 0x00, 0x08});
+  const fs::path doc = output.Path() / "doc.txt";
+  std::vector<std::string> words{"orvinel", "DBPATH=" + data.PathWithSlash(), "DOCFILE=" + doc.string()};
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  std::ostringstream printed;
+  std::streambuf* const saved = std::cerr.rdbuf(printed.rdbuf());
+  const int status = app::RunHeadless(static_cast<int>(argv.size()), argv.data());
+  std::cerr.rdbuf(saved);
+  EXPECT_EQ(status, 3);
+  EXPECT_TRUE(printed.str().starts_with("Table BROKEN.DB is left out: Corrupt table/index header. ")) << printed.str();
+  EXPECT_NE(ReadFileText(doc).find("Table: BROKEN.DB\r\n  Left out: Corrupt table/index header. "), std::string::npos);
 }
 
 }  // namespace

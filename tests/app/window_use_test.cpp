@@ -233,13 +233,17 @@ TEST_F(WindowUseTest, SaveButtonsWorkOnlyWhileThereIsSomethingToSave) {
   EXPECT_TRUE(SaveEnabled("SaveCode_b"));
   EXPECT_TRUE(SaveEnabled("SaveDbDoc_b"));
 
-  // A failed run leaves no code; the documentation of the run before stays savable.
+  // A run that leaves its one table out still has code and documentation to save.
   ChooseFiles({Q(m_data.Path() / "BROKEN.DB")});
   ClickButton("GenCode_sb");
-  ASSERT_EQ(dialogs.Errors().size(), 1u);
-  EXPECT_EQ(Text("DBCode_m"), "");
-  EXPECT_FALSE(SaveEnabled("SaveCode_b"));
+  EXPECT_TRUE(dialogs.Errors().empty());
+  EXPECT_TRUE(Text("DBCode_m").contains("{ Table BROKEN.DB left out: "));
+  EXPECT_TRUE(SaveEnabled("SaveCode_b"));
   EXPECT_TRUE(SaveEnabled("SaveDbDoc_b"));
+
+  // An emptied code box has nothing to save: no dialog.
+  Find<QPlainTextEdit>("DBCode_m")->clear();
+  EXPECT_FALSE(SaveEnabled("SaveCode_b"));
   ClickButton("SaveCode_b");
   EXPECT_TRUE(dialogs.save_dialogs.empty());
 

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 
+#include "engine/dbi_errors.h"
 #include "pascalgen/build_tables.h"
 #include "pascalgen/library_project.h"
 #include "tests/support/golden_file.h"
+#include "tests/support/snapshot_values.h"
 
 namespace orvinel::pascalgen {
 namespace {
@@ -55,26 +57,50 @@ TEST(CreationUnit, UnitAndLibraryNamesAreCutAtTheFirstDot) {
   EXPECT_EQ(std::count(project.begin(), project.end(), "end."), 1) << "a second run replaces the project text";
 }
 
-TEST(CreationUnit, EngineErrorLeavesCodeAndProjectTextUntouched) {
+// A table that cannot be read is left out with its error; the constraints that point to it become
+// comments, and the tables around it are written.
+TEST(CreationUnit, AnUnreadTableIsLeftOutAndConstraintsToItBecomeComments) {
   engine::DatabaseSnapshot snapshot;
-  snapshot.tables.resize(1);
-  snapshot.tables[0].name = "missing.db";
-  snapshot.tables[0].error = std::make_exception_ptr(engine::EDBEngineError(engine::DBIERR_NOSUCHTABLE));
-  LineList build_tables;
-  EXPECT_THROW(GenerateBuildTables(snapshot, build_tables, kStamp), engine::EDBEngineError);
-  // The head and the failing table's comment line stay; nothing of its block or the tail.
-  ASSERT_EQ(build_tables.size(), 8u);
-  EXPECT_EQ(build_tables.back(), "{ Code to create table missing.db.}");
+  engine::TableSnapshot missing;
+  missing.name = "missing.db";
+  missing.error =
+      std::make_exception_ptr(engine::EDBEngineError(engine::DBIERR_HEADERCORRUPT, {{"Table", "/src/missing.db"}}));
+  engine::TableSnapshot orders =
+      testing::Table("orders.db", {testing::Field("Id", engine::ftInteger), testing::Field("Part", engine::ftInteger)});
+  orders.links = {testing::DependentLink("PartLink", "/src/missing.db", {2}, {1}),
+                  testing::DependentLink("KeptLink", "/src/parts.db", {2}, {1})};
+  snapshot.tables = {missing, orders};
+  LineList build_tables, code, project;
+  GenerateBuildTables(snapshot, build_tables, kStamp);
+  EXPECT_TRUE(Holds(build_tables, "{ Code to create table missing.db.}"));
+  EXPECT_TRUE(
+      Holds(build_tables, "    { Table missing.db left out: " + engine::EngineMessage(engine::DBIERR_HEADERCORRUPT) +
+                              " Table: /src/missing.db }"));
+  EXPECT_FALSE(Holds(build_tables, "    TableName := 'missing.db';"));
+  EXPECT_TRUE(Holds(build_tables, "    TableName := 'orders.db';"));
+  EXPECT_EQ(build_tables.back(), "end {BuildTables};");
 
-  LineList code, project = {"left from an earlier run"};
-  try {
-    GenerateCreationUnit(snapshot, code, build_tables, {"CreateDataBase", "Create_DataBase", true, kStamp}, project);
-    ADD_FAILURE() << "a table that could not be read must raise its error";
-  } catch (const engine::EDBEngineError& error) {
-    EXPECT_EQ(error.ErrorCode(), engine::DBIERR_NOSUCHTABLE);
-  }
-  EXPECT_TRUE(code.empty());
-  EXPECT_EQ(project, LineList{"left from an earlier run"});
+  GenerateCreationUnit(snapshot, code, build_tables, {"CreateDataBase", "Create_DataBase", false, kStamp}, project);
+  EXPECT_TRUE(Holds(code, "   { Constraint PartLink to table missing.db left out: that table is not created }"));
+  EXPECT_FALSE(Holds(code, "   Master.TableName := 'missing.db';"));
+  EXPECT_TRUE(Holds(code, "   Master.TableName := 'parts.db';"));
+  EXPECT_EQ(std::count(code.begin(), code.end(), "end."), 1);
+}
+
+// Fields that share a name (letter case aside) are created under distinct names, each said.
+TEST(CreationUnit, FieldsSharingANameAreCreatedUnderDistinctNames) {
+  engine::DatabaseSnapshot snapshot;
+  snapshot.tables = {testing::Table(
+      "points.db", {testing::Field("Point_ID", engine::ftInteger), testing::Field("POINT_ID", engine::ftInteger)},
+      {testing::Index("ByPoint", {"POINT_ID"})})};
+  LineList build_tables;
+  GenerateBuildTables(snapshot, build_tables, kStamp);
+  EXPECT_TRUE(Holds(build_tables,
+                    "    { Field 2 POINT_ID is column POINT_ID_2: an earlier field has the same name (letter case "
+                    "aside). }"));
+  EXPECT_TRUE(Holds(build_tables, "      Add('Point_ID',ftInteger,0,false);"));
+  EXPECT_TRUE(Holds(build_tables, "      Add('POINT_ID_2',ftInteger,0,false);"));
+  EXPECT_TRUE(Holds(build_tables, "      Add('ByPoint','POINT_ID_2',[]);"));
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST(StructureReport, LongAndAccentedNamesKeepTheirOwnWidth) {
   EXPECT_EQ(lines, expected);
 }
 
-TEST(StructureReport, DocumentationStacksReportsAndKeepsLinesBeforeAFailure) {
+TEST(StructureReport, DocumentationStacksReportsAndNamesAnUnreadTableWithItsError) {
   engine::DatabaseSnapshot snapshot;
   snapshot.tables = {Table("PLAIN.DB", {Field("Id", engine::ftSmallint)})};
   LineList documentation;
@@ -77,14 +77,19 @@ TEST(StructureReport, DocumentationStacksReportsAndKeepsLinesBeforeAFailure) {
   };
   EXPECT_EQ(documentation, expected);
 
-  // A table that could not be read stops the report after its empty line.
+  // A table that could not be read keeps its entry, with the engine's error on one line; the
+  // tables after it are listed.
   engine::TableSnapshot missing;
   missing.name = "MISSING.DB";
-  missing.error = std::make_exception_ptr(engine::EDBEngineError(engine::DBIERR_NOSUCHTABLE));
+  missing.error =
+      std::make_exception_ptr(engine::EDBEngineError(engine::DBIERR_NOSUCHTABLE, {{"Table", "/src/MISSING.DB"}}));
   snapshot.tables.insert(snapshot.tables.begin(), missing);
-  LineList failed;
-  EXPECT_THROW(GenerateDocumentation("/src", "/src/", snapshot, failed, "stamp"), engine::EDBEngineError);
-  EXPECT_EQ(failed, (LineList{"DATABASE STRUCTURE -- /src (/src/) stamp", ""}));
+  LineList listed;
+  GenerateDocumentation("/src", "/src/", snapshot, listed, "stamp");
+  EXPECT_EQ(listed, (LineList{"DATABASE STRUCTURE -- /src (/src/) stamp", "", "Table: MISSING.DB",
+                              "  Left out: Table does not exist. Table: /src/MISSING.DB", "", "Table: PLAIN.DB",
+                              "  Fields                    Type(Size)  Required",
+                              "    Id                        Short        No ", "  Indexes"}));
 }
 
 TEST(StructureReport, LinkedTablesFollowTheHeaderAndNotesFollowTheIndexes) {

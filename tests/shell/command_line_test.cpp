@@ -140,28 +140,6 @@ TEST_F(CommandLineTest, AFailedRunLeavesNoOutputFile) {
   EXPECT_TRUE(std::filesystem::is_empty(output.Path()));
 }
 
-// The outputs are written while the tables are read: a table that fails after others were
-// written leaves the earlier files as they were and no half-written file beside them.
-TEST_F(CommandLineTest, AFailureAfterTheFirstTablesLeavesEveryTargetAsItWas) {
-  testing::ParadoxTableFixture table;
-  table.file_name = "a.db";
-  table.fields = {{"Id", 'I'}};
-  testing::WriteParadoxTable(m_data.Path(), table);
-  testing::WriteFileBytes(m_data.Path() / "b.db", {0x01, 0x02, 0x03});  // too short for a header
-  TempDirectory output;
-  const auto code = output.Path() / "unit.pas";
-  const auto doc = output.Path() / "doc.txt";
-  std::ofstream(code) << "earlier unit";
-  std::ofstream(doc) << "earlier documentation";
-  ApplyParameters(m_workspace, {"DBPATH=" + m_data.PathWithSlash(), "PROCFILE=" + code.string(), "DOCFILE=" + doc.string()});
-  EXPECT_THROW(RunUnattended(m_workspace), engine::EDBEngineError);
-  EXPECT_EQ(ReadFileText(code), "earlier unit");
-  EXPECT_EQ(ReadFileText(doc), "earlier documentation");
-  std::size_t files = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(output.Path())) ++files;
-  EXPECT_EQ(files, 2u) << "a temporary file was left behind";
-}
-
 TEST_F(CommandLineTest, TheDocumentationFormatFollowsDocformatElseTheFileExtension) {
   testing::ParadoxTableFixture table;
   table.file_name = "plain.db";
@@ -350,7 +328,8 @@ TEST_F(CommandLineTest, BadValuesAreSetAsideAndTheRunSaysSo) {
                                            "DATAFILE=" + (output.Path() / "data.sql").string(),
                                            "SUMMARYFILE=" + (output.Path() / "summary.json").string()};
     if (c.policy) parameters.push_back(c.policy);
-    EXPECT_EQ(RunStartUp(workspace, parameters, false), StartUp::unattended_run_set_aside);
+    EXPECT_EQ(RunStartUp(workspace, parameters, false), StartUp::unattended_run);
+    EXPECT_FALSE(workspace.outcome.Complete());
     const std::string data = ReadFileText(output.Path() / "data.sql");
     EXPECT_NE(data.find(c.rows), std::string::npos) << data;
     ASSERT_FALSE(notices.shown.empty());

@@ -231,58 +231,48 @@ TEST_F(RunOutputsTest, TextDocumentationIsWrittenForAServerToo) {
   EXPECT_EQ(text, ReadFileText(alone));
 }
 
-// Names a server would not take stop the run with a sentence naming them, and the earlier outputs
-// stay: two tables that become one SQL table, a name ending in a blank where the section says so.
-TEST_F(RunOutputsTest, NamesTheServerWouldNotTakeStopTheRun) {
-  struct Case {
-    const char* name;
-    std::function<void(const std::filesystem::path&)> write_source;
-    const char* target;
-    const char* error;
-  };
-  const Case cases[] = {
-      {"two tables, one SQL name",
-       [](const std::filesystem::path& folder) {
-         WriteTable(folder, "end.", 1);
-         WriteTable(folder, "end.x", 1);
-       },
-       "SQLite",
-       "Tables end..dbf and end.x.dbf both become the SQL table end: rename one of them in the source, or leave one "
-       "out of the selection."},
-      {"a field name ending in a blank",
-       [](const std::filesystem::path& folder) {
-         testing::ParadoxTableFixture table;
-         table.file_name = "t.db";
-         table.fields = {{"Name ", 'A', 10}};
-         testing::WriteParadoxTable(folder, table);
-       },
-       "MariaDB/MySQL",
-       "Table t.db: the name \"Name \" ends in a blank, which MariaDB/MySQL does not take (NameTrailingBlanks in SQL "
-       "Maps.txt). Rename it in the source or choose another server."},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+// Two tables that become one SQL table stop the run with a sentence naming both, and the earlier
+// outputs stay; a table with a name the server would not take (one ending in a blank where the
+// section says so) is left out of the scripts with that sentence, and the rest is written.
+TEST_F(RunOutputsTest, NamesTheServerWouldNotTakeStopTheRunOrLeaveTheirTableOut) {
+  const TempDirectory output;
+  const auto tables = output.Path() / "tables.sql";
+  const auto data = output.Path() / "data.sql";
+  {
     const TempDirectory source;
-    const TempDirectory output;
-    c.write_source(source.Path());
-    const auto tables = output.Path() / "tables.sql";
-    const auto data = output.Path() / "data.sql";
+    WriteTable(source.Path(), "end.", 1);
+    WriteTable(source.Path(), "end.x", 1);
     std::ofstream(tables) << "earlier tables";
     std::ofstream(data) << "earlier data";
     for (const bool with_table_script : {true, false}) {
-      std::vector<std::string> outputs = {"DATAFILE=" + data.string(), std::string("TARGET=") + c.target};
+      std::vector<std::string> outputs = {"DATAFILE=" + data.string()};
       if (with_table_script) outputs.push_back("PROCFILE=" + tables.string());
       try {
         Run(source.Path(), outputs);
         ADD_FAILURE() << "no error";
       } catch (const std::exception& error) {
-        EXPECT_STREQ(error.what(), c.error);
+        EXPECT_STREQ(error.what(),
+                     "Tables end..dbf and end.x.dbf both become the SQL table end: rename one of them in the source, "
+                     "or leave one out of the selection.");
       }
     }
     EXPECT_EQ(ReadFileText(tables), "earlier tables");
     EXPECT_EQ(ReadFileText(data), "earlier data");
     EXPECT_EQ(FolderEntries(output.Path()), (std::vector<std::string>{"data.sql", "tables.sql"}));
   }
+  const TempDirectory source;
+  testing::ParadoxTableFixture blank;
+  blank.file_name = "t.db";
+  blank.fields = {{"Name ", 'A', 10}};
+  testing::WriteParadoxTable(source.Path(), blank);
+  WriteTable(source.Path(), "good", 1);
+  Run(source.Path(), {"DATAFILE=" + data.string(), "PROCFILE=" + tables.string(), "TARGET=MariaDB/MySQL"});
+  const std::string script = ReadFileText(tables);
+  EXPECT_NE(script.find("Table t.db left out: the name \"Name \" ends in a blank, which MariaDB/MySQL does not take "
+                        "(NameTrailingBlanks in SQL Maps.txt). Rename it in the source or choose another server."),
+            std::string::npos)
+      << script;
+  EXPECT_NE(script.find("CREATE TABLE `good`"), std::string::npos) << script;
 }
 
 }  // namespace

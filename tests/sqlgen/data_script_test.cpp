@@ -107,6 +107,15 @@ TEST_F(DataScriptTest, RowsPerStatementSeparatorAndPieces) {
   EXPECT_EQ(ScriptLines(Script("Tiny", entries, reader, "t.db")), expected);
 }
 
+// The rows name the columns as the table script names them: fields that share a name apart.
+TEST_F(DataScriptTest, FieldsSharingANameFillTheirOwnColumns) {
+  const int entries = Load(WriteMap(kSmallMap), "Tiny");
+  FakeRecordReader reader({FieldOf("Point_ID", engine::ftInteger), FieldOf("point_id", engine::ftInteger)},
+                          {{{Integer(1), Integer(2)}}});
+  EXPECT_EQ(ScriptLines(Script("Tiny", entries, reader, "t.db"))[1],
+            "INSERT INTO \"t\" (\"Point_ID\", \"point_id_2\") VALUES");
+}
+
 TEST_F(DataScriptTest, WithStopValuesTheServerCannotHoldStopTheScriptNamingTableRecordAndField) {
   const int entries = Load(WriteMap(kSmallMap), "Tiny");
   FakeRecordReader reader({FieldOf("Name", engine::ftString, 3), FieldOf("Day", engine::ftDate),

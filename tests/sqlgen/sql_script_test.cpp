@@ -127,7 +127,7 @@ TEST_F(SqlScriptTest, IndexOnAnExpressionIsLeftOutWithAComment) {
 
 // A foreign key names its master's fields from the snapshot's masters; a master that could not be
 // read stops the script with its error rather than with a clause naming no columns.
-TEST_F(SqlScriptTest, ForeignKeysTakeTheMastersFieldNamesOrItsError) {
+TEST_F(SqlScriptTest, ForeignKeysTakeTheMastersFieldNamesOrBecomeCommentsWithoutIt) {
   engine::TableSnapshot customer = Table("customer.db", {Field("CustNo", engine::ftInteger)},
                                          {Index("", {"CustNo"}, {engine::ixPrimary, engine::ixUnique})});
   engine::TableSnapshot orders =
@@ -142,13 +142,22 @@ TEST_F(SqlScriptTest, ForeignKeysTakeTheMastersFieldNamesOrItsError) {
                       "      FOREIGN KEY (\"Customer\") REFERENCES customer (\"CustNo\") CASCADE CASCADE"),
             lines.end());
 
+  // A master that cannot be read, listed or not, is not in the script: the key to it is a comment,
+  // and the dependent's last item keeps no comma.
+  const std::string comment =
+      "      -- Foreign key OrderCust to table customer left out: that table is not in this script ";
   snapshot.masters["customer.db"].error = std::make_exception_ptr(engine::EDBEngineError(engine::DBIERR_NOSUCHTABLE));
-  try {
-    GenerateSql(snapshot, WriteMap(kSplitMap), "Split", notices);
-    ADD_FAILURE() << "the master's error is raised";
-  } catch (const engine::EDBEngineError& error) {
-    EXPECT_EQ(error.ErrorCode(), engine::DBIERR_NOSUCHTABLE);
-  }
+  snapshot.tables[1].error = snapshot.masters["customer.db"].error;
+  const LineList without_master = GenerateSql(snapshot, WriteMap(kSplitMap), "Split", notices);
+  const auto at = std::find(without_master.begin(), without_master.end(), comment);
+  ASSERT_NE(at, without_master.end());
+  EXPECT_EQ(*std::prev(at), "      [Customer]");
+  EXPECT_EQ(std::count_if(without_master.begin(), without_master.end(),
+                          [](const std::string& line) { return line.find("FOREIGN KEY") != std::string::npos; }),
+            0);
+  EXPECT_NE(std::find(without_master.begin(), without_master.end(),
+                      "   -- Table customer.db left out: Table does not exist. "),
+            without_master.end());
 }
 
 // Names are checked against the server's NameLimit as names, not read back out of the script's
@@ -246,7 +255,7 @@ TEST_F(SqlScriptTest, PhraseThatDoesNotFitStopsWithTheLinesSoFar) {
   EXPECT_EQ(lines.back(), "/* Code to create table cust.db  */");
 }
 
-TEST_F(SqlScriptTest, UnattendedRunWritesTheScriptOrNoFile) {
+TEST_F(SqlScriptTest, UnattendedRunWritesTheScriptLeavingOutATableItCannotRead) {
   WriteSqlShopDatabase(tables_directory.Path());
   engine::Session session(tables_directory.Path() / "no-aliases.conf");
   shell::Workspace workspace(session, notices, ShippedMapFile().parent_path());
@@ -262,11 +271,16 @@ TEST_F(SqlScriptTest, UnattendedRunWritesTheScriptOrNoFile) {
   EXPECT_EQ(workspace.state.TargetTypes, (std::vector<std::string>{"PARADOX", "PostgreSQL", "SQLite", "MariaDB/MySQL",
                                                                     "Firebird", "SQL Server", "Oracle"}));
 
-  // A table that cannot be read stops the run before any file is written.
+  // A table that cannot be read is left out with its error; the others are written.
   std::filesystem::remove(script);
   WriteFileBytes(tables_directory.Path() / "broken.db", {1, 2, 3});
-  EXPECT_THROW(shell::RunUnattended(workspace), engine::EDBEngineError);
-  EXPECT_FALSE(std::filesystem::exists(script));
+  shell::RunUnattended(workspace);
+  const LineList with_broken = ReadTextFile(script);
+  EXPECT_EQ(with_broken.front(), "/* Code to create table blobs.db  */");
+  const auto broken = std::find(with_broken.begin(), with_broken.end(), "/* Code to create table broken.db  */");
+  ASSERT_NE(broken, with_broken.end());
+  EXPECT_TRUE(std::next(broken)->starts_with("   /* Table broken.db left out: ")) << *std::next(broken);
+  EXPECT_EQ(workspace.outcome.LeftOut().size(), 1u);
 }
 
 }  // namespace

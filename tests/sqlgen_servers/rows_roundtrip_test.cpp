@@ -19,6 +19,7 @@
 #include "engine/dbi_errors.h"
 #include "engine/table.h"
 #include "engine/table_reader.h"
+#include "engine/target_columns.h"
 #include "engine/record_reader.h"
 #include "engine/session.h"
 #include "shell/command_line.h"
@@ -119,7 +120,15 @@ const std::vector<DocumentedException>& DocumentedExceptions() {
       {"*", "dbase/php-xbase/dBaseIII.dbf", Outcome::source_dump,
        "PNG images in dBASE III memos, which have no length: the oracle and the reader end them at different "
        "end marks"},
-          // Server limits.
+          {"*", "dbase/ruby-dbf/dbase_02.dbf", Outcome::source_dump,
+       "a dBASE II table: the oracle cannot read it and answers no rows"},
+      {"*", "dbase/ruby-dbf/dbase_03.dbf", Outcome::source_dump,
+       "two fields are named Point_ID: the oracle keyed values by name and printed the second one's stored text in "
+       "the first one's place"},
+      {"*", "dbase/ruby-dbf/mazovia.dbf", Outcome::source_dump,
+       "language driver 0x69 is Mazovia (Polish DOS): the oracle had no converter and decoded its text as code page "
+       "437"},
+      // Server limits.
       {"MariaDB/MySQL", "access/V2019/extDateTestV2019.accdb/Table1", Outcome::set_aside,
        "a date of the year 100: MariaDB's DATE starts at 1000-01-01"},
       {"PostgreSQL", "dbase/php-xbase/dBaseIII.dbf", Outcome::set_aside, kPostgresqlNul},
@@ -306,7 +315,13 @@ SourceRows ReadSource(const engine::DbiDatabase& database, const std::string& ta
     source.records.push_back(reader->RecordNumber());
     auto& row = source.rows.emplace_back(source.fields.size());
     for (std::size_t field = 0; field < row.size(); ++field) {
-      reader->ReadValue(static_cast<int>(field), row[field]);
+      try {
+        reader->ReadValue(static_cast<int>(field), row[field]);
+      } catch (const engine::EDBEngineError& error) {
+        // A memo file that is not there: the data script writes such values as NULL.
+        if (error.ErrorCode() != engine::DBIERR_BLOBFILEMISSING) throw;
+        row[field].kind = Kind::null;
+      }
       if (source.kinds[field] == Kind::null) source.kinds[field] = row[field].kind;
     }
     auto& migrated = source.migrated.emplace_back(row);
@@ -436,7 +451,10 @@ TableOutcome CompareTable(SqlServer& server, const engine::DbiDatabase& database
   }
   const test::RowDump migrated_dump = test::DumpValueRows(source.fields, kept.migrated, memos_as_bytes);
   std::vector<ReadColumn> columns;
-  for (const auto& field : source.fields) columns.push_back({field.Name, ReadBackOf(field.DataType)});
+  const std::vector<std::string> names = engine::TargetColumnNames(source.fields);
+  for (std::size_t field = 0; field < names.size(); ++field) {
+    columns.push_back({names[field], ReadBackOf(source.fields[field].DataType)});
+  }
   std::vector<std::vector<engine::FieldValue>> rows;
   for (const auto& cells : server.ReadRows(ExtractBaseName(table), columns)) {
     auto& row = rows.emplace_back();
@@ -507,9 +525,11 @@ void RowsRoundTrip(SqlServer& server) {
     shell::ApplyParameters(workspace, {"DBPATH=" + DatabaseName(folder), "TARGET=" + server.Section(),
                                        "PROCFILE=" + table_script.string()});
     if (LongestName(folder) > server.MaxNameLength()) {
-      // The map file names the limit where the server would otherwise cut names or fail on them.
+      // The map file names the limit where the server would otherwise cut names or fail on them:
+      // the tables with such names are left out.
       if (server.Section() == "PostgreSQL" || server.Section() == "Firebird") {
-        EXPECT_THROW(shell::RunUnattended(workspace), sqlgen::ENameRefused);
+        shell::RunUnattended(workspace);
+        EXPECT_FALSE(workspace.outcome.Complete());
       }
       for (const auto& exception : DocumentedExceptions()) {
         const std::string last = exception.table.substr(exception.table.rfind('/') + 1);
@@ -547,6 +567,8 @@ void RowsRoundTrip(SqlServer& server) {
     for (std::size_t index = 0; index < tables.items.size(); ++index) {
       if (!tables.selected[index]) continue;
       const std::string& table = tables.items[index];
+      // A table without fields is left out of the scripts: no server takes a table without columns.
+      if (engine::ReadTableStructure(*database, table, engine::ttDefault)->fields.empty()) continue;
       const std::string key = Key(folder / table);
       const auto answer = answers.find(key);
       const DocumentedException* exception = FindException(server.Section(), key);

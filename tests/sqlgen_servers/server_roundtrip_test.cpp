@@ -9,12 +9,13 @@
 #include "common/format.h"
 #include "engine/dbi.h"
 #include "engine/drivers.h"
+#include "engine/list_cursor.h"
 #include "engine/session.h"
 #include "engine/table.h"
-#include "engine/list_cursor.h"
+#include "engine/target_columns.h"
 #include "shell/command_line.h"
-#include "sqlgen/sql_map_file.h"
 #include "sqlgen/sql_foreign_keys.h"
+#include "sqlgen/sql_map_file.h"
 #include "tests/sqlgen/recording_notices.h"
 #include "tests/sqlgen/sql_fixtures.h"
 #include "tests/sqlgen_servers/source_folders.h"
@@ -92,7 +93,9 @@ Catalog ExpectedCatalog(const std::filesystem::path& folder, const SqlServer& se
       if (check.bHasMinVal || check.bHasMaxVal) ++facts.checks;
     }
 
-    for (const auto& field : table.FieldDefs) {
+    const std::vector<engine::TFieldDef> fields(table.FieldDefs.begin(), table.FieldDefs.end());
+    const std::vector<std::string> column_names = engine::TargetColumnNames(fields);
+    for (const auto& field : fields) {
       const sqlgen::tTypeMap* type_line = sqlgen::FindTypeLine(maps, entry_count, field.DataType);
       if (type_line == nullptr) {
         ADD_FAILURE() << server.Section() << " has no type line for " << engine::FieldTypeNames[field.DataType];
@@ -102,7 +105,8 @@ Catalog ExpectedCatalog(const std::filesystem::path& folder, const SqlServer& se
       const bool not_null =
           field.Required || (server.KeyColumnsNotNull() && (in_key || field.DataType == engine::ftAutoInc));
       const bool has_default = defaults.count(field.FieldNo) != 0 && !type_line->DefaultFormat.empty();
-      facts.columns.push_back({field.Name, server.CatalogType(DeclaredType(*type_line, field)), not_null,
+      facts.columns.push_back({column_names[&field - fields.data()],
+                               server.CatalogType(DeclaredType(*type_line, field)), not_null,
                                has_default ? CanonicalValue(defaults[field.FieldNo]) : std::string()});
     }
 
@@ -170,12 +174,8 @@ void RoundTrip(SqlServer& server) {
   WriteSqlShopDatabase(shop.Path());
   for (const auto& [label, folder] : SourceFolders(shop.Path())) {
     SCOPED_TRACE(label);
-    if (engine::IsOneFileDatabase(folder) && LongestName(folder) > server.MaxNameLength()) {
-      // The script keeps the source's names; a server that cannot hold them cannot load it.
-      std::cout << "[   NOTE   ] " << server.Section() << ": " << label << " has names longer than "
-                << server.MaxNameLength() << " bytes; not loaded\n";
-      continue;
-    }
+    // The script keeps the source's names: a table with a name the server cannot hold is left out.
+    const bool names_too_long = engine::IsOneFileDatabase(folder) && LongestName(folder) > server.MaxNameLength();
     TempDirectory work;
     const auto script = work.Path() / "script.sql";
     // As a user runs it: the unattended run with the shipped map in the start-up directory.
@@ -185,14 +185,68 @@ void RoundTrip(SqlServer& server) {
     shell::ApplyParameters(workspace, {"DBPATH=" + DatabaseName(folder), "TARGET=" + server.Section(),
                                        "PROCFILE=" + script.string()});
     shell::RunUnattended(workspace);
-    ASSERT_TRUE(notices.shown.empty());
+    Catalog expected = ExpectedCatalog(folder, server);
+    if (names_too_long) {
+      ASSERT_FALSE(workspace.outcome.Complete());
+      for (const auto& sentence : workspace.outcome.LeftOut()) {
+        ASSERT_TRUE(sentence.starts_with("Table ")) << sentence;
+        expected.erase(ExtractBaseName(sentence.substr(6, sentence.find(" is left out: ") - 6)));
+      }
+      // The tables left out are told; nothing else is.
+      const auto& left_out = workspace.outcome.LeftOut();
+      std::erase_if(notices.shown, [&](const std::string& text) {
+        return std::find(left_out.begin(), left_out.end(), text) != left_out.end();
+      });
+    }
+    ASSERT_TRUE(notices.shown.empty()) << notices.shown.front();
 
     const CommandResult run = server.RunScript(script, work.Path());
     ASSERT_EQ(run.status, 0) << run.output;
-    const Catalog expected = ExpectedCatalog(folder, server);
     ExpectSameFacts(Describe(WithoutImplicitIndexes(server.ReadCatalog(), expected)), Describe(expected));
   }
 }
+
+// Tables that other tools wrote may hold two fields of one name: the later one gets a column of its
+// own, and every server takes the folder's script. A table without fields is left out.
+void SharedFieldNamesRoundTrip(SqlServer& server) {
+  const auto folder = RealWorldDirectory("dbase") / "ruby-dbf";
+  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << folder << " is not there";
+  if (const std::string reason = server.Unavailable(); !reason.empty()) {
+    if (InContinuousIntegration()) FAIL() << server.Section() << ": " << reason;
+    GTEST_SKIP() << server.Section() << ": " << reason;
+  }
+  TempDirectory work;
+  const auto script = work.Path() / "script.sql";
+  engine::Session session(work.Path() / "no-aliases.conf");
+  RecordingNotices notices;  // the folder's missing production indexes are told; they do not matter here
+  shell::Workspace workspace(session, notices, ShippedMapFile().parent_path());
+  shell::ApplyParameters(
+      workspace, {"DBPATH=" + DatabaseName(folder), "TARGET=" + server.Section(), "PROCFILE=" + script.string()});
+  shell::RunUnattended(workspace);
+  ASSERT_EQ(workspace.outcome.LeftOut().size(), 1u);
+  EXPECT_EQ(workspace.outcome.LeftOut()[0],
+            "Table polygon.dbf is left out: it has no fields, and a table needs at least one column.");
+
+  const CommandResult run = server.RunScript(script, work.Path());
+  ASSERT_EQ(run.status, 0) << run.output;
+  const Catalog actual = server.ReadCatalog();
+  Catalog expected = ExpectedCatalog(folder, server);
+  expected.erase("polygon");
+  ExpectSameFacts(Describe(WithoutImplicitIndexes(actual, expected)), Describe(expected));
+  std::vector<std::string> point_columns;
+  for (const auto& [table, facts] : actual) {
+    for (const auto& column : facts.columns) {
+      if (column.name.starts_with("Point_ID") || column.name.starts_with("point_id"))
+        point_columns.push_back(column.name);
+    }
+  }
+  EXPECT_EQ(point_columns.size(), 2u);
+}
+
+TEST(SharedFieldNames, SQLite) { SharedFieldNamesRoundTrip(*MakeSqliteServer()); }
+TEST(SharedFieldNames, PostgreSQL) { SharedFieldNamesRoundTrip(*MakePostgresqlServer()); }
+TEST(SharedFieldNames, MariaDB) { SharedFieldNamesRoundTrip(*MakeMariadbServer()); }
+TEST(SharedFieldNames, Firebird) { SharedFieldNamesRoundTrip(*MakeFirebirdServer()); }
 
 TEST(ServerRoundTrip, SQLite) { RoundTrip(*MakeSqliteServer()); }
 TEST(ServerRoundTrip, PostgreSQL) { RoundTrip(*MakePostgresqlServer()); }
