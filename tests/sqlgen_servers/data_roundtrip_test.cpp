@@ -14,16 +14,6 @@
 namespace orvinel::testing {
 namespace {
 
-std::string Hex(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string hex;
-  for (const char c : bytes) {
-    hex += kDigits[static_cast<unsigned char>(c) >> 4];
-    hex += kDigits[static_cast<unsigned char>(c) & 15];
-  }
-  return hex;
-}
-
 // The kinds table's structure as a Paradox table, for the table script.
 void WriteKindsStructure(const std::filesystem::path& directory) {
   ParadoxTableFixture table;

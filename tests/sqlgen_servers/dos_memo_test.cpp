@@ -15,16 +15,6 @@
 namespace orvinel::testing {
 namespace {
 
-std::string Hex(std::string_view text) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string hex;
-  for (const char c : text) {
-    hex += kDigits[static_cast<unsigned char>(c) >> 4];
-    hex += kDigits[static_cast<unsigned char>(c) & 15];
-  }
-  return hex;
-}
-
 TEST(DosMemo, ReadsBackOnPostgresqlAsTheDosUserSawIt) {
   const auto server = MakePostgresqlServer();
   if (const std::string reason = server->Unavailable(); !reason.empty()) GTEST_SKIP() << reason;

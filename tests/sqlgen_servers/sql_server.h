@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/sqlgen_servers/catalog.h"
@@ -61,6 +62,17 @@ inline std::vector<std::string> FirstColumn(const std::vector<std::vector<std::s
   std::vector<std::string> values;
   for (const auto& row : rows) values.push_back(row.at(0));
   return values;
+}
+
+// Bytes as the read-back queries give them: upper-case hex digits.
+inline std::string Hex(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (const char c : bytes) {
+    hex += kDigits[static_cast<unsigned char>(c) >> 4];
+    hex += kDigits[static_cast<unsigned char>(c) & 15];
+  }
+  return hex;
 }
 
 // A row of cells as the read-back queries write them: "N" for NULL, "V" and the value otherwise.
