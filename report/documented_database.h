@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/database_snapshot.h"
@@ -55,8 +57,23 @@ struct DocumentedDatabase {
   std::vector<std::string> linked_tables;  // "name: target", Access databases only
   std::vector<DocumentedTable> tables;
 
-  // The listed table of that name (ignoring letter case), or null.
+  // The listed table of that name (ignoring letter case), or null. Compares with every table:
+  // a caller looking up many names builds a TableNameIndex once instead.
   const DocumentedTable* Find(const std::string& name) const;
+};
+
+// The listed tables by name, ignoring letter case, for lookups in loops over all tables. It
+// holds positions: valid while the database's list of tables stays as it was.
+class TableNameIndex {
+ public:
+  explicit TableNameIndex(const DocumentedDatabase& database);
+
+  // The first listed table of that name, or null, as DocumentedDatabase::Find.
+  const DocumentedTable* Find(std::string_view name) const;
+
+ private:
+  const DocumentedDatabase& m_database;
+  std::unordered_map<std::string, std::size_t> m_first;  // lower-case name -> position
 };
 
 // How the documented database's snapshot is read: up to a table that cannot be read, and the

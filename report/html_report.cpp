@@ -37,7 +37,8 @@ std::string SectionId(std::size_t table) { return "table-" + std::to_string(tabl
 
 class HtmlWriter {
  public:
-  HtmlWriter(const DocumentedDatabase& database, LineList& lines) : m_database(database), m_lines(lines) {}
+  HtmlWriter(const DocumentedDatabase& database, LineList& lines)
+      : m_database(database), m_tables(database), m_lines(lines) {}
 
   void Write() {
     const RelationshipGroups groups = GroupRelationships(m_database);
@@ -72,7 +73,7 @@ class HtmlWriter {
   void Line(std::string text) { m_lines.push_back(std::move(text)); }
 
   std::string TableLink(const std::string& name) const {
-    const DocumentedTable* table = m_database.Find(name);
+    const DocumentedTable* table = m_tables.Find(name);
     if (table == nullptr) return HtmlText(name);
     const auto number = static_cast<std::size_t>(table - m_database.tables.data());
     return "<a href=\"#" + SectionId(number) + "\">" + HtmlText(table->name) + "</a>";
@@ -196,6 +197,7 @@ class HtmlWriter {
   }
 
   const DocumentedDatabase& m_database;
+  const TableNameIndex m_tables;
   LineList& m_lines;
 };
 

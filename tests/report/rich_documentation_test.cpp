@@ -13,6 +13,7 @@
 #include "report/html_report.h"
 #include "report/markdown_report.h"
 #include "report/markup_text.h"
+#include "report/relationship_groups.h"
 #include "tests/pascalgen/shop_database.h"
 #include "tests/support/golden_file.h"
 #include "tests/support/paradox_writer.h"
@@ -152,6 +153,34 @@ TEST(RichDocumentation, NamesMasterFieldsOfListedAndUnlistedMasters) {
     EXPECT_EQ(key.fields, (std::vector<std::string>{"CustNo"}));
     EXPECT_EQ(key.master_fields, c.master_fields);
   }
+}
+
+// Links name tables by path: the listed table of that file name ignoring letter case, else of
+// that base name. A master lists each dependent once, whether its own record or the dependent's
+// link told of it.
+TEST(RichDocumentation, MatchesLinkedTablesByNameIgnoringCase) {
+  engine::TableSnapshot customer = testing::Table("Customer.DB", {testing::Field("CustNo", engine::ftInteger)});
+  engine::TableLink told_by_master = testing::DependentLink("OrderCustomer", "/data/ORDERS.DB", {1}, {2});
+  told_by_master.side = engine::rintMASTER;
+  customer.links = {told_by_master};
+  engine::TableSnapshot orders = testing::Table(
+      "orders.db", {testing::Field("OrderNo", engine::ftInteger), testing::Field("CustNo", engine::ftInteger)});
+  orders.links = {testing::DependentLink("OrderCustomer", "/data/customer.db", {2}, {1})};
+  engine::TableSnapshot returns = testing::Table("returns.db", {testing::Field("Client", engine::ftInteger)});
+  returns.links = {testing::DependentLink("ReturnCustomer", "/old/CUSTOMER.dbf", {1}, {1})};
+  engine::DatabaseSnapshot snapshot;
+  snapshot.tables = {customer, orders, returns};
+
+  const DocumentedDatabase database = DocumentDatabase("shop", "shop/", snapshot, kStamp);
+  EXPECT_EQ(database.tables[0].dependents, (std::vector<std::string>{"orders.db", "returns.db"}));
+  for (const std::size_t dependent : {1u, 2u}) {
+    const DocumentedForeignKey& key = database.tables[dependent].foreign_keys.at(0);
+    EXPECT_EQ(key.master, "Customer.DB");
+    EXPECT_EQ(key.master_fields, (std::vector<std::string>{"CustNo"}));
+  }
+  const RelationshipGroups groups = GroupRelationships(database);
+  EXPECT_EQ(groups.relationships.size(), 2u);
+  EXPECT_EQ(groups.groups, (std::vector<std::vector<std::size_t>>{{0, 1, 2}}));
 }
 
 // cmark-gfm's XML tree of a Markdown text: the level-2 headings and, under each, its tables as
