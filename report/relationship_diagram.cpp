@@ -3,6 +3,7 @@
 #include <graphviz/gvc.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -17,6 +18,15 @@ constexpr double kSvgMargin = 4;  // Graphviz pads its SVG drawing by 4 points o
 // Layered drawing (dot) reads best, but a group of many tables becomes one row of boxes metres
 // long; beyond this size the force-directed layout (sfdp) spreads it over a square instead.
 constexpr std::size_t kLayeredGroupLimit = 80;
+// The force-directed layout's cost grows faster than the tables do: with more linked tables than
+// this the diagram becomes an overview, boxes in rows group after group, links as straight lines.
+constexpr std::size_t kForceLayoutLimit = 250;
+// The overview's grid: a box's cell is as wide as the longest name needs (Helvetica at 11 points
+// averages under 7 points a character) and its rows are half an inch apart.
+constexpr double kOverviewPointsPerCharacter = 7;
+constexpr double kOverviewBoxPadding = 24;
+constexpr double kOverviewColumnGap = 18;
+constexpr double kOverviewRowPitch = 36;
 
 // Graphviz reads backslash sequences (\N, \n ...) in labels and tooltips: a literal one is doubled.
 std::string GraphvizText(const std::string& text) {
@@ -131,6 +141,55 @@ std::string SvgElement(std::string_view rendered) {
   return svg;
 }
 
+// A group's tables in the order a walk along its links meets them, from its first table: linked
+// tables come out close together.
+std::vector<std::size_t> WalkOrder(const std::vector<std::size_t>& group,
+                                   const std::vector<std::vector<std::size_t>>& neighbours, std::vector<bool>& met) {
+  std::vector<std::size_t> order{group.front()};
+  met[group.front()] = true;
+  for (std::size_t next = 0; next < order.size(); ++next) {
+    for (const std::size_t neighbour : neighbours[order[next]]) {
+      if (!met[neighbour]) {
+        met[neighbour] = true;
+        order.push_back(neighbour);
+      }
+    }
+  }
+  return order;
+}
+
+// The overview's places: a square of cells filled row by row, each row running the other way
+// from the one before, so that tables next to each other in the walk stay next to each other.
+void PlaceInRows(const DocumentedDatabase& database, const RelationshipGroups& groups,
+                 const std::vector<Agnode_t*>& boxes) {
+  std::vector<std::vector<std::size_t>> neighbours(database.tables.size());
+  for (const auto& link : groups.relationships) {
+    neighbours[link.master].push_back(link.dependent);
+    neighbours[link.dependent].push_back(link.master);
+  }
+  std::size_t linked_tables = 0;
+  std::size_t longest_name = 0;
+  for (const auto& group : groups.groups) {
+    linked_tables += group.size();
+    for (const std::size_t table : group) longest_name = std::max(longest_name, database.tables[table].name.size());
+  }
+  std::vector<bool> met(database.tables.size(), false);
+  const auto columns = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(linked_tables))));
+  const double column_pitch =
+      static_cast<double>(longest_name) * kOverviewPointsPerCharacter + kOverviewBoxPadding + kOverviewColumnGap;
+  std::size_t cell = 0;
+  for (const auto& group : groups.groups) {
+    for (const std::size_t table : WalkOrder(group, neighbours, met)) {
+      const std::size_t row = cell / columns;
+      const std::size_t column = row % 2 == 0 ? cell % columns : columns - 1 - cell % columns;
+      const double x = static_cast<double>(column) * column_pitch;
+      const double y = -static_cast<double>(row) * kOverviewRowPitch;  // Graphviz's y axis points up
+      Set(boxes[table], "pos", std::to_string(x) + "," + std::to_string(y) + "!");
+      ++cell;
+    }
+  }
+}
+
 }  // namespace
 
 const DiagramNode* RelationshipDiagram::NodeAt(double x, double y) const {
@@ -153,9 +212,18 @@ RelationshipDiagram DrawRelationshipDiagram(const DocumentedDatabase& database, 
   if (context == nullptr || !graph) throw std::runtime_error("Graphviz could not start to draw the relationship diagram.");
   SetDefaults(graph.get());
   std::size_t largest_group = 0;
-  for (const auto& group : groups.groups) largest_group = std::max(largest_group, group.size());
+  std::size_t linked_tables = 0;
+  for (const auto& group : groups.groups) {
+    largest_group = std::max(largest_group, group.size());
+    linked_tables += group.size();
+  }
   const bool layered = largest_group <= kLayeredGroupLimit;
-  if (!layered) Set(graph.get(), "overlap", "prism");
+  const bool overview = !layered && linked_tables > kForceLayoutLimit;
+  if (overview) {
+    Set(graph.get(), "splines", "line");
+  } else if (!layered) {
+    Set(graph.get(), "overlap", "prism");
+  }
 
   std::vector<Agnode_t*> boxes(database.tables.size(), nullptr);
   // Dot stacks unconnected clusters last-made on top; made in reverse, the largest comes first.
@@ -184,8 +252,10 @@ RelationshipDiagram DrawRelationshipDiagram(const DocumentedDatabase& database, 
     Agedge_t* line = agedge(graph.get(), boxes[link.master], boxes[link.dependent], nullptr, 1);
     Set(line, "tooltip", GraphvizText(link.key->name));
   }
+  if (overview) PlaceInRows(database, groups, boxes);
 
-  if (gvLayout(context, graph.get(), layered ? "dot" : "sfdp") != 0) {
+  const char* const layout = layered ? "dot" : overview ? "nop" : "sfdp";
+  if (gvLayout(context, graph.get(), layout) != 0) {
     throw std::runtime_error("Graphviz could not lay out the relationship diagram.");
   }
   char* rendered = nullptr;
