@@ -1,5 +1,6 @@
 #include "report/documented_database.h"
 
+#include <functional>
 #include <unordered_set>
 
 #include "common/ascii_text.h"
@@ -85,6 +86,7 @@ DocumentedTable DocumentTable(const engine::TableSnapshot& table, const ListedNa
   table.ThrowIfUnread();
   DocumentedTable documented;
   documented.name = table.name;
+  documented.fields.reserve(table.fields.size());
   for (const auto& field : table.fields) {
     DocumentedField entry;
     entry.name = field.Name;
@@ -188,8 +190,12 @@ const DocumentedTable* TableNameIndex::Find(std::string_view name) const {
   return found == m_first.end() ? nullptr : &m_database.tables[found->second];
 }
 
-DocumentedDatabase DocumentDatabase(const std::string& source_name, const std::string& source_path,
-                                    const engine::DatabaseSnapshot& snapshot, const std::string& stamp) {
+namespace {
+
+// `done(n)` is told when the snapshot's table n is documented.
+DocumentedDatabase Document(const std::string& source_name, const std::string& source_path,
+                            const engine::DatabaseSnapshot& snapshot, const std::string& stamp,
+                            const std::function<void(std::size_t)>& done) {
   if (snapshot.linked_tables_error) std::rethrow_exception(snapshot.linked_tables_error);
   DocumentedDatabase database{source_name, source_path, stamp, snapshot.linked_tables, {}};
   std::vector<std::string> names;
@@ -200,6 +206,7 @@ DocumentedDatabase DocumentDatabase(const std::string& source_name, const std::s
   database.tables.reserve(snapshot.tables.size());
   for (const auto& table : snapshot.tables) {
     database.tables.push_back(DocumentTable(table, listed, links, database.tables.size()));
+    if (done) done(database.tables.size() - 1);
   }
   const TableNameIndex index(database);
 
@@ -232,6 +239,19 @@ DocumentedDatabase DocumentDatabase(const std::string& source_name, const std::s
     dependents = std::move(unique);
   }
   return database;
+}
+
+}  // namespace
+
+DocumentedDatabase DocumentDatabase(const std::string& source_name, const std::string& source_path,
+                                    const engine::DatabaseSnapshot& snapshot, const std::string& stamp) {
+  return Document(source_name, source_path, snapshot, stamp, {});
+}
+
+DocumentedDatabase DocumentDatabase(const std::string& source_name, const std::string& source_path,
+                                    engine::DatabaseSnapshot&& snapshot, const std::string& stamp) {
+  return Document(source_name, source_path, snapshot, stamp,
+                  [&](std::size_t table) { snapshot.tables[table] = engine::TableSnapshot{}; });
 }
 
 }  // namespace orvinel::report

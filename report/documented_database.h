@@ -85,5 +85,9 @@ inline constexpr engine::SnapshotReading kDocumentedReading{.masters = true};
 // table that could not be read is raised.
 DocumentedDatabase DocumentDatabase(const std::string& source_name, const std::string& source_path,
                                     const engine::DatabaseSnapshot& snapshot, const std::string& stamp);
+// The same, giving up each table of the snapshot once it is documented: a large database is not
+// held twice.
+DocumentedDatabase DocumentDatabase(const std::string& source_name, const std::string& source_path,
+                                    engine::DatabaseSnapshot&& snapshot, const std::string& stamp);
 
 }  // namespace orvinel::report

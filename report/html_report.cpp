@@ -37,7 +37,7 @@ std::string SectionId(std::size_t table) { return "table-" + std::to_string(tabl
 
 class HtmlWriter {
  public:
-  HtmlWriter(const DocumentedDatabase& database, LineList& lines)
+  HtmlWriter(const DocumentedDatabase& database, LineSink& lines)
       : m_database(database), m_tables(database), m_lines(lines) {}
 
   void Write() {
@@ -70,7 +70,7 @@ class HtmlWriter {
   }
 
  private:
-  void Line(std::string text) { m_lines.push_back(std::move(text)); }
+  void Line(std::string_view text) { m_lines.Add(text); }
 
   std::string TableLink(const std::string& name) const {
     const DocumentedTable* table = m_tables.Find(name);
@@ -111,7 +111,7 @@ class HtmlWriter {
       while (start < diagram.svg.size()) {
         auto end = diagram.svg.find('\n', start);
         if (end == std::string::npos) end = diagram.svg.size();
-        Line(diagram.svg.substr(start, end - start));
+        Line(std::string_view(diagram.svg).substr(start, end - start));
         start = end + 1;
       }
       Line("</div>");
@@ -198,13 +198,18 @@ class HtmlWriter {
 
   const DocumentedDatabase& m_database;
   const TableNameIndex m_tables;
-  LineList& m_lines;
+  LineSink& m_lines;
 };
 
 }  // namespace
 
-void GenerateHtmlDocumentation(const DocumentedDatabase& database, LineList& lines) {
+void GenerateHtmlDocumentation(const DocumentedDatabase& database, LineSink& lines) {
   HtmlWriter(database, lines).Write();
+}
+
+void GenerateHtmlDocumentation(const DocumentedDatabase& database, LineList& lines) {
+  LineListSink sink(lines);
+  GenerateHtmlDocumentation(database, sink);
 }
 
 }  // namespace orvinel::report

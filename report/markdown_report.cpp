@@ -197,7 +197,10 @@ void AppendTableSection(const DocumentedTable& table, const std::map<std::string
 
 }  // namespace
 
-void GenerateMarkdownDocumentation(const DocumentedDatabase& database, LineList& lines) {
+// The title, contents and diagrams first, then the sections, each handed on once it is made: a
+// large database's text is never held whole.
+void GenerateMarkdownDocumentation(const DocumentedDatabase& database, LineSink& sink) {
+  LineList lines;
   const RelationshipGroups groups = GroupRelationships(database);
   Anchors anchors;
   const std::string title = "Database structure: " + database.source_name;
@@ -243,7 +246,17 @@ void GenerateMarkdownDocumentation(const DocumentedDatabase& database, LineList&
     for (const auto& text : database.linked_tables) lines.push_back("- " + MarkdownText(text));
     lines.push_back("");
   }
-  for (const auto& table : database.tables) AppendTableSection(table, table_anchors, lines);
+  for (const auto& table : database.tables) {
+    sink.Add(lines);
+    lines.clear();
+    AppendTableSection(table, table_anchors, lines);
+  }
+  sink.Add(lines);
+}
+
+void GenerateMarkdownDocumentation(const DocumentedDatabase& database, LineList& lines) {
+  LineListSink sink(lines);
+  GenerateMarkdownDocumentation(database, sink);
 }
 
 }  // namespace orvinel::report
