@@ -170,6 +170,7 @@ DatabaseSnapshot ReadDatabaseSnapshot(Session& session, const std::string& datab
   } catch (...) {
     snapshot.linked_tables_error = std::current_exception();
   }
+  snapshot.tables.reserve(table_names.size());
   for (const auto& name : table_names) {
     table.TableName = name;
     snapshot.tables.push_back(ReadTable(table));

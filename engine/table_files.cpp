@@ -94,7 +94,10 @@ std::shared_ptr<const DirectoryListing> DirectoryListing::Read(const std::filesy
 std::shared_ptr<const DirectoryListing> DirectoryListings::Of(const std::filesystem::path& directory) {
   struct stat before {};
   if (::stat(directory.c_str(), &before) != 0 || !S_ISDIR(before.st_mode)) RaiseDirectoryError(directory);
-  if (const auto it = m_by_directory.find(directory.string());
+  // "dir/" and "dir" are one directory, listed once.
+  std::string key = directory.string();
+  if (key.size() > 1 && key.back() == '/') key.pop_back();
+  if (const auto it = m_by_directory.find(key);
       it != m_by_directory.end() && it->second.modified == before.st_mtim && it->second.device == before.st_dev &&
       it->second.inode == before.st_ino) {
     return it->second.listing;
@@ -108,7 +111,7 @@ std::shared_ptr<const DirectoryListing> DirectoryListings::Of(const std::filesys
   auto listing = DirectoryListing::Read(directory);
   if (before.st_mtim < started) {
     if (m_by_directory.size() >= kKeptListings) m_by_directory.erase(m_by_directory.begin());
-    m_by_directory[directory.string()] = {before.st_mtim, before.st_dev, before.st_ino, listing};
+    m_by_directory[key] = {before.st_mtim, before.st_dev, before.st_ino, listing};
   }
   return listing;
 }

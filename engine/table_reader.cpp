@@ -86,7 +86,8 @@ std::shared_ptr<const TableStructure> ReadTableStructure(const DbiDatabase& data
   constexpr std::size_t kKeptStructures = 16;
   const std::filesystem::path file = LocateTable(database, table_name, type);
   auto& recent = database.recent_structures;
-  auto kept = std::find_if(recent.begin(), recent.end(), [&](const auto& entry) { return entry.first.native() == file.native(); });
+  auto kept = std::find_if(recent.begin(), recent.end(),
+                           [&](const auto& entry) { return entry.first.native() == file.native(); });
   if (kept == recent.end()) {
     auto structure = std::make_shared<const TableStructure>(WithDriver(
         database, file, table_name, type,

@@ -1,6 +1,6 @@
 #include "report/documented_database.h"
 
-#include <functional>
+#include <memory>
 #include <unordered_set>
 
 #include "common/ascii_text.h"
@@ -34,7 +34,9 @@ std::string LowerBaseName(std::string_view name) { return LowerAscii(ExtractBase
 // The listed table names, looked up by file name or by base name, ignoring letter case.
 struct ListedNames {
   explicit ListedNames(std::vector<std::string> listed)
-      : names(std::move(listed)), by_name(FirstByKey(names, LowerName)), by_base_name(FirstByKey(names, LowerBaseName)) {}
+      : names(std::move(listed)),
+        by_name(FirstByKey(names, LowerName)),
+        by_base_name(FirstByKey(names, LowerBaseName)) {}
 
   std::vector<std::string> names;
   std::unordered_map<std::string, std::size_t> by_name;
@@ -81,20 +83,37 @@ struct PendingLink {
   std::vector<std::uint16_t> master_numbers;
 };
 
-DocumentedTable DocumentTable(const engine::TableSnapshot& table, const ListedNames& listed,
-                              std::vector<PendingLink>& links, std::size_t table_number) {
-  table.ThrowIfUnread();
-  DocumentedTable documented;
-  documented.name = table.name;
-  documented.fields.reserve(table.fields.size());
+std::vector<DocumentedField> DocumentFields(const engine::TableSnapshot& table) {
+  std::vector<DocumentedField> fields;
+  fields.reserve(table.fields.size());
   for (const auto& field : table.fields) {
     DocumentedField entry;
     entry.name = field.Name;
     entry.type = DocTypeText(field);
     entry.mermaid_type = std::string(engine::FieldTypeNames[field.DataType].substr(2));
     entry.required = field.Required;
-    documented.fields.push_back(std::move(entry));
+    fields.push_back(std::move(entry));
   }
+  for (const auto& check : table.checks) {
+    const auto number = static_cast<std::size_t>(check.field_number);
+    if (number == 0 || number > fields.size()) continue;
+    DocumentedField& field = fields[number - 1];
+    if (check.default_value) field.default_value = *check.default_value;
+    if (check.minimum) field.minimum = *check.minimum;
+    if (check.maximum) field.maximum = *check.maximum;
+    field.picture = check.picture;
+    if (check.lookup_type != engine::lkupNONE || !check.lookup_table.empty()) field.lookup = LookupText(check);
+  }
+  return fields;
+}
+
+// The table without its fields when `with_fields` is false.
+DocumentedTable DocumentTable(const engine::TableSnapshot& table, const ListedNames& listed,
+                              std::vector<PendingLink>& links, std::size_t table_number, bool with_fields) {
+  table.ThrowIfUnread();
+  DocumentedTable documented;
+  documented.name = table.name;
+  if (with_fields) documented.fields = DocumentFields(table);
   for (const auto& index : table.indexes) {
     DocumentedIndex entry;
     entry.name = index.Name.empty() ? "(primary key)" : index.Name;
@@ -111,16 +130,6 @@ DocumentedTable DocumentTable(const engine::TableSnapshot& table, const ListedNa
     }
     entry.options = DocOptionWords(index.Options);
     documented.indexes.push_back(std::move(entry));
-  }
-  for (const auto& check : table.checks) {
-    const auto number = static_cast<std::size_t>(check.field_number);
-    if (number == 0 || number > documented.fields.size()) continue;
-    DocumentedField& field = documented.fields[number - 1];
-    if (check.default_value) field.default_value = *check.default_value;
-    if (check.minimum) field.minimum = *check.minimum;
-    if (check.maximum) field.maximum = *check.maximum;
-    field.picture = check.picture;
-    if (check.lookup_type != engine::lkupNONE || !check.lookup_table.empty()) field.lookup = LookupText(check);
   }
   for (const auto& link : table.links) {
     const std::string other = ListedName(listed, link.other_table);
@@ -145,14 +154,15 @@ DocumentedTable DocumentTable(const engine::TableSnapshot& table, const ListedNa
   return documented;
 }
 
-std::vector<std::string> MasterFieldNames(const TableNameIndex& tables, const engine::DatabaseSnapshot& snapshot,
-                                          const std::string& master_name, const std::string& master_path,
-                                          const std::vector<std::uint16_t>& numbers) {
+std::vector<std::string> MasterFieldNames(const DocumentedDatabase& database, const TableNameIndex& tables,
+                                          const engine::DatabaseSnapshot& snapshot, const std::string& master_name,
+                                          const std::string& master_path, const std::vector<std::uint16_t>& numbers) {
   std::vector<std::string> names;
   if (const DocumentedTable* listed = tables.Find(master_name)) {
+    const auto& fields = snapshot.tables[static_cast<std::size_t>(listed - database.tables.data())].fields;
     for (const auto number : numbers) {
-      names.push_back(number >= 1 && number <= listed->fields.size() ? listed->fields[number - 1].name
-                                                                    : "field " + std::to_string(number));
+      names.push_back(number >= 1 && number <= fields.size() ? fields[number - 1].Name
+                                                            : "field " + std::to_string(number));
     }
     return names;
   }
@@ -180,6 +190,10 @@ const DocumentedTable* DocumentedDatabase::Find(const std::string& name) const {
   return nullptr;
 }
 
+std::vector<DocumentedField> DocumentedDatabase::FieldsOf(std::size_t table) const {
+  return made_fields ? made_fields(table) : tables[table].fields;
+}
+
 TableNameIndex::TableNameIndex(const DocumentedDatabase& database) : m_database(database) {
   m_first.reserve(database.tables.size());
   for (std::size_t i = 0; i < database.tables.size(); ++i) m_first.emplace(LowerName(database.tables[i].name), i);
@@ -192,12 +206,10 @@ const DocumentedTable* TableNameIndex::Find(std::string_view name) const {
 
 namespace {
 
-// `done(n)` is told when the snapshot's table n is documented.
 DocumentedDatabase Document(const std::string& source_name, const std::string& source_path,
-                            const engine::DatabaseSnapshot& snapshot, const std::string& stamp,
-                            const std::function<void(std::size_t)>& done) {
+                            const engine::DatabaseSnapshot& snapshot, const std::string& stamp, bool with_fields) {
   if (snapshot.linked_tables_error) std::rethrow_exception(snapshot.linked_tables_error);
-  DocumentedDatabase database{source_name, source_path, stamp, snapshot.linked_tables, {}};
+  DocumentedDatabase database{source_name, source_path, stamp, snapshot.linked_tables, {}, {}};
   std::vector<std::string> names;
   names.reserve(snapshot.tables.size());
   for (const auto& table : snapshot.tables) names.push_back(table.name);
@@ -205,15 +217,14 @@ DocumentedDatabase Document(const std::string& source_name, const std::string& s
   std::vector<PendingLink> links;
   database.tables.reserve(snapshot.tables.size());
   for (const auto& table : snapshot.tables) {
-    database.tables.push_back(DocumentTable(table, listed, links, database.tables.size()));
-    if (done) done(database.tables.size() - 1);
+    database.tables.push_back(DocumentTable(table, listed, links, database.tables.size(), with_fields));
   }
   const TableNameIndex index(database);
 
   std::vector<std::size_t> next_key(database.tables.size(), 0);
   for (const auto& link : links) {
     DocumentedForeignKey& key = database.tables[link.table].foreign_keys[next_key[link.table]++];
-    key.master_fields = MasterFieldNames(index, snapshot, key.master, link.master_path, link.master_numbers);
+    key.master_fields = MasterFieldNames(database, index, snapshot, key.master, link.master_path, link.master_numbers);
   }
   // A master learns of its dependents from their links too (not every driver records both sides).
   // Every listed table of the master's name does: names may repeat when letter case differs.
@@ -245,13 +256,15 @@ DocumentedDatabase Document(const std::string& source_name, const std::string& s
 
 DocumentedDatabase DocumentDatabase(const std::string& source_name, const std::string& source_path,
                                     const engine::DatabaseSnapshot& snapshot, const std::string& stamp) {
-  return Document(source_name, source_path, snapshot, stamp, {});
+  return Document(source_name, source_path, snapshot, stamp, true);
 }
 
 DocumentedDatabase DocumentDatabase(const std::string& source_name, const std::string& source_path,
                                     engine::DatabaseSnapshot&& snapshot, const std::string& stamp) {
-  return Document(source_name, source_path, snapshot, stamp,
-                  [&](std::size_t table) { snapshot.tables[table] = engine::TableSnapshot{}; });
+  const auto kept = std::make_shared<const engine::DatabaseSnapshot>(std::move(snapshot));
+  DocumentedDatabase database = Document(source_name, source_path, *kept, stamp, false);
+  database.made_fields = [kept](std::size_t table) { return DocumentFields(kept->tables[table]); };
+  return database;
 }
 
 }  // namespace orvinel::report

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -56,10 +57,15 @@ struct DocumentedDatabase {
   std::string stamp;
   std::vector<std::string> linked_tables;  // "name: target", Access databases only
   std::vector<DocumentedTable> tables;
+  // When set, the tables' `fields` are left empty and this makes those of table n as they are
+  // written: the fields of a large database, held all at once, would take most of its memory.
+  std::function<std::vector<DocumentedField>(std::size_t)> made_fields;
 
   // The listed table of that name (ignoring letter case), or null. Compares with every table:
   // a caller looking up many names builds a TableNameIndex once instead.
   const DocumentedTable* Find(const std::string& name) const;
+  // The fields of table n: its own, or made now.
+  std::vector<DocumentedField> FieldsOf(std::size_t table) const;
 };
 
 // The listed tables by name, ignoring letter case, for lookups in loops over all tables. It
@@ -85,8 +91,8 @@ inline constexpr engine::SnapshotReading kDocumentedReading{.masters = true};
 // table that could not be read is raised.
 DocumentedDatabase DocumentDatabase(const std::string& source_name, const std::string& source_path,
                                     const engine::DatabaseSnapshot& snapshot, const std::string& stamp);
-// The same, giving up each table of the snapshot once it is documented: a large database is not
-// held twice.
+// The same, keeping the snapshot to make each table's fields when they are written (see
+// DocumentedDatabase::made_fields).
 DocumentedDatabase DocumentDatabase(const std::string& source_name, const std::string& source_path,
                                     engine::DatabaseSnapshot&& snapshot, const std::string& stamp);
 

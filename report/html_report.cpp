@@ -164,7 +164,7 @@ class HtmlWriter {
     Line("<section id=\"" + SectionId(number) + "\">");
     Line("<h2>" + HtmlText(table.name) + "</h2>");
     TableStart("Fields", {"Field", "Type", "Required", "Default", "Min", "Max", "Picture", "Lookup"});
-    for (const auto& field : table.fields) {
+    for (const auto& field : m_database.FieldsOf(number)) {
       Row({HtmlText(field.name), HtmlText(field.type), field.required ? "Yes" : "No", HtmlText(field.default_value),
            HtmlText(field.minimum), HtmlText(field.maximum), HtmlText(field.picture), HtmlText(field.lookup)});
     }
