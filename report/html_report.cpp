@@ -104,16 +104,8 @@ class HtmlWriter {
     if (groups.relationships.empty()) {
       Line("<p>No table has a link to another listed table.</p>");
     } else {
-      const RelationshipDiagram diagram =
-          DrawRelationshipDiagram(m_database, groups, [](std::size_t table) { return "#" + SectionId(table); });
       Line("<div class=\"diagram\">");
-      std::size_t start = 0;
-      while (start < diagram.svg.size()) {
-        auto end = diagram.svg.find('\n', start);
-        if (end == std::string::npos) end = diagram.svg.size();
-        Line(std::string_view(diagram.svg).substr(start, end - start));
-        start = end + 1;
-      }
+      WriteRelationshipDiagram(m_database, groups, [](std::size_t table) { return "#" + SectionId(table); }, m_lines);
       Line("</div>");
       if (!groups.unconnected.empty()) {
         std::string names;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -123,22 +124,63 @@ void SetDefaults(Agraph_t* graph) {
   agattr(graph, AGEDGE, const_cast<char*>("tooltip"), const_cast<char*>(""));
 }
 
-// The SVG element alone: the prolog, the doctype and Graphviz's comments (which carry its version)
-// are dropped so the page stays reproducible.
-std::string SvgElement(std::string_view rendered) {
-  std::string svg;
-  const auto start = rendered.find("<svg");
-  if (start == std::string_view::npos) return svg;
-  rendered.remove_prefix(start);
-  while (!rendered.empty()) {
-    const auto end = rendered.find('\n');
-    const std::string_view line = rendered.substr(0, end);
-    rendered.remove_prefix(end == std::string_view::npos ? rendered.size() : end + 1);
-    if (line.rfind("<!--", 0) == 0) continue;
-    svg += line;
-    svg += '\n';
+// The SVG element alone, line by line as Graphviz writes it: the prolog, the doctype and
+// Graphviz's comments (which carry its version) are dropped so the page stays reproducible.
+class SvgLines {
+ public:
+  explicit SvgLines(const std::function<void(std::string_view)>& line) : m_line(line) {}
+
+  void Write(std::string_view text) {
+    while (!text.empty()) {
+      const auto end = text.find('\n');
+      m_pending.append(text.substr(0, end));
+      if (end == std::string_view::npos) return;
+      text.remove_prefix(end + 1);
+      Finish();
+    }
   }
-  return svg;
+  // The last line, when the text does not end with a line end.
+  void Close() {
+    if (!m_pending.empty()) Finish();
+  }
+  bool Started() const { return m_started; }
+
+ private:
+  void Finish() {
+    std::string_view line = m_pending;
+    if (!m_started) {
+      const auto start = line.find("<svg");
+      if (start != std::string_view::npos) {
+        m_started = true;
+        line.remove_prefix(start);
+      }
+    }
+    if (m_started && line.rfind("<!--", 0) != 0) m_line(line);
+    m_pending.clear();
+  }
+
+  const std::function<void(std::string_view)>& m_line;
+  std::string m_pending;
+  bool m_started = false;
+};
+
+ssize_t WriteSvg(void* lines, const char* text, std::size_t size) {
+  static_cast<SvgLines*>(lines)->Write(std::string_view(text, size));
+  return static_cast<ssize_t>(size);
+}
+
+// Renders the laid-out graph as SVG into `line`, one line at a time: the picture of a large
+// database is never held whole.
+bool RenderSvg(GVC_t* context, Agraph_t* graph, const std::function<void(std::string_view)>& line) {
+  SvgLines lines(line);
+  cookie_io_functions_t functions{};
+  functions.write = WriteSvg;
+  FILE* const out = fopencookie(&lines, "w", functions);
+  if (out == nullptr) return false;
+  const int status = gvRender(context, graph, "svg", out);
+  const bool flushed = std::fclose(out) == 0;
+  lines.Close();
+  return status == 0 && flushed && lines.Started();
 }
 
 // A group's tables in the order a walk along its links meets them, from its first table: linked
@@ -199,10 +241,14 @@ const DiagramNode* RelationshipDiagram::NodeAt(double x, double y) const {
   return nullptr;
 }
 
-RelationshipDiagram DrawRelationshipDiagram(const DocumentedDatabase& database, const RelationshipGroups& groups,
-                                            const std::function<std::string(std::size_t)>& table_link) {
-  RelationshipDiagram diagram;
-  if (groups.relationships.empty()) return diagram;
+namespace {
+
+// The boxes' places; the SVG goes to `line`, nothing when no table has a link.
+std::vector<DiagramNode> Draw(const DocumentedDatabase& database, const RelationshipGroups& groups,
+                              const std::function<std::string(std::size_t)>& table_link,
+                              const std::function<void(std::string_view)>& line) {
+  std::vector<DiagramNode> nodes;
+  if (groups.relationships.empty()) return nodes;
 
   agseterrf(DiscardGraphvizMessage);
   GVC_t* const context = GraphvizContext();
@@ -258,11 +304,7 @@ RelationshipDiagram DrawRelationshipDiagram(const DocumentedDatabase& database, 
   if (gvLayout(context, graph.get(), layout) != 0) {
     throw std::runtime_error("Graphviz could not lay out the relationship diagram.");
   }
-  char* rendered = nullptr;
-  unsigned int length = 0;
-  const int status = gvRenderData(context, graph.get(), "svg", &rendered, &length);
-  if (status == 0 && rendered != nullptr) diagram.svg = SvgElement(std::string_view(rendered, length));
-  gvFreeRenderData(rendered);
+  const bool rendered = RenderSvg(context, graph.get(), line);
 
   const boxf bounds = GD_bb(graph.get());
   for (std::size_t table = 0; table < boxes.size(); ++table) {
@@ -270,14 +312,29 @@ RelationshipDiagram DrawRelationshipDiagram(const DocumentedDatabase& database, 
     const pointf centre = ND_coord(boxes[table]);
     const double width = ND_width(boxes[table]) * kPointsPerInch;
     const double height = ND_height(boxes[table]) * kPointsPerInch;
-    diagram.nodes.push_back({table, centre.x - bounds.LL.x - width / 2 + kSvgMargin,
+    nodes.push_back({table, centre.x - bounds.LL.x - width / 2 + kSvgMargin,
                              bounds.UR.y - centre.y - height / 2 + kSvgMargin, width, height});
   }
   gvFreeLayout(context, graph.get());
-  if (status != 0 || diagram.svg.empty()) {
-    throw std::runtime_error("Graphviz could not draw the relationship diagram as SVG.");
-  }
+  if (!rendered) throw std::runtime_error("Graphviz could not draw the relationship diagram as SVG.");
+  return nodes;
+}
+
+}  // namespace
+
+RelationshipDiagram DrawRelationshipDiagram(const DocumentedDatabase& database, const RelationshipGroups& groups,
+                                            const std::function<std::string(std::size_t)>& table_link) {
+  RelationshipDiagram diagram;
+  diagram.nodes = Draw(database, groups, table_link, [&](std::string_view line) {
+    diagram.svg += line;
+    diagram.svg += '\n';
+  });
   return diagram;
+}
+
+void WriteRelationshipDiagram(const DocumentedDatabase& database, const RelationshipGroups& groups,
+                              const std::function<std::string(std::size_t)>& table_link, LineSink& svg) {
+  Draw(database, groups, table_link, [&](std::string_view line) { svg.Add(line); });
 }
 
 }  // namespace orvinel::report

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/line_sink.h"
 #include "report/documented_database.h"
 #include "report/relationship_groups.h"
 
@@ -37,5 +38,8 @@ struct RelationshipDiagram {
 // when that is not empty. Names reach Graphviz as plain attribute values, never as DOT text.
 RelationshipDiagram DrawRelationshipDiagram(const DocumentedDatabase& database, const RelationshipGroups& groups,
                                             const std::function<std::string(std::size_t)>& table_link = {});
+// The same SVG, each line handed to `svg` as Graphviz writes it.
+void WriteRelationshipDiagram(const DocumentedDatabase& database, const RelationshipGroups& groups,
+                              const std::function<std::string(std::size_t)>& table_link, LineSink& svg);
 
 }  // namespace orvinel::report
