@@ -1,6 +1,7 @@
 #include "engine/database_snapshot.h"
 
 #include <algorithm>
+#include <set>
 
 #include "common/base_name.h"
 #include "engine/dbi.h"
@@ -112,18 +113,25 @@ MasterSnapshot ReadMaster(TTable& master, const std::string& file_name,
   return snapshot;
 }
 
-void ReadMasters(TTable& master, DatabaseSnapshot& snapshot) {
+void ReadMasters(TTable& master, DatabaseSnapshot& snapshot, bool listed_masters) {
   std::map<std::string, const TableSnapshot*> listed;
   for (const auto& table : snapshot.tables) {
     if (!table.error) listed.emplace(table.path, &table);
   }
+  std::set<std::string> left_out;  // listed masters, when they are not kept
   for (const auto& table : snapshot.tables) {
     for (const auto& link : table.links) {
       if (link.side == rintMASTER) continue;
       const std::string file_name = ExtractFileName(link.other_table);
-      if (!snapshot.masters.contains(file_name)) {
-        snapshot.masters.emplace(file_name, ReadMaster(master, file_name, listed));
+      if (snapshot.masters.contains(file_name) || left_out.contains(file_name)) continue;
+      if (!listed_masters) {
+        master.TableName = file_name;
+        if (listed.contains(master.TablePath())) {
+          left_out.insert(file_name);
+          continue;
+        }
       }
+      snapshot.masters.emplace(file_name, ReadMaster(master, file_name, listed));
     }
   }
 }
@@ -177,7 +185,7 @@ DatabaseSnapshot ReadDatabaseSnapshot(Session& session, const std::string& datab
     // The run that this snapshot serves ends at that table: nothing after it is read, masters neither.
     if (snapshot.tables.back().error && !reading.past_failure) return snapshot;
   }
-  if (reading.masters) ReadMasters(table, snapshot);
+  if (reading.masters) ReadMasters(table, snapshot, reading.listed_masters);
   return snapshot;
 }
 

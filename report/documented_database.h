@@ -83,8 +83,8 @@ class TableNameIndex {
 };
 
 // How the documented database's snapshot is read: up to a table that cannot be read, and the
-// masters the links point to.
-inline constexpr engine::SnapshotReading kDocumentedReading{.masters = true};
+// masters the links point to that are not listed tables (those are named from the tables).
+inline constexpr engine::SnapshotReading kDocumentedReading{.masters = true, .listed_masters = false};
 
 // The snapshot's tables, in its order. A link's master fields are named from the listed tables,
 // else from the snapshot's masters; a master that cannot be read gives "field n". The error of a
