@@ -6,7 +6,9 @@
 #include "common/base_name.h"
 #include "engine/dbi.h"
 #include "engine/list_cursor.h"
+#include "engine/session.h"
 #include "engine/table.h"
+#include "engine/table_files.h"
 
 namespace orvinel::engine {
 namespace {
@@ -171,6 +173,14 @@ TableSnapshot ReadTableSnapshot(Session& session, const std::string& database_na
 DatabaseSnapshot ReadDatabaseSnapshot(Session& session, const std::string& database_name,
                                       const std::vector<std::string>& table_names, const SnapshotReading& reading) {
   DatabaseSnapshot snapshot;
+  // One listing of the folder serves the whole reading: tables, their files and their masters.
+  std::optional<DirectoryListings::Hold> folder;
+  try {
+    const auto database = session.OpenDatabase(database_name);
+    folder.emplace(database->options.listings, database->directory);
+  } catch (const EDBEngineError&) {
+    // The first table's read tells why the database cannot be opened.
+  }
   TTable table(session);
   table.DatabaseName = database_name;
   try {

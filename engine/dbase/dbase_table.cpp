@@ -285,6 +285,7 @@ std::vector<TFieldDef> DbfFieldDefinitions(const DbfHeader& header, int code_pag
 
 TableStructure ReadDbaseTable(const std::filesystem::path& dbf_file, const DriverOptions& options,
                               DbaseTableParts* parts) {
+  const DirectoryListings::Hold folder(options.listings, dbf_file.parent_path());
   const std::shared_ptr<const Parts> own = PartsOf(dbf_file, options, parts);
   const DbfHeader& header = own->header;
   TableStructure structure;
