@@ -29,6 +29,7 @@ double Seconds(const timeval& time) { return static_cast<double>(time.tv_sec) + 
 BenchDirectory::BenchDirectory() {
   if (const char* chosen = std::getenv("ORVINEL_BENCH_DIR")) {
     m_path = chosen;
+    std::filesystem::create_directories(m_path);
   } else {
     m_path = m_temporary.emplace().Path();
   }

@@ -39,8 +39,8 @@ Run BestRun(const std::vector<std::string>& arguments, const std::string& output
 std::vector<Run> BestRuns(const std::vector<std::vector<std::string>>& programs, int rounds = 3,
                           const std::filesystem::path& directory = {});
 
-// Where a bench writes its files: the folder ORVINEL_BENCH_DIR names (kept), else a temporary
-// one (removed at the end).
+// Where a bench writes its files: the folder ORVINEL_BENCH_DIR names (made when missing, and kept),
+// else a temporary one (removed at the end).
 class BenchDirectory {
  public:
   BenchDirectory();

@@ -27,6 +27,10 @@ SpooledLines::SpooledLines() : m_file(std::tmpfile()) {
 SpooledLines::~SpooledLines() { std::fclose(m_file); }
 
 void SpooledLines::Add(std::string_view line) {
+  if (m_read_since_added) {
+    if (std::fseek(m_file, 0, SEEK_END) != 0) RaiseSpoolError("write", errno);
+    m_read_since_added = false;
+  }
   const auto length = static_cast<std::uint32_t>(line.size());
   unsigned char prefix[kLengthBytes];
   for (std::size_t i = 0; i < kLengthBytes; ++i) prefix[i] = static_cast<unsigned char>(length >> (8 * i));
@@ -41,6 +45,7 @@ void SpooledLines::CopyTo(LineSink& sink, std::uint64_t from, std::uint64_t to) 
   if (std::fflush(m_file) != 0) RaiseSpoolError("write", errno);
   std::FILE* file = m_file;
   if (std::fseek(file, static_cast<long>(from), SEEK_SET) != 0) RaiseSpoolError("read", errno);
+  m_read_since_added = true;
   std::string line;
   unsigned char prefix[kLengthBytes];
   for (std::uint64_t read = from; read < to; read += kLengthBytes + line.size()) {
@@ -51,8 +56,6 @@ void SpooledLines::CopyTo(LineSink& sink, std::uint64_t from, std::uint64_t to) 
     if (std::fread(line.data(), 1, length, file) != length) RaiseSpoolError("read", errno ? errno : EIO);
     sink.Add(line);
   }
-  // Later lines go after the ones read.
-  std::fseek(file, 0, SEEK_END);
 }
 
 }  // namespace orvinel

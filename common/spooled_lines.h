@@ -29,6 +29,9 @@ class SpooledLines final : public LineStore {
  private:
   std::FILE* m_file = nullptr;
   std::uint64_t m_bytes = 0;
+  // Set by a copy, which leaves the file where it stopped reading: the next line added goes
+  // back to the end first, copies one after another seek only to where they start.
+  mutable bool m_read_since_added = false;
 };
 
 }  // namespace orvinel

@@ -63,6 +63,28 @@ bool Convert(std::string_view bytes, const std::string& from, std::string& out) 
   return true;
 }
 
+// Whether the page reads every byte below 0x80 as that ASCII character, wherever it stands (not
+// so for EBCDIC, UTF-16 and UTF-7, nor for pages that give '%' or '\\' another sign); asked
+// of iconv once per page and thread.
+bool KeepsAscii(int code_page) {
+  thread_local std::map<int, bool> known;
+  const auto [entry, added] = known.try_emplace(code_page, false);
+  if (added) {
+    std::string ascii;
+    for (char c = 1; c < 0x7F; ++c) ascii += c;
+    std::string decoded;
+    entry->second = Convert(ascii, IconvName(code_page), decoded) && decoded == ascii;
+  }
+  return entry->second;
+}
+
+bool IsAscii(std::string_view bytes) {
+  for (const char c : bytes) {
+    if (static_cast<unsigned char>(c) >= 0x80 || c == '\0' || c == '\x7F') return false;
+  }
+  return true;
+}
+
 // Windows-1252 by table: the five bytes it leaves undefined map to the C1 controls, so every byte decodes.
 std::string FromWindows1252(std::string_view bytes) {
   static constexpr char16_t kHigh[32] = {
@@ -191,6 +213,7 @@ int CodePageOfSetting(std::string_view text) {
 
 std::string DecodeText(std::string_view bytes, int code_page) {
   if (code_page > 0) {
+    if (IsAscii(bytes) && KeepsAscii(code_page)) return std::string(bytes);
     std::string decoded;
     if (Convert(bytes, IconvName(code_page), decoded) && IsValidUtf8(decoded)) return decoded;
   }

@@ -1,11 +1,14 @@
 #include "engine/database_snapshot.h"
 
 #include <algorithm>
+#include <set>
 
 #include "common/base_name.h"
 #include "engine/dbi.h"
 #include "engine/list_cursor.h"
+#include "engine/session.h"
 #include "engine/table.h"
+#include "engine/table_files.h"
 
 namespace orvinel::engine {
 namespace {
@@ -116,18 +119,25 @@ MasterSnapshot ReadMaster(TTable& master, const std::string& file_name,
   return snapshot;
 }
 
-void ReadMasters(TTable& master, DatabaseSnapshot& snapshot) {
+void ReadMasters(TTable& master, DatabaseSnapshot& snapshot, bool listed_masters) {
   std::map<std::string, const TableSnapshot*> listed;
   for (const auto& table : snapshot.tables) {
     if (!table.error) listed.emplace(table.path, &table);
   }
+  std::set<std::string> left_out;  // listed masters, when they are not kept
   for (const auto& table : snapshot.tables) {
     for (const auto& link : table.links) {
       if (link.side == rintMASTER) continue;
       const std::string file_name = ExtractFileName(link.other_table);
-      if (!snapshot.masters.contains(file_name)) {
-        snapshot.masters.emplace(file_name, ReadMaster(master, file_name, listed));
+      if (snapshot.masters.contains(file_name) || left_out.contains(file_name)) continue;
+      if (!listed_masters) {
+        master.TableName = file_name;
+        if (listed.contains(master.TablePath())) {
+          left_out.insert(file_name);
+          continue;
+        }
       }
+      snapshot.masters.emplace(file_name, ReadMaster(master, file_name, listed));
     }
   }
 }
@@ -167,6 +177,14 @@ TableSnapshot ReadTableSnapshot(Session& session, const std::string& database_na
 DatabaseSnapshot ReadDatabaseSnapshot(Session& session, const std::string& database_name,
                                       const std::vector<std::string>& table_names, const SnapshotReading& reading) {
   DatabaseSnapshot snapshot;
+  // One listing of the folder serves the whole reading: tables, their files and their masters.
+  std::optional<DirectoryListings::Hold> folder;
+  try {
+    const auto database = session.OpenDatabase(database_name);
+    folder.emplace(database->options.listings, database->directory);
+  } catch (const EDBEngineError&) {
+    // The first table's read tells why the database cannot be opened.
+  }
   TTable table(session);
   table.DatabaseName = database_name;
   try {
@@ -174,13 +192,14 @@ DatabaseSnapshot ReadDatabaseSnapshot(Session& session, const std::string& datab
   } catch (...) {
     snapshot.linked_tables_error = std::current_exception();
   }
+  snapshot.tables.reserve(table_names.size());
   for (const auto& name : table_names) {
     table.TableName = name;
     snapshot.tables.push_back(ReadTable(table));
     // The run that this snapshot serves ends at that table: nothing after it is read, masters neither.
     if (snapshot.tables.back().error && !reading.past_failure) return snapshot;
   }
-  if (reading.masters) ReadMasters(table, snapshot);
+  if (reading.masters) ReadMasters(table, snapshot, reading.listed_masters);
   return snapshot;
 }
 

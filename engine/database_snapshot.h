@@ -90,6 +90,9 @@ struct DatabaseSnapshot {
 // What a snapshot reads besides the tables asked for.
 struct SnapshotReading {
   bool masters = false;  // every table a dependent link points to, listed or not
+  // With `masters`, whether a master that is one of the listed tables is kept in `masters` too;
+  // a reader that looks such a master up among the tables leaves it out and keeps less.
+  bool listed_masters = true;
   // The tables after one that cannot be read; without it that table is the last entry, and its
   // error ends the reading as it would end a run.
   bool past_failure = false;

@@ -26,6 +26,14 @@ struct DbiDatabase {
   // masters, many times in a row: it reads each once, and what it keeps does not grow with the
   // number of tables.
   mutable std::vector<std::pair<std::filesystem::path, std::shared_ptr<const TableStructure>>> recent_structures;
+  // The files last found for table names, most recent first, kept alike: each table is looked up
+  // in its directory once an operation.
+  struct Location {
+    std::string table_name;
+    TTableType type = ttDefault;
+    std::filesystem::path file;
+  };
+  mutable std::vector<Location> recent_locations;
   const DriverRegistry* drivers = nullptr;  // the session's
   // A database held in one file: that file and its family's driver; else empty and null.
   std::filesystem::path database_file;

@@ -91,10 +91,46 @@ std::shared_ptr<const DirectoryListing> DirectoryListing::Read(const std::filesy
   return listing;
 }
 
+namespace {
+
+// "dir/" and "dir" are one directory, listed once.
+std::string ListingKey(const std::filesystem::path& directory) {
+  std::string key = directory.string();
+  if (key.size() > 1 && key.back() == '/') key.pop_back();
+  return key;
+}
+
+}  // namespace
+
+DirectoryListings::Hold::Hold(DirectoryListings* listings, const std::filesystem::path& directory) {
+  if (listings == nullptr) return;
+  std::string key = ListingKey(directory);
+  if (const auto held = listings->m_held.find(key); held != listings->m_held.end()) {
+    ++held->second.holds;
+  } else {
+    try {
+      auto listing = listings->Of(directory);
+      listings->m_held.emplace(key, Held{1, std::move(listing)});
+    } catch (const EDBEngineError&) {
+      return;
+    }
+  }
+  m_listings = listings;
+  m_key = std::move(key);
+}
+
+DirectoryListings::Hold::~Hold() {
+  if (m_listings == nullptr) return;
+  const auto held = m_listings->m_held.find(m_key);
+  if (--held->second.holds == 0) m_listings->m_held.erase(held);
+}
+
 std::shared_ptr<const DirectoryListing> DirectoryListings::Of(const std::filesystem::path& directory) {
+  const std::string key = ListingKey(directory);
+  if (const auto held = m_held.find(key); held != m_held.end()) return held->second.listing;
   struct stat before {};
   if (::stat(directory.c_str(), &before) != 0 || !S_ISDIR(before.st_mode)) RaiseDirectoryError(directory);
-  if (const auto it = m_by_directory.find(directory.string());
+  if (const auto it = m_by_directory.find(key);
       it != m_by_directory.end() && it->second.modified == before.st_mtim && it->second.device == before.st_dev &&
       it->second.inode == before.st_ino) {
     return it->second.listing;
@@ -108,7 +144,7 @@ std::shared_ptr<const DirectoryListing> DirectoryListings::Of(const std::filesys
   auto listing = DirectoryListing::Read(directory);
   if (before.st_mtim < started) {
     if (m_by_directory.size() >= kKeptListings) m_by_directory.erase(m_by_directory.begin());
-    m_by_directory[directory.string()] = {before.st_mtim, before.st_dev, before.st_ino, listing};
+    m_by_directory[key] = {before.st_mtim, before.st_dev, before.st_ino, listing};
   }
   return listing;
 }

@@ -45,7 +45,28 @@ class DirectoryListings {
   // The directory's listing, kept or made now; raises as DirectoryListing::Read does.
   std::shared_ptr<const DirectoryListing> Of(const std::filesystem::path& directory);
 
+  // While it lives, the directory's listing as it was when the hold began, looked at again by no
+  // one: the several files of one table are looked up in one listing, not one look each.
+  class Hold {
+   public:
+    // Holds nothing when `listings` is null or the directory cannot be listed.
+    Hold(DirectoryListings* listings, const std::filesystem::path& directory);
+    ~Hold();
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+   private:
+    DirectoryListings* m_listings = nullptr;
+    std::string m_key;
+  };
+
  private:
+  struct Held {
+    int holds = 0;
+    std::shared_ptr<const DirectoryListing> listing;
+  };
+  std::map<std::string, Held> m_held;
+
   struct Kept {
     timespec modified{};
     dev_t device = 0;

@@ -11,6 +11,8 @@
 namespace orvinel::engine {
 namespace {
 
+constexpr std::size_t kKeptLocations = 16;
+
 // The driver that reads the table in `file`: the database file's family, else the one the table
 // type names, else the one of the file's extension, else the database's default family.
 const Driver& DriverOf(const DbiDatabase& database, const std::filesystem::path& file, TTableType type) {
@@ -42,8 +44,20 @@ std::filesystem::path LocateTable(const DbiDatabase& database, const std::string
   }
   // A name is a file of the database's directory, never a path that leads elsewhere.
   if (!table_name.empty() && table_name.find('/') == std::string::npos) {
+    auto& recent = database.recent_locations;
+    const auto kept = std::find_if(recent.begin(), recent.end(), [&](const DbiDatabase::Location& location) {
+      return location.type == type && location.table_name == table_name;
+    });
+    if (kept != recent.end()) {
+      std::rotate(recent.begin(), kept, std::next(kept));
+      return recent.front().file;
+    }
     for (const auto& candidate : candidates) {
-      if (auto found = FindFileIgnoringCase(database.directory, candidate, database.options.listings)) return *found;
+      if (auto found = FindFileIgnoringCase(database.directory, candidate, database.options.listings)) {
+        if (recent.size() == kKeptLocations) recent.pop_back();
+        recent.insert(recent.begin(), {table_name, type, *found});
+        return *found;
+      }
     }
   }
   throw EDBEngineError(DBIERR_NOSUCHTABLE, {{"Table", (database.directory / candidates.front()).string()}});
@@ -72,7 +86,8 @@ std::shared_ptr<const TableStructure> ReadTableStructure(const DbiDatabase& data
   constexpr std::size_t kKeptStructures = 16;
   const std::filesystem::path file = LocateTable(database, table_name, type);
   auto& recent = database.recent_structures;
-  auto kept = std::find_if(recent.begin(), recent.end(), [&](const auto& entry) { return entry.first == file; });
+  auto kept = std::find_if(recent.begin(), recent.end(),
+                           [&](const auto& entry) { return entry.first.native() == file.native(); });
   if (kept == recent.end()) {
     auto structure = std::make_shared<const TableStructure>(WithDriver(
         database, file, table_name, type,

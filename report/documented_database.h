@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/database_snapshot.h"
@@ -55,14 +58,36 @@ struct DocumentedDatabase {
   std::string stamp;
   std::vector<std::string> linked_tables;  // "name: target", Access databases only
   std::vector<DocumentedTable> tables;
+  // When set, the tables' `fields` are left empty and this makes those of table n as they are
+  // written: the fields of a large database, held all at once, would take most of its memory.
+  std::function<std::vector<DocumentedField>(std::size_t)> made_fields;
 
-  // The listed table of that name (ignoring letter case), or null.
+  // The listed table of that name (ignoring letter case), or null. Compares with every table:
+  // a caller looking up many names builds a TableNameIndex once instead.
   const DocumentedTable* Find(const std::string& name) const;
+  // The fields of table n: its own, or made now.
+  std::vector<DocumentedField> FieldsOf(std::size_t table) const;
+};
+
+// The listed tables by name, ignoring letter case, for lookups in loops over all tables. It
+// holds positions: valid while the database's list of tables stays as it was.
+class TableNameIndex {
+ public:
+  explicit TableNameIndex(const DocumentedDatabase& database);
+
+  // The first listed table of that name, or null, as DocumentedDatabase::Find.
+  const DocumentedTable* Find(std::string_view name) const;
+
+ private:
+  const DocumentedDatabase& m_database;
+  std::unordered_map<std::string, std::size_t> m_first;  // lower-case name -> position
 };
 
 // How the documented database's snapshot is read: every table, even after one that cannot be
-// read, and the masters the links point to.
-inline constexpr engine::SnapshotReading kDocumentedReading{.masters = true, .past_failure = true};
+// read, and the masters the links point to that are not listed tables (those are named from the
+// tables).
+inline constexpr engine::SnapshotReading kDocumentedReading{.masters = true, .listed_masters = false,
+                                                            .past_failure = true};
 
 // The snapshot's tables, in its order. A link's master fields are named from the listed tables,
 // else from the snapshot's masters; a master that cannot be read gives "field n". A table that
@@ -70,5 +95,9 @@ inline constexpr engine::SnapshotReading kDocumentedReading{.masters = true, .pa
 // name have a note saying so.
 DocumentedDatabase DocumentDatabase(const std::string& source_name, const std::string& source_path,
                                     const engine::DatabaseSnapshot& snapshot, const std::string& stamp);
+// The same, keeping the snapshot to make each table's fields when they are written (see
+// DocumentedDatabase::made_fields).
+DocumentedDatabase DocumentDatabase(const std::string& source_name, const std::string& source_path,
+                                    engine::DatabaseSnapshot&& snapshot, const std::string& stamp);
 
 }  // namespace orvinel::report

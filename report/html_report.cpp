@@ -37,7 +37,8 @@ std::string SectionId(std::size_t table) { return "table-" + std::to_string(tabl
 
 class HtmlWriter {
  public:
-  HtmlWriter(const DocumentedDatabase& database, LineList& lines) : m_database(database), m_lines(lines) {}
+  HtmlWriter(const DocumentedDatabase& database, LineSink& lines)
+      : m_database(database), m_tables(database), m_lines(lines) {}
 
   void Write() {
     const RelationshipGroups groups = GroupRelationships(m_database);
@@ -69,10 +70,10 @@ class HtmlWriter {
   }
 
  private:
-  void Line(std::string text) { m_lines.push_back(std::move(text)); }
+  void Line(std::string_view text) { m_lines.Add(text); }
 
   std::string TableLink(const std::string& name) const {
-    const DocumentedTable* table = m_database.Find(name);
+    const DocumentedTable* table = m_tables.Find(name);
     if (table == nullptr) return HtmlText(name);
     const auto number = static_cast<std::size_t>(table - m_database.tables.data());
     return "<a href=\"#" + SectionId(number) + "\">" + HtmlText(table->name) + "</a>";
@@ -103,16 +104,8 @@ class HtmlWriter {
     if (groups.relationships.empty()) {
       Line("<p>No table has a link to another listed table.</p>");
     } else {
-      const RelationshipDiagram diagram =
-          DrawRelationshipDiagram(m_database, groups, [](std::size_t table) { return "#" + SectionId(table); });
       Line("<div class=\"diagram\">");
-      std::size_t start = 0;
-      while (start < diagram.svg.size()) {
-        auto end = diagram.svg.find('\n', start);
-        if (end == std::string::npos) end = diagram.svg.size();
-        Line(diagram.svg.substr(start, end - start));
-        start = end + 1;
-      }
+      WriteRelationshipDiagram(m_database, groups, [](std::size_t table) { return "#" + SectionId(table); }, m_lines);
       Line("</div>");
       if (!groups.unconnected.empty()) {
         std::string names;
@@ -168,7 +161,7 @@ class HtmlWriter {
       return;
     }
     TableStart("Fields", {"Field", "Type", "Required", "Default", "Min", "Max", "Picture", "Lookup"});
-    for (const auto& field : table.fields) {
+    for (const auto& field : m_database.FieldsOf(number)) {
       Row({HtmlText(field.name), HtmlText(field.type), field.required ? "Yes" : "No", HtmlText(field.default_value),
            HtmlText(field.minimum), HtmlText(field.maximum), HtmlText(field.picture), HtmlText(field.lookup)});
     }
@@ -201,13 +194,19 @@ class HtmlWriter {
   }
 
   const DocumentedDatabase& m_database;
-  LineList& m_lines;
+  const TableNameIndex m_tables;
+  LineSink& m_lines;
 };
 
 }  // namespace
 
-void GenerateHtmlDocumentation(const DocumentedDatabase& database, LineList& lines) {
+void GenerateHtmlDocumentation(const DocumentedDatabase& database, LineSink& lines) {
   HtmlWriter(database, lines).Write();
+}
+
+void GenerateHtmlDocumentation(const DocumentedDatabase& database, LineList& lines) {
+  LineListSink sink(lines);
+  GenerateHtmlDocumentation(database, sink);
 }
 
 }  // namespace orvinel::report

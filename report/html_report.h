@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/line_list.h"
+#include "common/line_sink.h"
 #include "report/documented_database.h"
 
 namespace orvinel::report {
@@ -10,6 +11,7 @@ namespace orvinel::report {
 // table's section "table-n"), tables without links listed apart, then a section per table. Every
 // name and value is escaped. Narrow screens scroll wide tables sideways; print drops the colours
 // and keeps rows whole.
+void GenerateHtmlDocumentation(const DocumentedDatabase& database, LineSink& lines);
 void GenerateHtmlDocumentation(const DocumentedDatabase& database, LineList& lines);
 
 }  // namespace orvinel::report

@@ -72,7 +72,8 @@ std::size_t TextSize(const LineList& lines) {
 }
 
 // An entity with its key fields only: the fields tables below hold the rest.
-void AppendEntity(const DocumentedTable& table, const std::string& entity, LineList& lines) {
+void AppendEntity(const DocumentedTable& table, const std::vector<DocumentedField>& fields, const std::string& entity,
+                  LineList& lines) {
   std::map<std::string, std::string> keys;  // field -> "PK", "FK" or "PK, FK"
   for (const auto& index : table.indexes) {
     if (index.options.rfind("Primary", 0) != 0) continue;
@@ -82,7 +83,7 @@ void AppendEntity(const DocumentedTable& table, const std::string& entity, LineL
     for (const auto& field : key.fields) keys[field] = keys[field].empty() ? "FK" : keys[field] + ", FK";
   }
   LineList attributes;
-  for (const auto& field : table.fields) {
+  for (const auto& field : fields) {
     const auto found = keys.find(field.name);
     if (found == keys.end()) continue;
     attributes.push_back("        " + field.mermaid_type + " " + MermaidNames::Word(field.name) + " " + found->second);
@@ -113,7 +114,9 @@ void AppendMermaid(const DocumentedDatabase& database, const RelationshipGroups&
       lines.push_back("");
     }
     LineList entities;
-    for (const std::size_t table : groups.groups[group]) AppendEntity(database.tables[table], entity[table], entities);
+    for (const std::size_t table : groups.groups[group]) {
+      AppendEntity(database.tables[table], database.FieldsOf(table), entity[table], entities);
+    }
     LineList links;
     for (const auto& link : groups.relationships) {
       if (group_of[link.master] != group) continue;
@@ -144,8 +147,8 @@ std::string Link(const std::string& name, const std::map<std::string, std::strin
   return "[" + MarkdownText(name) + "](#" + found->second + ")";
 }
 
-void AppendTableSection(const DocumentedTable& table, const std::map<std::string, std::string>& anchors,
-                        LineList& lines) {
+void AppendTableSection(const DocumentedTable& table, const std::vector<DocumentedField>& fields,
+                        const std::map<std::string, std::string>& anchors, LineList& lines) {
   lines.push_back("## " + MarkdownText(table.name));
   lines.push_back("");
   if (!table.left_out.empty()) {
@@ -156,7 +159,7 @@ void AppendTableSection(const DocumentedTable& table, const std::map<std::string
   lines.push_back("**Fields**");
   lines.push_back("");
   std::vector<std::vector<std::string>> rows;
-  for (const auto& field : table.fields) {
+  for (const auto& field : fields) {
     rows.push_back({MarkdownText(field.name), MarkdownText(field.type), field.required ? "Yes" : "No",
                     MarkdownText(field.default_value), MarkdownText(field.minimum), MarkdownText(field.maximum),
                     MarkdownText(field.picture), MarkdownText(field.lookup)});
@@ -202,7 +205,10 @@ void AppendTableSection(const DocumentedTable& table, const std::map<std::string
 
 }  // namespace
 
-void GenerateMarkdownDocumentation(const DocumentedDatabase& database, LineList& lines) {
+// The title, contents and diagrams first, then the sections, each handed on once it is made: a
+// large database's text is never held whole.
+void GenerateMarkdownDocumentation(const DocumentedDatabase& database, LineSink& sink) {
+  LineList lines;
   const RelationshipGroups groups = GroupRelationships(database);
   Anchors anchors;
   const std::string title = "Database structure: " + database.source_name;
@@ -248,7 +254,17 @@ void GenerateMarkdownDocumentation(const DocumentedDatabase& database, LineList&
     for (const auto& text : database.linked_tables) lines.push_back("- " + MarkdownText(text));
     lines.push_back("");
   }
-  for (const auto& table : database.tables) AppendTableSection(table, table_anchors, lines);
+  for (std::size_t table = 0; table < database.tables.size(); ++table) {
+    sink.Add(lines);
+    lines.clear();
+    AppendTableSection(database.tables[table], database.FieldsOf(table), table_anchors, lines);
+  }
+  sink.Add(lines);
+}
+
+void GenerateMarkdownDocumentation(const DocumentedDatabase& database, LineList& lines) {
+  LineListSink sink(lines);
+  GenerateMarkdownDocumentation(database, sink);
 }
 
 }  // namespace orvinel::report

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/line_sink.h"
 #include "report/documented_database.h"
 #include "report/relationship_groups.h"
 
@@ -30,10 +31,15 @@ struct RelationshipDiagram {
 };
 
 // Lays out the linked tables with Graphviz, layered with one cluster per connected group when
-// there are several, or force-directed when a group is too large to read in layers: a box per table, a line per link (a bar at the master, a crow's foot at the dependent).
+// there are several, or force-directed when a group is too large to read in layers, or as an
+// overview in rows when the tables are too many even for that: a box per table, a line per link
+// (a bar at the master, a crow's foot at the dependent).
 // Tables without links are left out; the caller lists them. Each box links to `table_link(n)`
 // when that is not empty. Names reach Graphviz as plain attribute values, never as DOT text.
 RelationshipDiagram DrawRelationshipDiagram(const DocumentedDatabase& database, const RelationshipGroups& groups,
                                             const std::function<std::string(std::size_t)>& table_link = {});
+// The same SVG, each line handed to `svg` as Graphviz writes it.
+void WriteRelationshipDiagram(const DocumentedDatabase& database, const RelationshipGroups& groups,
+                              const std::function<std::string(std::size_t)>& table_link, LineSink& svg);
 
 }  // namespace orvinel::report

@@ -22,9 +22,10 @@ RelationshipGroups GroupRelationships(const DocumentedDatabase& database) {
   std::vector<std::size_t> parent(count);
   std::iota(parent.begin(), parent.end(), std::size_t{0});
   std::vector<bool> linked(count, false);
+  const TableNameIndex tables(database);
   for (std::size_t dependent = 0; dependent < count; ++dependent) {
     for (const auto& key : database.tables[dependent].foreign_keys) {
-      const DocumentedTable* master = database.Find(key.master);
+      const DocumentedTable* master = tables.Find(key.master);
       if (master == nullptr) continue;
       const auto master_number = static_cast<std::size_t>(master - database.tables.data());
       result.relationships.push_back({dependent, master_number, &key});

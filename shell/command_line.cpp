@@ -180,7 +180,7 @@ void RunUnattended(Workspace& workspace, const sqlgen::DataProgress& progress) {
     workspace.GenCode(code_text ? static_cast<LineSink&>(*code_text) : no_code,
                       text_documentation ? &*documentation_text : nullptr);
   }
-  if (documentation_text && !text_documentation) documentation_text->Add(workspace.DocumentationIn(doc_format));
+  if (documentation_text && !text_documentation) workspace.WriteDocumentationIn(doc_format, *documentation_text);
   sqlgen::DataSummary summary;
   if (data_file) summary = workspace.SaveData(outputs, *data_file, progress, nullptr, state.RejectFileName).summary;
   if (!state.SummaryFileName.empty()) TextFileSink(outputs.Add(state.SummaryFileName)).Add(sqlgen::SummaryJson(summary));

@@ -265,25 +265,36 @@ void Workspace::AppendDocumentation(const std::string& stamp, const engine::Data
 report::DocumentedDatabase Workspace::ReadDocumentedDatabase() {
   report::DocumentedDatabase database;
   RunOperation([&] {
-    const engine::DatabaseSnapshot snapshot = engine::ReadDatabaseSnapshot(
-        m_session, SourceDatabase(), state.Tables.SelectedTables(), report::kDocumentedReading);
     // Titled by what the user chose, the alias or the directory.
-    database = report::DocumentDatabase(SourceDatabase(), state.SourcePath, snapshot, DateTimeStamp());
-    TellLeftOut(UnreadTables(snapshot), m_notices);
+    engine::DatabaseSnapshot snapshot = engine::ReadDatabaseSnapshot(
+        m_session, SourceDatabase(), state.Tables.SelectedTables(), report::kDocumentedReading);
+    const std::vector<LeftOutTable> unread = UnreadTables(snapshot);
+    // Given up: the documentation makes each table's fields when it writes the table.
+    database = report::DocumentDatabase(SourceDatabase(), state.SourcePath, std::move(snapshot), DateTimeStamp());
+    TellLeftOut(unread, m_notices);
   });
   return database;
 }
 
 LineList Workspace::DocumentationIn(report::DocFormat format) {
   if (format == report::DocFormat::Text) return state.DocumentationText;
-  const report::DocumentedDatabase database = ReadDocumentedDatabase();
   LineList lines;
-  if (format == report::DocFormat::Markdown) {
-    report::GenerateMarkdownDocumentation(database, lines);
-  } else {
-    report::GenerateHtmlDocumentation(database, lines);
-  }
+  LineListSink sink(lines);
+  WriteDocumentationIn(format, sink);
   return lines;
+}
+
+void Workspace::WriteDocumentationIn(report::DocFormat format, LineSink& documentation) {
+  if (format == report::DocFormat::Text) {
+    documentation.Add(state.DocumentationText);
+    return;
+  }
+  const report::DocumentedDatabase database = ReadDocumentedDatabase();
+  if (format == report::DocFormat::Markdown) {
+    report::GenerateMarkdownDocumentation(database, documentation);
+  } else {
+    report::GenerateHtmlDocumentation(database, documentation);
+  }
 }
 
 }  // namespace orvinel::shell

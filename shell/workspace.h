@@ -115,6 +115,8 @@ class Workspace {
   // The documentation of the selected tables in the format: the documentation page's text for
   // Text, else a fresh Markdown or HTML document.
   LineList DocumentationIn(report::DocFormat format);
+  // The same, each line handed to `documentation` as it is made.
+  void WriteDocumentationIn(report::DocFormat format, LineSink& documentation);
   // The relationship diagram of the selected tables. It follows Process List, which has told
   // what the reads leave out, so it tells nothing more.
   DiagramPage DrawDiagram();

@@ -285,6 +285,7 @@ std::vector<TFieldDef> DbfFieldDefinitions(const DbfHeader& header, int code_pag
 
 TableStructure ReadDbaseTable(const std::filesystem::path& dbf_file, const DriverOptions& options,
                               DbaseTableParts* parts) {
+  const DirectoryListings::Hold folder(options.listings, dbf_file.parent_path());
   const std::shared_ptr<const Parts> own = PartsOf(dbf_file, options, parts);
   const DbfHeader& header = own->header;
   TableStructure structure;
@@ -320,7 +321,9 @@ TableStructure ReadDbaseTable(const std::filesystem::path& dbf_file, const Drive
 }
 
 std::shared_ptr<const DbaseTableParts::Parts> DbaseTableParts::Find(const std::filesystem::path& dbf_file) {
-  const auto kept = std::find_if(m_recent.begin(), m_recent.end(), [&](const auto& entry) { return entry.first == dbf_file; });
+  // By the text of the path: comparing paths part by part would cost more than the parts save.
+  const auto kept = std::find_if(m_recent.begin(), m_recent.end(),
+                                 [&](const auto& entry) { return entry.first.native() == dbf_file.native(); });
   if (kept == m_recent.end()) return nullptr;
   std::rotate(kept, std::next(kept), m_recent.end());
   return m_recent.back().second;

@@ -96,33 +96,35 @@ DbfHeader ReadDbase2Header(ByteCursor& cursor, DbfHeader header) {
   return header;
 }
 
-DbfFieldDescriptor ReadDescriptor(ByteCursor field, bool level7, DbfFamily family) {
+// The descriptor at `start` of the header, which holds it whole.
+DbfFieldDescriptor ReadDescriptor(ByteCursor& header, std::size_t start, bool level7, DbfFamily family) {
   DbfFieldDescriptor parsed;
+  header.Seek(start, "field name");
   if (level7) {
-    parsed.raw_name = field.FixedText(layout::kLevel7NameSize, "field name");
-    field.Seek(layout::kLevel7TypeOffset, "field type");
-    parsed.type = static_cast<char>(field.U8("field type"));
-    field.Seek(layout::kLevel7LengthOffset, "field length");
-    parsed.width = field.U8("field length");
-    field.Seek(layout::kLevel7DecimalsOffset, "field decimals");
-    parsed.decimals = field.U8("field decimals");
+    parsed.raw_name = header.FixedText(layout::kLevel7NameSize, "field name");
+    header.Seek(start + layout::kLevel7TypeOffset, "field type");
+    parsed.type = static_cast<char>(header.U8("field type"));
+    header.Seek(start + layout::kLevel7LengthOffset, "field length");
+    parsed.width = header.U8("field length");
+    header.Seek(start + layout::kLevel7DecimalsOffset, "field decimals");
+    parsed.decimals = header.U8("field decimals");
     return parsed;
   }
-  parsed.raw_name = field.FixedText(layout::kDescriptorNameSize, "field name");
-  field.Seek(layout::kDescriptorTypeOffset, "field type");
-  parsed.type = static_cast<char>(field.U8("field type"));
-  field.Seek(layout::kDescriptorLengthOffset, "field length");
-  parsed.width = field.U8("field length");
-  field.Seek(layout::kDescriptorDecimalsOffset, "field decimals");
-  parsed.decimals = field.U8("field decimals");
+  parsed.raw_name = header.FixedText(layout::kDescriptorNameSize, "field name");
+  header.Seek(start + layout::kDescriptorTypeOffset, "field type");
+  parsed.type = static_cast<char>(header.U8("field type"));
+  header.Seek(start + layout::kDescriptorLengthOffset, "field length");
+  parsed.width = header.U8("field length");
+  header.Seek(start + layout::kDescriptorDecimalsOffset, "field decimals");
+  parsed.decimals = header.U8("field decimals");
   // FoxPro and Clipper keep the high byte of a long character field's width in the decimals byte.
   if (parsed.type == 'C') {
     parsed.width = static_cast<std::uint16_t>(parsed.width + 256 * parsed.decimals);
     parsed.decimals = 0;
   }
   if (family == DbfFamily::visual_foxpro) {
-    field.Seek(layout::kDescriptorFoxFlagsOffset, "field flags");
-    parsed.flags = field.U8("field flags");
+    header.Seek(start + layout::kDescriptorFoxFlagsOffset, "field flags");
+    parsed.flags = header.U8("field flags");
     parsed.system_column = (parsed.flags & layout::kFoxFieldSystem) != 0;
   }
   return parsed;
@@ -188,8 +190,8 @@ DbfHeader ReadDbfHeader(std::span<const std::uint8_t> bytes, const std::string& 
                              " runs past the header length " + std::to_string(header.header_length) +
                              " (no descriptor end 0x0D)");
     }
-    header.fields.push_back(
-        ReadDescriptor(within.Part(descriptor_size, "field descriptor", "field descriptor"), header.level7, header.family));
+    header.fields.push_back(ReadDescriptor(within, start, header.level7, header.family));
+    within.Seek(start + descriptor_size, "field descriptor");
     header.fields.back().offset = start;
     widths += header.fields.back().width;
   }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -13,6 +14,7 @@
 namespace orvinel::engine::dbase {
 namespace {
 
+constexpr std::uint64_t kHeadSize = 8192;
 
 }  // namespace
 
@@ -43,15 +45,28 @@ std::vector<std::uint8_t> IndexFile::Read(std::uint64_t offset, std::size_t coun
         m_size == 0 ? "The file is empty." : "The index file ends before the " + std::string(what) + ".";
     throw EDBEngineError(DBIERR_HEADERCORRUPT, {{"File", m_path.string()}}, detail, summary);
   }
+  const std::uint64_t head_size = std::min<std::uint64_t>(m_size, kHeadSize);
+  if (offset + count <= head_size) {
+    if (m_head.empty()) {
+      m_head.resize(static_cast<std::size_t>(head_size));
+      ReadInto(m_head.data(), 0, m_head.size(), what);
+    }
+    const auto first = m_head.begin() + static_cast<std::ptrdiff_t>(offset);
+    return std::vector<std::uint8_t>(first, first + static_cast<std::ptrdiff_t>(count));
+  }
   std::vector<std::uint8_t> bytes(count);
+  ReadInto(bytes.data(), offset, count, what);
+  return bytes;
+}
+
+void IndexFile::ReadInto(std::uint8_t* bytes, std::uint64_t offset, std::size_t count, std::string_view what) const {
   std::size_t done = 0;
   while (done < count) {
-    const ssize_t n = ::pread(m_descriptor, bytes.data() + done, count - done, static_cast<off_t>(offset + done));
+    const ssize_t n = ::pread(m_descriptor, bytes + done, count - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) throw EDBEngineError(DBIERR_FILENOACCESS, {{"File", m_path.string()}}, "reading " + std::string(what));
     done += static_cast<std::size_t>(n);
   }
-  return bytes;
 }
 
 }  // namespace orvinel::engine::dbase

@@ -30,9 +30,15 @@ class IndexFile {
   std::uint64_t Size() const { return m_size; }
 
  private:
+  // Reads `count` bytes from `offset` into `bytes`, which has room for them.
+  void ReadInto(std::uint8_t* bytes, std::uint64_t offset, std::size_t count, std::string_view what) const;
+
   std::filesystem::path m_path;
   int m_descriptor = -1;
   std::uint64_t m_size = 0;
+  // The file's first pages, read at the first look into them: a structure's header, tag table
+  // and tag headers usually lie there, and one read then serves them all.
+  mutable std::vector<std::uint8_t> m_head;
 };
 
 }  // namespace orvinel::engine::dbase

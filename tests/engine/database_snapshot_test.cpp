@@ -89,6 +89,11 @@ TEST_F(DatabaseSnapshotTest, MastersAreReadOnceEachListedOrNotAndKeepTheirErrors
   } catch (const EDBEngineError& error) {
     EXPECT_EQ(error.ErrorCode(), DBIERR_NOSUCHTABLE);
   }
+
+  const DatabaseSnapshot unlisted_only =
+      Read({"orders.db", "customer.db"}, {.masters = true, .listed_masters = false});
+  EXPECT_EQ(unlisted_only.Master("customer.db"), nullptr) << "a listed master is found among the tables";
+  EXPECT_NE(unlisted_only.Master("agents.db"), nullptr);
 }
 
 TEST_F(DatabaseSnapshotTest, ATableThatCannotBeReadKeepsItsErrorAndEndsTheReadingUnlessToldOtherwise) {

@@ -45,9 +45,14 @@ TEST(RelationshipDiagram, PlacesEveryLinkedTableInsideThePictureWithoutOverlap) 
   };
   std::vector<std::pair<int, std::string>> chain;
   for (int number = 1; number < 120; ++number) chain.push_back({number, "T" + std::to_string(number - 1)});
+  std::vector<std::pair<int, std::string>> long_chain;
+  for (int number = 1; number < 400; ++number) long_chain.push_back({number, "T" + std::to_string(number - 1)});
+  DocumentedDatabase overview = LinkedTables(400, long_chain);
+  overview.tables.back().name = "Order lines of the shops abroad.db";  // the widest box sets the cells' width
   const Case cases[] = {
       {"layered groups", LinkedTables(7, {{1, "T0"}, {2, "T0"}, {4, "T3"}, {5, "T4"}})},
       {"one group too large for layers", LinkedTables(120, chain)},
+      {"tables too many for the force-directed layout", overview},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

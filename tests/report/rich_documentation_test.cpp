@@ -13,6 +13,7 @@
 #include "report/html_report.h"
 #include "report/markdown_report.h"
 #include "report/markup_text.h"
+#include "report/relationship_groups.h"
 #include "tests/pascalgen/shop_database.h"
 #include "tests/support/golden_file.h"
 #include "tests/support/paradox_writer.h"
@@ -95,12 +96,14 @@ TEST(RichDocumentation, ReadsChecksLinksAndDependents) {
 
   const DocumentedTable* orders = database.Find("ORDERS.DB");
   ASSERT_NE(orders, nullptr);
-  const DocumentedField& total = orders->fields[3];
+  const std::vector<DocumentedField> order_fields =
+      database.FieldsOf(static_cast<std::size_t>(orders - database.tables.data()));
+  const DocumentedField& total = order_fields.at(3);
   EXPECT_EQ(total.name, "Total");
   EXPECT_EQ(total.minimum, "0");
   EXPECT_EQ(total.maximum, "99999.99");
   EXPECT_EQ(total.default_value, "0");
-  EXPECT_EQ(orders->fields[4].picture, "&&&&&&");
+  EXPECT_EQ(order_fields.at(4).picture, "&&&&&&");
   EXPECT_EQ(orders->dependents, (std::vector<std::string>{"items.db"}));
 
   const DocumentedTable* shipments = database.Find("shipments.db");
@@ -114,7 +117,9 @@ TEST(RichDocumentation, ReadsChecksLinksAndDependents) {
 
   const DocumentedTable* items = database.Find("items.db");
   ASSERT_NE(items, nullptr);
-  EXPECT_EQ(items->fields[2].lookup, "parts.db (help)");
+  const std::vector<DocumentedField> item_fields =
+      database.FieldsOf(static_cast<std::size_t>(items - database.tables.data()));
+  EXPECT_EQ(item_fields.at(2).lookup, "parts.db (help)");
   EXPECT_EQ(items->foreign_keys[0].update_rule, "Cascade");
 }
 
@@ -152,6 +157,34 @@ TEST(RichDocumentation, NamesMasterFieldsOfListedAndUnlistedMasters) {
     EXPECT_EQ(key.fields, (std::vector<std::string>{"CustNo"}));
     EXPECT_EQ(key.master_fields, c.master_fields);
   }
+}
+
+// Links name tables by path: the listed table of that file name ignoring letter case, else of
+// that base name. A master lists each dependent once, whether its own record or the dependent's
+// link told of it.
+TEST(RichDocumentation, MatchesLinkedTablesByNameIgnoringCase) {
+  engine::TableSnapshot customer = testing::Table("Customer.DB", {testing::Field("CustNo", engine::ftInteger)});
+  engine::TableLink told_by_master = testing::DependentLink("OrderCustomer", "/data/ORDERS.DB", {1}, {2});
+  told_by_master.side = engine::rintMASTER;
+  customer.links = {told_by_master};
+  engine::TableSnapshot orders = testing::Table(
+      "orders.db", {testing::Field("OrderNo", engine::ftInteger), testing::Field("CustNo", engine::ftInteger)});
+  orders.links = {testing::DependentLink("OrderCustomer", "/data/customer.db", {2}, {1})};
+  engine::TableSnapshot returns = testing::Table("returns.db", {testing::Field("Client", engine::ftInteger)});
+  returns.links = {testing::DependentLink("ReturnCustomer", "/old/CUSTOMER.dbf", {1}, {1})};
+  engine::DatabaseSnapshot snapshot;
+  snapshot.tables = {customer, orders, returns};
+
+  const DocumentedDatabase database = DocumentDatabase("shop", "shop/", snapshot, kStamp);
+  EXPECT_EQ(database.tables[0].dependents, (std::vector<std::string>{"orders.db", "returns.db"}));
+  for (const std::size_t dependent : {1u, 2u}) {
+    const DocumentedForeignKey& key = database.tables[dependent].foreign_keys.at(0);
+    EXPECT_EQ(key.master, "Customer.DB");
+    EXPECT_EQ(key.master_fields, (std::vector<std::string>{"CustNo"}));
+  }
+  const RelationshipGroups groups = GroupRelationships(database);
+  EXPECT_EQ(groups.relationships.size(), 2u);
+  EXPECT_EQ(groups.groups, (std::vector<std::vector<std::size_t>>{{0, 1, 2}}));
 }
 
 // cmark-gfm's XML tree of a Markdown text: the level-2 headings and, under each, its tables as
@@ -244,18 +277,20 @@ TEST(RichDocumentation, MarkdownParsesIntoOneSectionAndWholeTablesPerTable) {
                                         "table_header", "table_row", "table_cell", "softbreak"};
     for (const auto& kind : tree.node_kinds) EXPECT_TRUE(ours.count(kind)) << "node " << kind << " from a name";
 
-    for (const auto& table : database.tables) {
+    for (std::size_t number = 0; number < database.tables.size(); ++number) {
+      const DocumentedTable& table = database.tables[number];
+      const std::vector<DocumentedField> table_fields = database.FieldsOf(number);
       SCOPED_TRACE(table.name);
       const auto section = std::find_if(tree.sections.begin(), tree.sections.end(),
                                         [&](const auto& s) { return s.heading == VisibleText(table.name); });
       ASSERT_NE(section, tree.sections.end()) << "no section";
       ASSERT_FALSE(section->tables.empty());
       const auto& fields = section->tables[0];
-      ASSERT_EQ(fields.size(), table.fields.size() + 1);
+      ASSERT_EQ(fields.size(), table_fields.size() + 1);
       for (std::size_t row = 0; row < fields.size(); ++row) {
         ASSERT_EQ(fields[row].size(), 8u) << "row " << row;
         if (row == 0) continue;
-        const DocumentedField& field = table.fields[row - 1];
+        const DocumentedField& field = table_fields[row - 1];
         EXPECT_EQ(fields[row][0], VisibleText(field.name));
         EXPECT_EQ(fields[row][3], VisibleText(field.default_value));
         EXPECT_EQ(fields[row][4], VisibleText(field.minimum));
