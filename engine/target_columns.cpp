@@ -1,6 +1,8 @@
 #include "engine/target_columns.h"
 
+#include <algorithm>
 #include <set>
+#include <string_view>
 
 #include "common/ascii_text.h"
 
@@ -14,9 +16,27 @@ std::vector<std::string> NamesOf(const std::vector<TFieldDef>& fields) {
   return names;
 }
 
+char FoldedAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool FoldedLess(std::string_view a, std::string_view b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [](char x, char y) { return FoldedAscii(x) < FoldedAscii(y); });
+}
+
+// Whether two of the names are the same, ASCII letter case aside: most tables have none, and their
+// names are the columns' as they are.
+bool AnyFoldedTwins(const std::vector<std::string>& names) {
+  std::vector<std::string_view> sorted(names.begin(), names.end());
+  std::sort(sorted.begin(), sorted.end(), FoldedLess);
+  return std::adjacent_find(sorted.begin(), sorted.end(), [](std::string_view a, std::string_view b) {
+           return !FoldedLess(a, b);
+         }) != sorted.end();
+}
+
 }  // namespace
 
 std::vector<std::string> TargetColumnNames(const std::vector<std::string>& field_names) {
+  if (!AnyFoldedTwins(field_names)) return field_names;
   std::set<std::string> own_names;  // folded, so that a made name never takes a later field's
   for (const auto& name : field_names) own_names.insert(LowerAscii(name));
   std::set<std::string> given;
