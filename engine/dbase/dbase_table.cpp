@@ -390,15 +390,24 @@ void ApplyFieldProperties(const OwningContainer& owning, const DbcObject& table,
 }
 
 // Primary and candidate keys: the container's Index objects marked unique, the one the table
-// names as its primary key primary.
+// names as its primary key primary. A table that names none takes its first candidate key on
+// fields as primary key: SQL has no unique index to reference otherwise, and relations do.
 void ApplyKeys(const OwningContainer& owning, const DbcObject& table, std::vector<TIndexDef>& indexes) {
-  const std::string primary = table.Property(dbc_property::kPrimaryKey).value_or("");
-  for (const DbcObject* object : owning.container.Children(table.id, "Index")) {
+  std::string primary = table.Property(dbc_property::kPrimaryKey).value_or("");
+  const auto candidates = owning.container.Children(table.id, "Index");
+  for (const DbcObject* object : candidates) {
+    if (!primary.empty()) break;
+    if (!object->Flag(dbc_property::kIsUnique)) continue;
+    for (const TIndexDef& index : indexes) {
+      if (EqualsIgnoringCase(index.Name, object->name) && !index.Options.Contains(ixExpression)) primary = object->name;
+    }
+  }
+  for (const DbcObject* object : candidates) {
     if (!object->Flag(dbc_property::kIsUnique)) continue;
     for (TIndexDef& index : indexes) {
       if (!EqualsIgnoringCase(index.Name, object->name)) continue;
       index.Options.Include(ixUnique);
-      if (!primary.empty() && EqualsIgnoringCase(primary, object->name)) index.Options.Include(ixPrimary);
+      if (EqualsIgnoringCase(primary, object->name)) index.Options.Include(ixPrimary);
     }
   }
 }
