@@ -8,7 +8,6 @@ namespace orvinel::testing {
 namespace {
 
 constexpr std::uint8_t kVisualFoxPro = 0x30;
-constexpr std::uint32_t kBinaryMemoType = 0;
 
 void Write(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
@@ -52,7 +51,7 @@ DbcImages DbcImage(const std::vector<DbcObjectFixture>& objects) {
                   {"RIINFO", 'C', 6, 0, 0},        {"USER", 'M', 4, 0, 0}};
   for (const auto& object : objects) {
     const std::string memo = object.property_memo.empty() ? DbcPropertyMemo(object.properties) : object.property_memo;
-    const std::uint32_t block = memo.empty() ? 0 : memos.Add(memo, kBinaryMemoType);
+    const std::uint32_t block = memo.empty() ? 0 : memos.Add(memo);
     DbfRecord record;
     record.deleted = object.deleted;
     record.values = {LittleEndianInt32(object.id), LittleEndianInt32(object.parent), object.type, object.name,
