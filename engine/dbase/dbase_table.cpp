@@ -303,18 +303,6 @@ std::vector<TFieldDef> LongNamedFields(const OwningContainer& owning, const DbcO
   return fields;
 }
 
-// The file of a table the container names, relative to the container's folder.
-std::filesystem::path ContainerTableFile(const OwningContainer& owning, const DbcObject& table,
-                                         const DriverOptions& options) {
-  const std::filesystem::path path =
-      std::filesystem::path(table.Property(dbc_property::kPath).value_or(table.name + ".dbf")).lexically_normal();
-  const std::filesystem::path directory = (owning.file.parent_path() / path).parent_path();
-  const auto found = FindFileIgnoringCase(directory, path.filename().string(), options.listings);
-  const std::filesystem::path file = found ? *found : directory / path.filename();
-  if (!found) throw EDBEngineError(DBIERR_NOSUCHTABLE, {{"Table", file.string()}});
-  return file;
-}
-
 // A FoxPro default expression that SQL can hold as a plain value: a number, a quoted text, a
 // logical or a strict date literal; none for anything else.
 std::optional<std::string> PlainDefault(const std::string& expression) {
@@ -434,7 +422,7 @@ std::vector<RINTDesc> ContainerConstraints(const std::filesystem::path& dbf_file
                                            DbaseTableParts* parts, std::vector<std::string>& notes) {
   std::vector<RINTDesc> constraints;
   const auto fields_of = [&](const DbcObject& other, std::filesystem::path& file) {
-    file = ContainerTableFile(owning, other, options);
+    file = DbcTableFile(owning.file, other, options.listings);
     const std::shared_ptr<const Parts> other_parts = PartsOf(file, options, parts);
     return std::make_pair(LongNamedFields(owning, other, other_parts->fields, other_parts->text_code_page.code_page, nullptr),
                           other_parts->index ? other_parts->index->tags : std::vector<IndexTag>{});
@@ -452,7 +440,8 @@ std::vector<RINTDesc> ContainerConstraints(const std::filesystem::path& dbf_file
     }
     RINTDesc constraint;
     constraint.iRintNum = static_cast<std::uint16_t>(constraints.size() + 1);
-    const std::string name = master ? other.name + "_" + relation.name : relation.name;
+    // Relation names recur under each child table; servers want constraint names unique.
+    const std::string name = (master ? other.name : table.name) + "_" + relation.name;
     CopyText(constraint.szRintName, name);
     constraint.eType = master ? rintMASTER : rintDEPENDENT;
     CopyText(constraint.szTblName, other_file.string());

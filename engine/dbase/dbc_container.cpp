@@ -252,6 +252,16 @@ DbcContainer ReadDbcContainer(std::span<const std::uint8_t> dbc, std::span<const
   return container;
 }
 
+std::filesystem::path DbcTableFile(const std::filesystem::path& dbc_file, const DbcObject& table,
+                                   DirectoryListings* listings) {
+  const std::filesystem::path path =
+      std::filesystem::path(table.Property(dbc_property::kPath).value_or(table.name + ".dbf")).lexically_normal();
+  const std::filesystem::path directory = (dbc_file.parent_path() / path).parent_path();
+  const auto found = FindFileIgnoringCase(directory, path.filename().string(), listings);
+  if (!found) throw EDBEngineError(DBIERR_NOSUCHTABLE, {{"Table", (directory / path.filename()).string()}});
+  return *found;
+}
+
 DbcContainer ReadDbcContainerFile(const std::filesystem::path& dbc_file, DirectoryListings* listings) {
   const auto dbc = ReadFileHead(dbc_file, kMaxContainerFileSize);
   const auto dct_file = FindFileIgnoringCase(dbc_file.parent_path(), dbc_file.stem().string() + ".DCT", listings);

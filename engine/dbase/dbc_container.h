@@ -76,6 +76,11 @@ class DbcContainer {
 DbcContainer ReadDbcContainer(std::span<const std::uint8_t> dbc, std::span<const std::uint8_t> dct,
                               const std::string& container_name);
 
+// The file of a table of the container: its Path, relative to the container's folder, found
+// ignoring case. Raises EDBEngineError when the file is not there.
+std::filesystem::path DbcTableFile(const std::filesystem::path& dbc_file, const DbcObject& table,
+                                   DirectoryListings* listings);
+
 // Reads the container file and the .DCT beside it (found ignoring case).
 DbcContainer ReadDbcContainerFile(const std::filesystem::path& dbc_file, DirectoryListings* listings);
 

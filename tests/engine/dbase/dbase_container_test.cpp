@@ -6,6 +6,7 @@
 
 #include "engine/dbase/dbase_table.h"
 #include "engine/dbase/dbc_container.h"
+#include "engine/dbase/dbc_driver.h"
 #include "engine/dbi_errors.h"
 #include "tests/support/dbc_writer.h"
 #include "tests/support/temp_directory.h"
@@ -244,6 +245,28 @@ TEST(DbaseContainer, TableWhoseContainerIsMissingOrSaysOtherwiseIsReadWithItsSho
     ASSERT_EQ(structure.warnings.size(), 1U);
     EXPECT_NE(structure.warnings[0].find(c.warning), std::string::npos) << structure.warnings[0];
   }
+}
+
+TEST(DbaseContainer, ContainerChosenAsDatabaseListsItsTablesByTheirNames) {
+  TempDirectory directory;
+  WriteExampleContainerDatabase(directory.Path());
+  const DbcDriver driver;
+  const std::filesystem::path container = directory.Path() / "SHOP.DBC";
+  EXPECT_TRUE(driver.IsDatabaseFileName(container));
+  EXPECT_EQ(driver.ListTables(container, nullptr),
+            (std::vector<std::string>{"customer_accounts", "orders", "order_lines"}));
+  const DriverOptions options;
+  const TableStructure orders = driver.ReadStructure({container, "orders", options, nullptr, nullptr});
+  EXPECT_EQ(FieldNames(orders), (std::vector<std::string>{"order_id", "cust_id", "placed_on", "quantity"}));
+  ASSERT_EQ(orders.constraints.size(), 2U);
+  EXPECT_EQ(std::string(orders.constraints[0].szTblName), "customer_accounts");
+  EXPECT_EQ(std::string(orders.constraints[0].szRintName), "orders_Relation 1");
+  EXPECT_EQ(std::string(orders.constraints[1].szTblName), "order_lines");
+  EXPECT_EQ(std::string(orders.constraints[1].szRintName), "order_lines_Relation 1");
+  EXPECT_THROW(driver.ReadStructure({container, "no_such_table", options, nullptr, nullptr}), EDBEngineError);
+
+  WriteDbcFiles(directory.Path(), "SHOP", {{1, 2, "Database", "Database", {}, {}, false, {}}});
+  EXPECT_THROW(driver.ListTables(container, nullptr), EDBEngineError);
 }
 
 TEST(DbaseContainer, RealSampleKeysAndRelations) {
