@@ -398,6 +398,9 @@ void ApplyKeys(const OwningContainer& owning, const DbcObject& table, std::vecto
       if (EqualsIgnoringCase(primary, object->name)) index.Options.Include(ixPrimary);
     }
   }
+  // The primary index comes first, as every family lists it.
+  std::stable_partition(indexes.begin(), indexes.end(),
+                        [](const TIndexDef& index) { return index.Options.Contains(ixPrimary); });
 }
 
 // The update and delete rules of the RI builder; Ignore (or no rule) leaves a plain foreign key.
