@@ -273,7 +273,8 @@ std::optional<OwningContainer> FindOwningContainer(const std::filesystem::path& 
   try {
     owning->container = ReadDbcContainerFile(*found, options.listings);
   } catch (const EDBEngineError& error) {
-    warnings.push_back(std::string(error.what()) + " Table " + dbf_file.string() + " is read as a free table.");
+    warnings.push_back("Table " + dbf_file.string() + " is read as a free table, as its database container cannot be read: " +
+                       error.what());
     return std::nullopt;
   }
   owning->table = owning->container.TableForFile(dbf_file.filename().string());
