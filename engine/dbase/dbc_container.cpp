@@ -137,25 +137,35 @@ std::string FieldText(std::span<const std::uint8_t> record, std::size_t at, std:
 }
 
 // Every parent present, every chain of parents ending at a database object that is its own parent.
-void CheckParents(const DbcContainer& container, const std::string& name) {
-  for (const DbcObject& object : container.objects) {
-    const DbcObject* at = &object;
-    for (std::size_t steps = 0;; ++steps) {
-      if (at->parent == at->id) {
-        if (at->type != "Database") {
-          Fail(name, ObjectLabel(*at), at->offset, "the object is its own parent");
-        }
+// Each object is walked once: a chain stops at an object already known to reach the root.
+void CheckParents(const DbcContainer& container, const std::unordered_map<std::int32_t, std::size_t>& position,
+                  const std::string& name) {
+  enum class Mark { unknown, on_path, reaches_root };
+  std::vector<Mark> marks(container.objects.size(), Mark::unknown);
+  std::vector<std::size_t> path;
+  for (std::size_t first = 0; first < container.objects.size(); ++first) {
+    path.clear();
+    std::size_t at = first;
+    while (marks[at] == Mark::unknown) {
+      const DbcObject& object = container.objects[at];
+      marks[at] = Mark::on_path;
+      path.push_back(at);
+      if (object.parent == object.id) {
+        if (object.type != "Database") Fail(name, ObjectLabel(object), object.offset, "the object is its own parent");
+        marks[at] = Mark::reaches_root;
         break;
       }
-      const DbcObject* parent = container.Find(at->parent);
-      if (parent == nullptr) {
-        Fail(name, ObjectLabel(*at), at->offset, "the parent " + std::to_string(at->parent) + " does not exist");
+      const auto parent = position.find(object.parent);
+      if (parent == position.end()) {
+        Fail(name, ObjectLabel(object), object.offset, "the parent " + std::to_string(object.parent) + " does not exist");
       }
-      if (steps > container.objects.size()) {
-        Fail(name, ObjectLabel(object), object.offset, "its parents form a loop");
-      }
-      at = parent;
+      at = parent->second;
     }
+    if (marks[at] == Mark::on_path) {
+      const DbcObject& object = container.objects[first];
+      Fail(name, ObjectLabel(object), object.offset, "its parents form a loop");
+    }
+    for (const std::size_t walked : path) marks[walked] = Mark::reaches_root;
   }
 }
 
@@ -223,7 +233,7 @@ DbcContainer ReadDbcContainer(std::span<const std::uint8_t> dbc, std::span<const
   const DbfHeader header = ReadDbfHeader(dbc, container_name);
   const RecordLayout layout = LayoutOf(header, container_name);
   DbcContainer container;
-  std::unordered_map<std::int32_t, std::size_t> seen;
+  std::unordered_map<std::int32_t, std::size_t> position;  // of each id in `objects`
   for (std::uint32_t number = 0; number < header.record_count; ++number) {
     const std::size_t offset = header.first_record + std::size_t{number} * header.record_length;
     if (offset + header.record_length > dbc.size()) {
@@ -239,7 +249,7 @@ DbcContainer ReadDbcContainer(std::span<const std::uint8_t> dbc, std::span<const
     object.type = FieldText(record, layout.type, layout.type_width);
     object.name = FieldText(record, layout.name, layout.name_width);
     object.riinfo = FieldText(record, layout.riinfo, layout.riinfo_width);
-    if (!seen.emplace(object.id, offset).second) {
+    if (!position.emplace(object.id, container.objects.size()).second) {
       Fail(container_name, ObjectLabel(object), offset, "a second object has the id " + std::to_string(object.id));
     }
     const std::uint32_t block = LittleEndian(record, layout.property, 4);
@@ -248,7 +258,7 @@ DbcContainer ReadDbcContainer(std::span<const std::uint8_t> dbc, std::span<const
     object.properties = PropertiesOf(memo, memo_offset, container_name, object);
     container.objects.push_back(std::move(object));
   }
-  CheckParents(container, container_name);
+  CheckParents(container, position, container_name);
   return container;
 }
 
