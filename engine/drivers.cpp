@@ -7,6 +7,7 @@
 #include "engine/access/access_driver.h"
 #include "engine/ascii/ascii_driver.h"
 #include "engine/dbase/dbase_driver.h"
+#include "engine/dbase/dbc_driver.h"
 #include "engine/paradox/paradox_driver.h"
 
 namespace orvinel::engine {
@@ -76,6 +77,7 @@ DriverRegistry StandardDrivers() {
   drivers.Add(std::make_shared<DbaseDriver>());
   drivers.Add(std::make_shared<AsciiDriver>());
   drivers.Add(std::make_shared<AccessDriver>());
+  drivers.Add(std::make_shared<DbcDriver>());
   return drivers;
 }
 

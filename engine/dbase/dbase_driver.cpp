@@ -24,7 +24,10 @@ bool DbaseDriver::IsTableFile(const std::string& name, const DirectoryListing&) 
 }
 
 bool DbaseDriver::IsTableCompanionFile(const std::string& name, const DirectoryListing& listing) const {
-  static constexpr std::array<std::string_view, 6> kCompanions = {".MDX", ".CDX", ".NDX", ".DBT", ".FPT", ".CPG"};
+  // A Visual FoxPro database container (.DBC with its memo .DCT and index .DCX) belongs to the
+  // tables it holds.
+  static constexpr std::array<std::string_view, 9> kCompanions = {".MDX", ".CDX", ".NDX", ".DBT", ".FPT",
+                                                                  ".CPG", ".DBC", ".DCT", ".DCX"};
   const std::string extension = ExtensionOf(name);
   return IsTableFile(name, listing) ||
          std::find(kCompanions.begin(), kCompanions.end(), extension) != kCompanions.end();

@@ -5,7 +5,8 @@
 namespace orvinel::engine {
 
 // dBASE and FoxPro tables: a directory of .DBF files, each with its production index (.MDX or
-// .CDX), memo file (.DBT or .FPT) and code page file (.CPG) beside it. A level-7 table's links
+// .CDX), memo file (.DBT or .FPT) and code page file (.CPG) beside it; Visual FoxPro tables may
+// belong to a database container (.DBC) in the folder, which gives them long names, keys and relations. A level-7 table's links
 // read the tables they name, so what was read of a table is kept for the open database.
 class DbaseDriver final : public Driver {
  public:

@@ -20,6 +20,8 @@ constexpr std::size_t kLanguageDriverOffset = 29;
 
 constexpr std::uint8_t kProductionIndexFlag = 0x01;
 constexpr std::uint8_t kDescriptorEnd = 0x0D;
+constexpr std::uint8_t kDatabaseContainerFlag = 0x04;  // Visual FoxPro: the table is a .DBC
+constexpr std::size_t kBacklinkSize = 263;  // Visual FoxPro: the owning .DBC's path after the descriptor end
 // The most bytes a header can span: its length is a 16-bit value.
 constexpr std::size_t kMaxHeaderLength = 0xFFFF;
 

@@ -1,6 +1,7 @@
 #include "engine/dbase/dbase_table.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <optional>
 
@@ -9,6 +10,7 @@
 #include "engine/dbase/cdx_reader.h"
 #include "engine/dbase/dbase_code_page.h"
 #include "engine/dbase/dbase_layout.h"
+#include "engine/dbase/dbc_container.h"
 #include "engine/dbase/dbf_header.h"
 #include "engine/dbase/level7_properties.h"
 #include "engine/dbase/mdx_reader.h"
@@ -246,6 +248,238 @@ std::vector<RINTDesc> Constraints(const std::filesystem::path& dbf_file, const s
   return constraints;
 }
 
+// The database container a Visual FoxPro table names in its header, read, with the table's object.
+struct OwningContainer {
+  std::filesystem::path file;
+  DbcContainer container;
+  const DbcObject* table = nullptr;
+};
+
+// The table's container, or none for a free table. A container that is missing, damaged or does
+// not list the table leaves it a free table, with a warning saying why.
+std::optional<OwningContainer> FindOwningContainer(const std::filesystem::path& dbf_file, const DbfHeader& header,
+                                                   const DriverOptions& options, std::vector<std::string>& warnings) {
+  if (header.backlink.empty()) return std::nullopt;
+  const std::filesystem::path link = std::filesystem::path(header.backlink).lexically_normal();
+  const std::filesystem::path directory = (dbf_file.parent_path() / link).parent_path();
+  const auto found = FindFileIgnoringCase(directory, link.filename().string(), options.listings);
+  if (!found) {
+    warnings.push_back("Table " + dbf_file.string() + " belongs to the database container " +
+                       (directory / link.filename()).string() + ", which is missing: it is read as a free table.");
+    return std::nullopt;
+  }
+  auto owning = std::make_optional<OwningContainer>();
+  owning->file = *found;
+  try {
+    owning->container = ReadDbcContainerFile(*found, options.listings);
+  } catch (const EDBEngineError& error) {
+    warnings.push_back("Table " + dbf_file.string() + " is read as a free table, as its database container cannot be read: " +
+                       error.what());
+    return std::nullopt;
+  }
+  owning->table = owning->container.TableForFile(dbf_file.filename().string());
+  if (owning->table == nullptr) {
+    warnings.push_back("The database container " + found->string() + " does not list table " + dbf_file.string() +
+                       ": it is read as a free table.");
+    return std::nullopt;
+  }
+  return owning;
+}
+
+// The table's fields with the container's long names: the n-th live Field child names the n-th
+// field. When the counts differ the short names stay, with a warning.
+std::vector<TFieldDef> LongNamedFields(const OwningContainer& owning, const DbcObject& table,
+                                       std::vector<TFieldDef> fields, int code_page,
+                                       std::vector<std::string>* warnings) {
+  const auto names = owning.container.Children(table.id, "Field");
+  if (names.size() != fields.size()) {
+    if (warnings != nullptr) {
+      warnings->push_back("The database container " + owning.file.string() + " lists " +
+                          std::to_string(names.size()) + " fields of table " + table.name + ", its file holds " +
+                          std::to_string(fields.size()) + ": the short field names are used.");
+    }
+    return fields;
+  }
+  for (std::size_t i = 0; i < fields.size(); ++i) fields[i].Name = DecodeText(names[i]->name, code_page);
+  return fields;
+}
+
+// A FoxPro default expression that SQL can hold as a plain value: a number, a quoted text, a
+// logical or a strict date literal; none for anything else.
+std::optional<std::string> PlainDefault(const std::string& expression) {
+  const std::string text = Trim(expression);
+  if (text.empty()) return std::nullopt;
+  const std::string upper = UpperAscii(text);
+  if (upper == ".T." || upper == ".Y.") return "TRUE";
+  if (upper == ".F." || upper == ".N.") return "FALSE";
+  const char first = text.front();
+  const char last = text.back();
+  if (text.size() >= 2 && ((first == '"' && last == '"') || (first == '\'' && last == '\'') || (first == '[' && last == ']'))) {
+    const std::string inner = text.substr(1, text.size() - 2);
+    if (inner.find(last) == std::string::npos) return inner;
+    return std::nullopt;
+  }
+  if (text.size() == 13 && text.starts_with("{^") && last == '}') return text.substr(2, 10);
+  std::size_t at = (first == '-' || first == '+') ? 1 : 0;
+  bool digits = false, point = false;
+  for (; at < text.size(); ++at) {
+    if (text[at] >= '0' && text[at] <= '9') digits = true;
+    else if (text[at] == '.' && !point) point = true;
+    else return std::nullopt;
+  }
+  if (!digits) return std::nullopt;
+  return first == '+' ? text.substr(1) : text;
+}
+
+// Defaults as checks where they are plain values; what SQL cannot hold (defaults that are
+// expressions, rules, captions, comments) as notes with the FoxPro text.
+void ApplyFieldProperties(const OwningContainer& owning, const DbcObject& table, TableStructure& structure) {
+  const int code_page = structure.text_code_page.code_page;
+  const auto text_of = [&](const DbcObject& object, std::uint16_t id) -> std::optional<std::string> {
+    auto value = object.Property(id);
+    if (value) value = DecodeText(*value, code_page);
+    return value;
+  };
+  if (const auto comment = text_of(table, dbc_property::kComment)) {
+    structure.notes.push_back("Comment: " + *comment);
+  }
+  if (const auto rule = text_of(table, dbc_property::kRuleExpression)) {
+    const auto message = text_of(table, dbc_property::kRuleText);
+    structure.notes.push_back("Record rule (FoxPro expression): " + *rule + (message ? ", message " + *message : ""));
+  }
+  const auto field_objects = owning.container.Children(table.id, "Field");
+  if (field_objects.size() != structure.fields.size()) return;
+  for (std::size_t i = 0; i < field_objects.size(); ++i) {
+    const DbcObject& object = *field_objects[i];
+    const TFieldDef& field = structure.fields[i];
+    if (const auto caption = text_of(object, dbc_property::kCaption)) {
+      structure.notes.push_back("Field " + field.Name + " caption: " + *caption);
+    }
+    if (const auto comment = text_of(object, dbc_property::kComment)) {
+      structure.notes.push_back("Field " + field.Name + " comment: " + *comment);
+    }
+    if (const auto expression = text_of(object, dbc_property::kDefaultValue)) {
+      const auto plain = PlainDefault(*expression);
+      if (plain && plain->size() <= DBIMAXVCHKLEN) {
+        VCHKDesc check;
+        check.iFldNum = static_cast<std::uint16_t>(field.FieldNo);
+        check.bHasDefVal = 1;
+        CopyText(check.aDefVal, *plain);
+        structure.validity_checks.push_back(check);
+      } else {
+        structure.notes.push_back("Field " + field.Name + " default (FoxPro expression): " + *expression);
+      }
+    }
+    if (const auto rule = text_of(object, dbc_property::kRuleExpression)) {
+      const auto message = text_of(object, dbc_property::kRuleText);
+      structure.notes.push_back("Field " + field.Name + " rule (FoxPro expression): " + *rule +
+                                (message ? ", message " + *message : ""));
+    }
+  }
+}
+
+// Primary and candidate keys: the container's Index objects marked unique, the one the table
+// names as its primary key primary. A table that names none takes its first candidate key on
+// fields as primary key: SQL has no unique index to reference otherwise, and relations do.
+void ApplyKeys(const OwningContainer& owning, const DbcObject& table, std::vector<TIndexDef>& indexes) {
+  std::string primary = table.Property(dbc_property::kPrimaryKey).value_or("");
+  const auto candidates = owning.container.Children(table.id, "Index");
+  for (const DbcObject* object : candidates) {
+    if (!primary.empty()) break;
+    if (!object->Flag(dbc_property::kIsUnique)) continue;
+    for (const TIndexDef& index : indexes) {
+      if (EqualsIgnoringCase(index.Name, object->name) && !index.Options.Contains(ixExpression)) primary = object->name;
+    }
+  }
+  for (const DbcObject* object : candidates) {
+    if (!object->Flag(dbc_property::kIsUnique)) continue;
+    for (TIndexDef& index : indexes) {
+      if (!EqualsIgnoringCase(index.Name, object->name)) continue;
+      index.Options.Include(ixUnique);
+      if (EqualsIgnoringCase(primary, object->name)) index.Options.Include(ixPrimary);
+    }
+  }
+  // The primary index comes first, as every family lists it.
+  std::stable_partition(indexes.begin(), indexes.end(),
+                        [](const TIndexDef& index) { return index.Options.Contains(ixPrimary); });
+}
+
+// The update and delete rules of the RI builder; Ignore (or no rule) leaves a plain foreign key.
+RINTQual RiRule(const std::string& riinfo, std::size_t position) {
+  return riinfo.size() > position && (riinfo[position] == 'C' || riinfo[position] == 'c') ? rintCASCADE : rintRESTRICT;
+}
+
+std::string RiRuleName(const std::string& riinfo, std::size_t position) {
+  const char letter = riinfo.size() > position ? static_cast<char>(std::toupper(static_cast<unsigned char>(riinfo[position]))) : ' ';
+  switch (letter) {
+    case 'C': return "Cascade";
+    case 'R': return "Restrict";
+    default: return "Ignore";
+  }
+}
+
+// The persistent relations the table takes part in: as the child (the Relation object lies below
+// it) and as the parent (another table's relation names it).
+std::vector<RINTDesc> ContainerConstraints(const std::filesystem::path& dbf_file, const OwningContainer& owning,
+                                           const DbcObject& table, const std::vector<TFieldDef>& fields,
+                                           const std::vector<IndexTag>& tags, const DriverOptions& options,
+                                           DbaseTableParts* parts, std::vector<std::string>& notes) {
+  std::vector<RINTDesc> constraints;
+  const auto fields_of = [&](const DbcObject& other, std::filesystem::path& file) {
+    file = DbcTableFile(owning.file, other, options.listings);
+    const std::shared_ptr<const Parts> other_parts = PartsOf(file, options, parts);
+    return std::make_pair(LongNamedFields(owning, other, other_parts->fields, other_parts->text_code_page.code_page, nullptr),
+                          other_parts->index ? other_parts->index->tags : std::vector<IndexTag>{});
+  };
+  const auto add = [&](const DbcObject& relation, bool master, const DbcObject& other) {
+    std::filesystem::path other_file;
+    const auto [other_fields, other_tags] = fields_of(other, other_file);
+    const std::string child_tag = relation.Property(dbc_property::kChildTag).value_or("");
+    const std::string parent_tag = relation.Property(dbc_property::kRelatedTag).value_or("");
+    const auto own_numbers = KeyFieldNumbers(dbf_file, tags, fields, master ? parent_tag : child_tag);
+    const auto other_numbers = KeyFieldNumbers(other_file, other_tags, other_fields, master ? child_tag : parent_tag);
+    if (own_numbers.size() != other_numbers.size() || own_numbers.size() > DBIMAXFLDSINKEY) {
+      throw EDBEngineError(DBIERR_HEADERCORRUPT, {{"File", owning.file.string()}, {"Object", std::to_string(relation.id)}},
+                           "the keys of relation " + relation.name + " have different numbers of fields");
+    }
+    RINTDesc constraint;
+    constraint.iRintNum = static_cast<std::uint16_t>(constraints.size() + 1);
+    // Relation names recur under each child table; servers want constraint names unique.
+    const std::string name = (master ? other.name : table.name) + "_" + relation.name;
+    CopyText(constraint.szRintName, name);
+    constraint.eType = master ? rintMASTER : rintDEPENDENT;
+    CopyText(constraint.szTblName, other_file.string());
+    constraint.eModOp = RiRule(relation.riinfo, 0);
+    constraint.eDelOp = RiRule(relation.riinfo, 1);
+    constraint.iFldCount = static_cast<std::uint16_t>(own_numbers.size());
+    for (std::size_t i = 0; i < own_numbers.size(); ++i) {
+      constraint.aiThisTabFld[i] = own_numbers[i];
+      constraint.aiOthTabFld[i] = other_numbers[i];
+    }
+    constraints.push_back(constraint);
+    if (!master) {
+      notes.push_back("Relation " + relation.name + " to " + other.name + ": update " + RiRuleName(relation.riinfo, 0) +
+                      ", delete " + RiRuleName(relation.riinfo, 1) + ", insert " + RiRuleName(relation.riinfo, 2) + ".");
+    }
+  };
+  for (const DbcObject* relation : owning.container.Children(table.id, "Relation")) {
+    const DbcObject* parent = owning.container.TableNamed(relation->Property(dbc_property::kRelatedTable).value_or(""));
+    if (parent == nullptr) {
+      throw EDBEngineError(DBIERR_NOSUCHTABLE, {{"File", owning.file.string()}, {"Object", std::to_string(relation->id)}},
+                           "relation " + relation->name + " of table " + table.name + " names a table the container does not hold");
+    }
+    add(*relation, false, *parent);
+  }
+  for (const DbcObject* relation : owning.container.OfType("Relation")) {
+    const DbcObject* child = owning.container.Find(relation->parent);
+    if (child == &table) continue;
+    if (EqualsIgnoringCase(relation->Property(dbc_property::kRelatedTable).value_or(""), table.name)) {
+      add(*relation, true, *child);
+    }
+  }
+  return constraints;
+}
+
 }  // namespace
 
 TextCodePage DbfCodePage(const std::filesystem::path& dbf_file, const DbfHeader& header, const DriverOptions& options) {
@@ -302,12 +536,25 @@ TableStructure ReadDbaseTable(const std::filesystem::path& dbf_file, const Drive
 
   AddUnknownTypeWarnings(dbf_file, header, own->text_code_page.code_page, structure.warnings);
 
+  const auto owning = FindOwningContainer(dbf_file, header, options, structure.warnings);
+  if (owning) {
+    structure.fields = LongNamedFields(*owning, *owning->table, std::move(structure.fields),
+                                       own->text_code_page.code_page, &structure.warnings);
+  }
+
   const ProductionIndex index = own->index.value_or(ProductionIndex{});
   if (index.missing) structure.warnings.push_back(MissingIndexWarning(dbf_file, *index.missing));
   const std::vector<IndexTag>& tags = index.tags;
   // A structural .CDX beside a plain table means the FoxPro driver is the one that reads it.
   if (index.compound) structure.table_type = "FOXPRO";
   structure.indexes = IndexDefinitions(tags, structure.fields, header.level7);
+
+  if (owning) {
+    ApplyKeys(*owning, *owning->table, structure.indexes);
+    ApplyFieldProperties(*owning, *owning->table, structure);
+    structure.constraints = ContainerConstraints(dbf_file, *owning, *owning->table, structure.fields, tags, options,
+                                                 parts, structure.notes);
+  }
 
   if (header.level7) {
     const auto header_bytes = std::span<const std::uint8_t>(own->head).first(header.header_length);

@@ -1,5 +1,6 @@
 #include "engine/dbase/dbf_header.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/byte_cursor.h"
@@ -154,7 +155,9 @@ DbfHeader ReadDbfHeader(std::span<const std::uint8_t> bytes, const std::string& 
   const std::uint16_t record_length = cursor.U16LE("record length");
   header.record_length = record_length;
   cursor.Seek(layout::kTableFlagsOffset, "table flags");
-  header.production_index = (cursor.U8("table flags") & layout::kProductionIndexFlag) != 0;
+  const std::uint8_t table_flags = cursor.U8("table flags");
+  header.production_index = (table_flags & layout::kProductionIndexFlag) != 0;
+  header.database_container = header.family == DbfFamily::visual_foxpro && (table_flags & layout::kDatabaseContainerFlag) != 0;
   cursor.Seek(layout::kLanguageDriverOffset, "language driver");
   header.language_driver = cursor.U8("language driver");
 
@@ -198,6 +201,9 @@ DbfHeader ReadDbfHeader(std::span<const std::uint8_t> bytes, const std::string& 
   CheckRecordLength(cursor, layout::kRecordLengthOffset, record_length, widths);
   header.properties_offset = within.Offset();
   header.properties_size = within.Remaining();
+  if (header.family == DbfFamily::visual_foxpro) {
+    header.backlink = within.FixedText(std::min(within.Remaining(), layout::kBacklinkSize), "database container backlink");
+  }
   return header;
 }
 

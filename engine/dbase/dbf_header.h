@@ -37,6 +37,10 @@ struct DbfHeader {
   // Level 7: the bytes between the descriptor end and the header length (the properties block).
   std::size_t properties_offset = 0;
   std::size_t properties_size = 0;
+  // Visual FoxPro: the database container the table belongs to, as its header names it (empty for
+  // a free table), and whether the table is itself a container.
+  std::string backlink;
+  bool database_container = false;
 };
 
 // Reads the header at the start of `bytes` (the file's first bytes, at least the header length).

@@ -16,6 +16,7 @@
 #include "tests/support/access_writer.h"
 #include "tests/support/ascii_writer.h"
 #include "tests/support/dbase_writer.h"
+#include "tests/support/dbc_writer.h"
 #include "tests/support/example_database_dbase.h"
 #include "tests/support/paradox_writer.h"
 #include "tests/support/temp_directory.h"
@@ -188,6 +189,14 @@ void WriteDbaseSeeds(SeedWriter& seeds, const std::filesystem::path& examples) {
               }));
   seeds.Write("dbase_table", "dbase4_stock", PackFolder(examples, [](const std::string& name) {
                 return StartsWith(name, "stock");
+              }));
+  // Tables of a database container with every kind of property it gives them, and the container
+  // alone for its own reader.
+  TempDirectory container;
+  WriteExampleContainerDatabase(container.Path());
+  seeds.Write("dbase_table", "visual_foxpro_container", PackFolder(container.Path()));
+  seeds.Write("dbc_container", "shop", PackFolder(container.Path(), [](const std::string& name) {
+                return StartsWith(name, "SHOP");
               }));
 }
 

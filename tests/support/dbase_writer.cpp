@@ -79,7 +79,7 @@ std::vector<std::uint8_t> HeaderImage(const DbfTable& table, std::uint32_t count
   ByteWriter image;
   image.U8(table.version).U8(124).U8(1).U8(15);  // last update 2024-01-15, years since 1900
   image.U32LE(count).U16LE(static_cast<std::uint16_t>(header_length)).U16LE(RecordLength(table));
-  image.PadTo(28).U8(table.production_index ? 0x01 : 0x00).U8(table.language_driver).U16LE(0);
+  image.PadTo(28).U8((table.production_index ? 0x01 : 0x00) | (table.database_container ? 0x06 : 0x00)).U8(table.language_driver).U16LE(0);
   if (level7) image.FixedText(table.language_name, 32).Zeros(4);
   std::uint32_t displacement = 1;
   for (const auto& field : table.fields) {
@@ -95,7 +95,7 @@ std::vector<std::uint8_t> HeaderImage(const DbfTable& table, std::uint32_t count
     displacement += field.width;
   }
   if (table.descriptor_end) image.U8(kDescriptorEnd);
-  if (IsVisualFoxPro(table.version)) image.Zeros(263);  // no owning database container
+  if (IsVisualFoxPro(table.version)) image.FixedText(table.backlink, 263);  // the owning database container
   image.Bytes(properties);
   return image.Image();
 }

@@ -64,6 +64,9 @@ struct DbfTable {
   // them), and the descriptors left without their 0x0D end (the header ends after the last one).
   std::uint16_t record_filler = 0;
   bool descriptor_end = true;
+  // Visual FoxPro: the owning database container's path, and whether the table is a container.
+  std::string backlink;
+  bool database_container = false;
 };
 
 struct IndexTagFixture {

@@ -40,6 +40,8 @@ struct ExpectedFile {
   int table_flags = 0;
   std::vector<ExpectedField> fields;
   std::vector<ExpectedTag> tags;
+  // A database container: the long field names of each of its tables, by the table's file name.
+  std::map<std::string, std::vector<std::string>> long_names;
 };
 
 std::vector<std::string> Cells(const std::string& line) {
@@ -62,6 +64,7 @@ std::vector<ExpectedFile> ReadExpectations(const std::filesystem::path& file) {
   std::vector<std::string> header;
   std::string line;
   std::string previous;
+  std::string long_names_of;  // the table file whose long names follow
   while (std::getline(in, line)) {
     if (line.rfind("### `", 0) == 0) {
       files.emplace_back();
@@ -77,14 +80,18 @@ std::vector<ExpectedFile> ReadExpectations(const std::filesystem::path& file) {
     if (const auto at = line.find("table flags) = 0x"); at != std::string::npos) {
       current.table_flags = std::stoi(line.substr(at + 15, 4), nullptr, 16);
     }
-    // A table's header is the row above its |--- line; only field lists (with a Len column) and
-    // tag lists are read, other tables (a container's objects, its long names) are passed over.
+    if (const auto at = line.find(", file `"); at != std::string::npos && line.ends_with("`):")) {
+      long_names_of = line.substr(at + 8, line.size() - at - 8 - 3);
+    }
+    // A table's header is the row above its |--- line; only field lists (with a Len column), tag
+    // lists and a container's long names are read, other tables (its objects) are passed over.
     if (line.rfind("|---", 0) == 0) {
       header = Cells(previous);
       const bool fields = !header.empty() && header[0] == "#" &&
                           std::find(header.begin(), header.end(), "Len") != header.end();
       const bool tags = !header.empty() && header[0] == "Tag";
-      if (!fields && !tags) header.clear();
+      const bool long_names = std::find(header.begin(), header.end(), "Long name") != header.end();
+      if (!fields && !tags && !long_names) header.clear();
       continue;
     }
     previous = line;
@@ -93,7 +100,9 @@ std::vector<ExpectedFile> ReadExpectations(const std::filesystem::path& file) {
     const auto cells = Cells(line);
     std::map<std::string, std::string> row;
     for (std::size_t i = 0; i < header.size() && i < cells.size(); ++i) row[header[i]] = cells[i];
-    if (header[0] == "#") {
+    if (row.contains("Long name")) {
+      current.long_names[long_names_of].push_back(row["Long name"]);
+    } else if (header[0] == "#") {
       current.fields.push_back({row["Name"], row["Type"].empty() ? ' ' : row["Type"][0], std::stoi(row["Len"]),
                                 std::stoi(row["Dec"])});
     } else {
@@ -172,9 +181,22 @@ TEST_F(DbaseRealWorld, EveryTableReadsAsDecoded) {
       if (field.type != '0') visible.push_back(field);  // _NullFlags is a hidden system column
     }
     ASSERT_EQ(structure.fields.size(), visible.size());
+    // A table in a container reports the container's long names.
+    const std::vector<std::string>* long_names = nullptr;
+    for (const auto& file : m_expected) {
+      const auto found = file.long_names.find(entry.path().filename().string());
+      if (found != file.long_names.end() && std::filesystem::path(file.path).parent_path() ==
+                                                std::filesystem::path(relative).parent_path()) {
+        long_names = &found->second;
+      }
+    }
+    const bool in_container = long_names != nullptr;
+    if (in_container) {
+      ASSERT_EQ(long_names->size(), visible.size());
+    }
     for (std::size_t i = 0; i < visible.size(); ++i) {
       SCOPED_TRACE(visible[i].name);
-      EXPECT_EQ(structure.fields[i].Name, visible[i].name);
+      EXPECT_EQ(structure.fields[i].Name, in_container ? (*long_names)[i] : visible[i].name);
       const auto [type, size] = Reported(visible[i], expected->version);
       EXPECT_EQ(structure.fields[i].DataType, type);
       EXPECT_EQ(structure.fields[i].Size, size);
@@ -186,7 +208,10 @@ TEST_F(DbaseRealWorld, EveryTableReadsAsDecoded) {
                         expected->version == 0xFB || FindFileIgnoringCase(directory, base + ".CDX", nullptr).has_value();
     EXPECT_EQ(structure.table_type, foxpro ? "FOXPRO" : "DBASE");
     EXPECT_TRUE(structure.validity_checks.empty());
-    EXPECT_TRUE(structure.constraints.empty());
+    // The keys and relations of a container's tables: DbaseContainer.RealSampleKeysAndRelations.
+    if (!in_container) {
+      EXPECT_TRUE(structure.constraints.empty());
+    }
 
     // Tags come from the index file of the same base name, when the header flags it.
     std::vector<ExpectedTag> tags;
@@ -205,13 +230,15 @@ TEST_F(DbaseRealWorld, EveryTableReadsAsDecoded) {
       SCOPED_TRACE(tags[i].name);
       const TIndexDef& index = structure.indexes[i];
       EXPECT_EQ(index.Name, tags[i].name);
-      EXPECT_EQ(index.Options.Contains(ixUnique), tags[i].unique);
+      if (!in_container) {
+        EXPECT_EQ(index.Options.Contains(ixUnique), tags[i].unique);
+        EXPECT_FALSE(index.Options.Contains(ixPrimary));
+      }
       EXPECT_EQ(index.Options.Contains(ixDescending), tags[i].descending);
-      EXPECT_FALSE(index.Options.Contains(ixPrimary));
-      // A key is a plain field when it names one of the table's fields (Visual FoxPro keys may use
-      // the long names kept in the database container, which the table does not hold).
+      // A key is a plain field when it names one of the table's fields as reported (Visual FoxPro
+      // keys use the long names kept in the database container).
       bool plain_field = false;
-      for (const auto& field : visible) plain_field = plain_field || EqualsIgnoringCase(field.name, tags[i].expression);
+      for (const auto& field : structure.fields) plain_field = plain_field || EqualsIgnoringCase(field.Name, tags[i].expression);
       EXPECT_EQ(index.Options.Contains(ixExpression), !plain_field);
       if (plain_field) {
         EXPECT_TRUE(EqualsIgnoringCase(index.Fields, tags[i].expression)) << index.Fields;

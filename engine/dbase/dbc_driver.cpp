@@ -1,0 +1,72 @@
+#include "engine/dbase/dbc_driver.h"
+
+#include "common/ascii_text.h"
+#include "engine/dbase/dbase_records.h"
+#include "engine/dbase/dbase_table.h"
+#include "engine/dbase/dbc_container.h"
+#include "engine/dbi_errors.h"
+#include "engine/record_reader.h"
+
+namespace orvinel::engine {
+namespace {
+
+using dbase::DbcContainer;
+using dbase::DbcObject;
+
+struct KeptParts final : DriverState {
+  DbaseTableParts parts;
+};
+
+bool HasExtension(const std::filesystem::path& path, std::initializer_list<const char*> extensions) {
+  const std::string extension = UpperAscii(path.extension().string());
+  for (const char* wanted : extensions) {
+    if (extension == wanted) return true;
+  }
+  return false;
+}
+
+const DbcObject& TableNamed(const DbcContainer& container, const std::filesystem::path& file, const std::string& name) {
+  const DbcObject* table = container.TableNamed(name);
+  if (table == nullptr) throw EDBEngineError(DBIERR_NOSUCHTABLE, {{"Table", name}, {"File", file.string()}});
+  return *table;
+}
+
+}  // namespace
+
+bool DbcDriver::IsTableCompanionFile(const std::string& name, const DirectoryListing&) const {
+  return HasExtension(name, {".DBC", ".DCT", ".DCX"});
+}
+
+bool DbcDriver::IsDatabaseFileName(const std::filesystem::path& path) const { return HasExtension(path, {".DBC"}); }
+
+std::vector<std::string> DbcDriver::ListTables(const std::filesystem::path& file, DriverState*) const {
+  const DbcContainer container = dbase::ReadDbcContainerFile(file, nullptr);
+  std::vector<std::string> names;
+  for (const DbcObject* table : container.OfType("Table")) names.push_back(table->name);
+  return names;
+}
+
+TableStructure DbcDriver::ReadStructure(const TableRequest& request) const {
+  const DbcContainer container = dbase::ReadDbcContainerFile(request.file, request.options.listings);
+  const auto dbf_file =
+      dbase::DbcTableFile(request.file, TableNamed(container, request.file, request.table_name), request.options.listings);
+  auto* kept = static_cast<KeptParts*>(request.database_state);
+  TableStructure structure = ReadDbaseTable(dbf_file, request.options, kept != nullptr ? &kept->parts : nullptr);
+  // The tables of this database are called by their names in the container.
+  for (RINTDesc& constraint : structure.constraints) {
+    const DbcObject* other = container.TableForFile(std::filesystem::path(constraint.szTblName).filename().string());
+    if (other != nullptr) CopyText(constraint.szTblName, other->name);
+  }
+  return structure;
+}
+
+std::unique_ptr<RecordReader> DbcDriver::OpenRecords(const TableRequest& request) const {
+  const DbcContainer container = dbase::ReadDbcContainerFile(request.file, request.options.listings);
+  return OpenDbaseRecords(
+      dbase::DbcTableFile(request.file, TableNamed(container, request.file, request.table_name), request.options.listings),
+      request.options);
+}
+
+std::unique_ptr<DriverState> DbcDriver::NewDatabaseState() const { return std::make_unique<KeptParts>(); }
+
+}  // namespace orvinel::engine

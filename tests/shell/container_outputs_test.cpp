@@ -1,0 +1,80 @@
+// What each output gives for a database container chosen as the database: long table and field
+// names, keys, relations with their rules, defaults, and the notes of what SQL cannot hold.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/command_line.h"
+#include "tests/support/dbc_writer.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/silent_notices.h"
+#include "tests/support/temp_directory.h"
+
+namespace orvinel::shell {
+namespace {
+
+using testing::ReadFileText;
+using testing::TempDirectory;
+
+struct OutputCase {
+  std::vector<std::string> parameters;  // OUT stands for the output folder
+  const char* output;                   // the file read back
+  std::vector<std::string> fragments;   // each in it
+};
+
+TEST(ContainerOutputs, EachOutputShowsWhatTheContainerSays) {
+  const testing::ScopedEnvironment stamp{"SOURCE_DATE_EPOCH", "1709820300"};
+  const TempDirectory aliases;
+  const TempDirectory source;
+  testing::WriteExampleContainerDatabase(source.Path());
+  testing::SilentNotices notices;
+  const std::vector<OutputCase> cases = {
+      {{"DOCFILE=OUT/doc.txt"},
+       "doc.txt",
+       {"Table: customer_accounts", "    customer_name ", "CUST_ID:    cust_id                   [Primary,Unique]",
+        "EMAIL:      email                     [Unique]", "Field cust_id caption: Customer number",
+        "Field email comment: Where invoices go", "Comment: People who buy",
+        "Field placed_on default (FoxPro expression): DATE()",
+        "Relation Relation 1 to orders: update Ignore, delete Cascade, insert Ignore."}},
+      {{"DOCFILE=OUT/doc.md"},
+       "doc.md",
+       {"## customer\\_accounts", "| item\\_description |", "| customer\\_name | A(30) | No | unknown |",
+        "| CUST\\_ID | cust\\_id | Primary, Unique |", "customer_accounts ||--o{ orders",
+        "- Field cust\\_id caption: Customer number"}},
+      {{"DOCFILE=OUT/doc.html"}, "doc.html", {"customer_accounts", "item_description", "Customer number"}},
+      {{"PROCFILE=OUT/unit.pas", "PROCNAME=Create_Shop"},
+       "unit.pas",
+       {"Add('customer_name',ftString,30,false);", "Add('CUST_ID','cust_id',[ixPrimary,ixUnique]);",
+        "Add('EMAIL','email',[ixUnique]);"}},
+      {{"TARGET=PostgreSQL", "PROCFILE=OUT/tables.sql", "DATAFILE=OUT/data.sql"},
+       "tables.sql",
+       {"CREATE TABLE \"customer_accounts\"", "\"customer_name\" VARCHAR(30)", "PRIMARY KEY (\"cust_id\")",
+        "PRIMARY KEY (\"order_id\"),\r\n      CONSTRAINT \"orders_Relation 1\" FOREIGN KEY (\"cust_id\") REFERENCES \"customer_accounts\" (\"cust_id\") "
+        "ON DELETE RESTRICT ON UPDATE CASCADE",
+        "CONSTRAINT \"order_lines_Relation 1\" FOREIGN KEY (\"order_id\") REFERENCES \"orders\" (\"order_id\") "
+        "ON DELETE CASCADE",
+        "'unknown'"}},
+      {{"TARGET=PostgreSQL", "PROCFILE=OUT/tables.sql", "DATAFILE=OUT/data.sql"},
+       "data.sql",
+       {"COPY \"customer_accounts\" (\"cust_id\", \"email\", \"customer_name\", \"status\")", "ann@example.org"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    const TempDirectory output;
+    engine::Session session(aliases.Path() / "none.conf");
+    Workspace workspace(session, notices, ORVINEL_SOURCE_DIR);
+    std::vector<std::string> parameters = {"DBPATH=" + (source.Path() / "SHOP.DBC").string()};
+    for (std::string parameter : c.parameters) {
+      if (const auto at = parameter.find("OUT"); at != std::string::npos) parameter.replace(at, 3, output.Path().string());
+      parameters.push_back(parameter);
+    }
+    ApplyParameters(workspace, parameters);
+    RunUnattended(workspace, {});
+    const std::string text = ReadFileText(output.Path() / c.output);
+    for (const auto& fragment : c.fragments) EXPECT_NE(text.find(fragment), std::string::npos) << fragment << " in\n" << text;
+  }
+}
+
+}  // namespace
+}  // namespace orvinel::shell
