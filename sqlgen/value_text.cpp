@@ -115,6 +115,15 @@ std::pair<int, int> DecimalDigits(std::string_view text) {
   return {static_cast<int>(whole.size()), static_cast<int>(fraction.size())};
 }
 
+// The digits of an exact decimal text from its first to its last that is not zero ("-0.0120" → 2).
+std::size_t SignificantDigits(std::string_view text) {
+  const auto first = text.find_first_of("123456789");
+  if (first == std::string_view::npos) return 0;
+  const auto last = text.find_last_of("123456789");
+  const bool point_between = text.find('.', first) < last;
+  return last - first + 1 - (point_between ? 1 : 0);
+}
+
 bool FitsNumeric(std::string_view text, const std::pair<int, int>& precision_scale) {
   const auto [whole, fraction] = DecimalDigits(text);
   return fraction <= precision_scale.second && whole <= precision_scale.first - precision_scale.second;
@@ -153,7 +162,7 @@ bool ValueText::Format(std::uint64_t record, const DataColumn& column, const eng
       return FormatNumber(record, column, value.number);
     case Kind::decimal:
       m_text = value.text;
-      return !column.numeric || FitsColumn(record, column, m_text);
+      return KeepsDecimal(record, column, m_text) && (!column.numeric || FitsColumn(record, column, m_text));
     case Kind::boolean:
       m_raw = value.integer ? m_settings.true_text : m_settings.false_text;
       return true;
@@ -173,6 +182,12 @@ bool ValueText::Format(std::uint64_t record, const DataColumn& column, const eng
 bool ValueText::FormatNumber(std::uint64_t record, const DataColumn& column, double number) {
   if (!std::isfinite(number)) {
     Problem(record, column, "the value is not a finite number");
+    return false;
+  }
+  const DoubleRange& range = m_settings.phrases.DataDoubleRange;
+  if (number != 0 && (std::fabs(number) < range.least || std::fabs(number) > range.greatest)) {
+    AppendNumber(m_raw, number);
+    Problem(record, column, "the double " + m_raw + " is outside the range the server holds");
     return false;
   }
   if (number == 0) {
@@ -235,6 +250,17 @@ bool ValueText::FormatText(std::uint64_t record, const DataColumn& column, const
     }
   }
   return true;
+}
+
+// Whether the server keeps every digit of an exact decimal; a problem when it would round it.
+bool ValueText::KeepsDecimal(std::uint64_t record, const DataColumn& column, std::string_view decimal) {
+  const std::size_t limit = m_settings.phrases.DataDecimalDigits;
+  if (limit == 0) return true;
+  const std::size_t digits = SignificantDigits(decimal);
+  if (digits <= limit) return true;
+  Problem(record, column, "the value " + std::string(decimal) + " has " + std::to_string(digits) +
+                              " significant digits; the server keeps " + std::to_string(limit));
+  return false;
 }
 
 // Whether a decimal text fits the precision and scale of an exact numeric column; a problem when

@@ -33,6 +33,7 @@ class ValueText {
   bool FormatNumber(std::uint64_t record, const DataColumn& column, double number);
   bool FormatDate(std::uint64_t record, const DataColumn& column, const engine::FieldValue& value);
   bool FormatText(std::uint64_t record, const DataColumn& column, const engine::FieldValue& value);
+  bool KeepsDecimal(std::uint64_t record, const DataColumn& column, std::string_view decimal);
   bool FitsColumn(std::uint64_t record, const DataColumn& column, std::string_view decimal);
   void Problem(std::uint64_t record, const DataColumn& column, const std::string& reason);
 

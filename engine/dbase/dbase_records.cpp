@@ -77,9 +77,10 @@ struct DecoderChoice {
 
 DecoderChoice ChooseDecoder(const DbfHeader& header, const DbfFieldDescriptor& descriptor) {
   const bool visual_foxpro = header.family == DbfFamily::visual_foxpro;
+  const bool binary = visual_foxpro && (descriptor.flags & layout::kFoxFieldBinary) != 0;
   switch (descriptor.type) {
-    case 'C': return {Decoder::character};
-    case 'V': return {Decoder::varchar};
+    case 'C': return {binary ? Decoder::bytes : Decoder::character};
+    case 'V': return {binary ? Decoder::varbinary : Decoder::varchar};
     case 'Q': return {Decoder::varbinary};
     case 'N':
     case 'F': return {Decoder::numeric};

@@ -79,7 +79,9 @@ constexpr const char* kSmallMap =
     "[Lenient]\nFieldMask~%s\nEOL~;\nDataInsert~INSERT INTO %0:s VALUES\nDataInvalid~NULL\n"
     "DataDateRange~1900-01-01 2099-12-31\n{FieldTypes}\nftString~VARCHAR(%d)~Y~'%s'\nftDate~DATE~Y~'%s'\n"
     "ftBCD~NUMERIC(%d,%d)~Y~%s\nEND\n"
-    "[NoData]\nFieldMask~%s\nEOL~;\n{FieldTypes}\nftString~VARCHAR(%d)~Y~'%s'\nEND\n";
+    "[NoData]\nFieldMask~%s\nEOL~;\n{FieldTypes}\nftString~VARCHAR(%d)~Y~'%s'\nEND\n"
+    "[Exact]\nStartComment~--\nFieldMask~%s\nEOL~;\nDataInsert~INSERT INTO %0:s VALUES\nDecimalPrecision~6\nDataDecimalDigits~5\n"
+    "DataDoubleRange~1e-300 1e300\n{FieldTypes}\nftBCD~NUMERIC(%d,%d)~Y~%s\nftFloat~DOUBLE~Y~%s\nEND\n";
 
 TEST_F(DataScriptTest, RowsPerStatementSeparatorAndPieces) {
   const int entries = Load(WriteMap(kSmallMap), "Tiny");
@@ -151,6 +153,36 @@ TEST_F(DataScriptTest, DoublesInAnExactColumnAreWrittenAsTheirFifteenDigits) {
     EXPECT_NE(std::string(error.what()).find("record 1, field Total: the value 0.125 does not fit"), std::string::npos)
         << error.what();
   }
+}
+
+// The section's exact-decimal and double limits: a value the server would round or refuse is
+// named, never written changed; a type's precision past the limit is cut to it, and values are
+// checked against the column so written.
+TEST_F(DataScriptTest, DecimalsAndDoublesPastTheServersLimitsAreRefused) {
+  const int entries = Load(WriteMap(kSmallMap), "Exact");
+  FakeRecordReader reader({FieldOf("Amount", engine::ftBCD, 2, 32), FieldOf("Ratio", engine::ftFloat)},
+                          {{{Decimal("-1234.50"), Number(1e300)}},
+                           {{Decimal("0.5"), Number(-1e-300)}},
+                           {{Decimal("1234.56"), Number(0)}},
+                           {{Decimal("12345.1"), Number(1e301)}},
+                           {{Decimal("0.00123456"), Number(4.9e-324)}}});
+  try {
+    Script("Exact", entries, reader, "t.db");
+    FAIL() << "no error";
+  } catch (const EDataError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "The data script was not written: 5 values cannot be held by Exact.\n"
+              "Table t.db, record 3, field Amount: the value 1234.56 has 6 significant digits; the server keeps 5\n"
+              "Table t.db, record 4, field Amount: the value 12345.1 has 6 significant digits; the server keeps 5\n"
+              "Table t.db, record 4, field Ratio: the double 1e+301 is outside the range the server holds\n"
+              "Table t.db, record 5, field Amount: the value 0.00123456 has 6 significant digits; the server keeps 5\n"
+              "Table t.db, record 5, field Ratio: the double 5e-324 is outside the range the server holds");
+  }
+  FakeRecordReader held({FieldOf("Amount", engine::ftBCD, 2, 32), FieldOf("Ratio", engine::ftFloat)},
+                        {{{Decimal("-1234.50"), Number(1e300)}}, {{Decimal("1000"), Number(-1e-300)}}});
+  EXPECT_EQ(ScriptLines(Script("Exact", entries, held, "t.db")),
+            (LineList{"-- Data of table t.db  ", "INSERT INTO t VALUES (-1234.50, 1e+300);",
+                      "INSERT INTO t VALUES (1000, -1e-300);", ""}));
 }
 
 TEST_F(DataScriptTest, TheValueRuleNullWritesNullAndListsTheValue) {

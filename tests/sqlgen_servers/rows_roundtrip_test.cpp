@@ -95,13 +95,6 @@ constexpr const char* kPostgresqlNul =
 constexpr const char* kCalculatedDecimal =
     "libmdb reports its calculated decimal fields with scale 0 (the driver's notice says their type is not known): "
     "their fractional values do not fit DECIMAL(28,0), and the data script refuses them rather than cut them";
-constexpr const char* kFirebirdDouble =
-    "the Firebird section keeps BCD and dBASE N/F values in DOUBLE PRECISION: an exact decimal of more than 15 "
-    "significant digits comes back rounded to 15";
-constexpr const char* kSqliteNumeric =
-    "SQLite keeps a NUMERIC value as a double: an exact decimal of more than 15 significant digits comes back "
-    "rounded to 15";
-
 const std::vector<DocumentedException>& DocumentedExceptions() {
   static const std::vector<DocumentedException> exceptions = {
       // Sample faults the data script reports instead of passing on.
@@ -111,7 +104,6 @@ const std::vector<DocumentedException>& DocumentedExceptions() {
       {"SQLite", "access/V2010/calcFieldTestV2010.accdb/Table1", Outcome::refused, kCalculatedDecimal},
       {"PostgreSQL", "access/V2010/calcFieldTestV2010.accdb/Table1", Outcome::refused, kCalculatedDecimal},
       {"MariaDB/MySQL", "access/V2010/calcFieldTestV2010.accdb/Table1", Outcome::refused, kCalculatedDecimal},
-      {"Firebird", "access/V2010/calcFieldTestV2010.accdb/Table1", Outcome::differs, kFirebirdDouble},
 
       // Our reader's own differences from the answers (see the record-reader tests).
       {"*", "access/V2007/complexDataTestV2007.accdb/Table1", Outcome::source_dump,
@@ -127,16 +119,6 @@ const std::vector<DocumentedException>& DocumentedExceptions() {
       {"PostgreSQL", "dbase/php-xbase/dBaseVII.dbf", Outcome::refused, kPostgresqlNul},
       {"PostgreSQL", "dbase/php-xbase/Foxpro2.dbf", Outcome::refused, kPostgresqlNul},
       {"PostgreSQL", "dbase/php-xbase/vfp.dbf", Outcome::refused, kPostgresqlNul},
-      {"Firebird", "dbase/dans-dbf-lib/dbase3plus/NUMBER.DBF", Outcome::differs, kFirebirdDouble},
-      {"Firebird", "dbase/dans-dbf-lib/foxpro26/FPROALL.DBF", Outcome::differs, kFirebirdDouble},
-      {"Firebird", "dbase/dans-dbf-lib/foxpro26/NUMBER.DBF", Outcome::differs, kFirebirdDouble},
-      {"Firebird", "dbase/dans-dbf-lib/clipper5/FLOAT.DBF", Outcome::differs, kFirebirdDouble},
-      {"Firebird", "dbase/dans-dbf-lib/dbase4/NUMBER.DBF", Outcome::differs, kFirebirdDouble},
-      {"SQLite", "dbase/dans-dbf-lib/dbase3plus/NUMBER.DBF", Outcome::differs, kSqliteNumeric},
-      {"SQLite", "dbase/dans-dbf-lib/foxpro26/FPROALL.DBF", Outcome::differs, kSqliteNumeric},
-      {"SQLite", "dbase/dans-dbf-lib/foxpro26/NUMBER.DBF", Outcome::differs, kSqliteNumeric},
-      {"SQLite", "dbase/dans-dbf-lib/clipper5/FLOAT.DBF", Outcome::differs, kSqliteNumeric},
-      {"SQLite", "dbase/dans-dbf-lib/dbase4/NUMBER.DBF", Outcome::differs, kSqliteNumeric},
   };
   return exceptions;
 }
