@@ -95,6 +95,13 @@ constexpr const char* kPostgresqlNul =
 constexpr const char* kCalculatedDecimal =
     "libmdb reports its calculated decimal fields with scale 0 (the driver's notice says their type is not known): "
     "their fractional values do not fit DECIMAL(28,0), and the data script refuses them rather than cut them";
+constexpr const char* kFirebirdNumeric =
+    "Firebird's NUMERIC keeps 18 digits: these N and F fields are wider, and values that need more digits than "
+    "NUMERIC(18,scale) keeps are refused rather than rounded";
+constexpr const char* kSqliteNumeric =
+    "SQLite keeps a NUMERIC value as a double: exact decimals of more than 15 significant digits are refused "
+    "rather than rounded";
+
 const std::vector<DocumentedException>& DocumentedExceptions() {
   static const std::vector<DocumentedException> exceptions = {
       // Sample faults the data script reports instead of passing on.
@@ -104,10 +111,14 @@ const std::vector<DocumentedException>& DocumentedExceptions() {
       {"SQLite", "access/V2010/calcFieldTestV2010.accdb/Table1", Outcome::refused, kCalculatedDecimal},
       {"PostgreSQL", "access/V2010/calcFieldTestV2010.accdb/Table1", Outcome::refused, kCalculatedDecimal},
       {"MariaDB/MySQL", "access/V2010/calcFieldTestV2010.accdb/Table1", Outcome::refused, kCalculatedDecimal},
+      {"Firebird", "access/V2010/calcFieldTestV2010.accdb/Table1", Outcome::refused, kCalculatedDecimal},
 
       // Our reader's own differences from the answers (see the record-reader tests).
       {"*", "access/V2007/complexDataTestV2007.accdb/Table1", Outcome::source_dump,
        "the answers hold the hidden version-history column of its append-only memo, which is no field"},
+      {"*", "dbase/php-xbase/vfp.dbf", Outcome::source_dump,
+       "its fields flagged binary hold bytes no code page translates: the answers decode its binary character "
+       "fields as text"},
       {"*", "dbase/php-xbase/dBaseIII.dbf", Outcome::source_dump,
        "PNG images in dBASE III memos, which have no length: the oracle and the reader end them at different "
        "end marks"},
@@ -119,6 +130,17 @@ const std::vector<DocumentedException>& DocumentedExceptions() {
       {"PostgreSQL", "dbase/php-xbase/dBaseVII.dbf", Outcome::refused, kPostgresqlNul},
       {"PostgreSQL", "dbase/php-xbase/Foxpro2.dbf", Outcome::refused, kPostgresqlNul},
       {"PostgreSQL", "dbase/php-xbase/vfp.dbf", Outcome::refused, kPostgresqlNul},
+      {"Firebird", "dbase/dans-dbf-lib/dbase3plus/NUMBER.DBF", Outcome::refused, kFirebirdNumeric},
+      {"Firebird", "dbase/dans-dbf-lib/foxpro26/FPROALL.DBF", Outcome::refused, kFirebirdNumeric},
+      {"Firebird", "dbase/dans-dbf-lib/foxpro26/NUMBER.DBF", Outcome::refused, kFirebirdNumeric},
+      {"Firebird", "dbase/dans-dbf-lib/clipper5/FLOAT.DBF", Outcome::refused, kFirebirdNumeric},
+      {"Firebird", "dbase/dans-dbf-lib/dbase4/NUMBER.DBF", Outcome::refused, kFirebirdNumeric},
+      {"Firebird", "dbase/dans-dbf-lib/dbase4/FLOAT.DBF", Outcome::refused, kFirebirdNumeric},
+      {"SQLite", "dbase/dans-dbf-lib/dbase3plus/NUMBER.DBF", Outcome::refused, kSqliteNumeric},
+      {"SQLite", "dbase/dans-dbf-lib/foxpro26/FPROALL.DBF", Outcome::refused, kSqliteNumeric},
+      {"SQLite", "dbase/dans-dbf-lib/foxpro26/NUMBER.DBF", Outcome::refused, kSqliteNumeric},
+      {"SQLite", "dbase/dans-dbf-lib/clipper5/FLOAT.DBF", Outcome::refused, kSqliteNumeric},
+      {"SQLite", "dbase/dans-dbf-lib/dbase4/NUMBER.DBF", Outcome::refused, kSqliteNumeric},
   };
   return exceptions;
 }
