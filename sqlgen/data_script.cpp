@@ -1,6 +1,7 @@
 #include "sqlgen/data_script.h"
 
 #include <algorithm>
+#include <new>
 
 #include "common/text_file.h"
 #include "sqlgen/copy_rows.h"
@@ -23,6 +24,27 @@ struct RowsWritten {
   std::int64_t highest = 0;  // the highest autoincrement value
 };
 
+// Reads the current record's values. A value too large for the memory left is an error naming
+// table, record and field: after a failed read the record is read again a field at a time.
+void ReadRecord(engine::RecordReader& reader, const DataTable& table, std::vector<engine::FieldValue>& values) {
+  try {
+    reader.ReadValues(values);
+    return;
+  } catch (const std::bad_alloc&) {
+    std::vector<engine::FieldValue>().swap(values);
+  }
+  values.resize(table.columns.size());
+  for (std::size_t index = 0; index < values.size(); ++index) {
+    try {
+      reader.ReadValue(static_cast<int>(index), values[index]);
+    } catch (const std::bad_alloc&) {
+      std::vector<engine::FieldValue>().swap(values);
+      throw EDataError("Table " + table.name + ", record " + std::to_string(reader.RecordNumber()) + ", field " +
+                       table.columns[index].field.Name + ": there is not enough memory to read its value.");
+    }
+  }
+}
+
 template <typename Rows>
 RowsWritten WriteRows(Rows& rows, const DataTable& table, engine::RecordReader& reader,
                       std::vector<engine::FieldValue>& values, const DataProgress& progress) {
@@ -31,11 +53,16 @@ RowsWritten WriteRows(Rows& rows, const DataTable& table, engine::RecordReader& 
   rows.Start();
   if (progress && !progress(table.name, 0, total)) throw EDataCancelled();
   while (reader.Next()) {
-    reader.ReadValues(values);
+    ReadRecord(reader, table, values);
     if (table.autoinc && values[*table.autoinc].kind == engine::FieldValue::Kind::integer) {
       written.highest = std::max(written.highest, values[*table.autoinc].integer);
     }
-    rows.Add(reader.RecordNumber(), values);
+    try {
+      rows.Add(reader.RecordNumber(), values);
+    } catch (const std::bad_alloc&) {
+      throw EDataError("Table " + table.name + ", record " + std::to_string(reader.RecordNumber()) +
+                       ": there is not enough memory to write the record.");
+    }
     ++written.rows;
     if (progress && written.rows % kProgressRows == 0 && !progress(table.name, written.rows, total)) {
       throw EDataCancelled();

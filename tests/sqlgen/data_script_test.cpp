@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include <algorithm>
 
 #include "sqlgen/data_script.h"
@@ -183,6 +185,39 @@ TEST_F(DataScriptTest, DecimalsAndDoublesPastTheServersLimitsAreRefused) {
   EXPECT_EQ(ScriptLines(Script("Exact", entries, held, "t.db")),
             (LineList{"-- Data of table t.db  ", "INSERT INTO t VALUES (-1234.50, 1e+300);",
                       "INSERT INTO t VALUES (1000, -1e-300);", ""}));
+}
+
+// A reader that runs out of memory reading one field of one record.
+class MemoryShortReader final : public engine::RecordReader {
+ public:
+  MemoryShortReader(FakeRecordReader& records, std::uint64_t record, int field)
+      : m_records(records), m_record(record), m_field(field) {}
+  const std::vector<engine::TFieldDef>& Fields() const override { return m_records.Fields(); }
+  std::uint64_t RecordCount() const override { return m_records.RecordCount(); }
+  bool Next() override { return m_records.Next(); }
+  std::uint64_t RecordNumber() const override { return m_records.RecordNumber(); }
+  void ReadValue(int index, engine::FieldValue& value) override {
+    if (RecordNumber() == m_record && index == m_field) throw std::bad_alloc();
+    m_records.ReadValue(index, value);
+  }
+
+ private:
+  FakeRecordReader& m_records;
+  std::uint64_t m_record;
+  int m_field;
+};
+
+TEST_F(DataScriptTest, RunningOutOfMemoryNamesTableRecordAndField) {
+  const int entries = Load(WriteMap(kSmallMap), "Tiny");
+  FakeRecordReader records({FieldOf("N", engine::ftInteger), FieldOf("M", engine::ftMemo)},
+                           {{{Integer(1), Bytes("x")}}, {{Integer(2), Bytes("y")}}});
+  MemoryShortReader reader(records, 2, 1);
+  try {
+    Script("Tiny", entries, reader, "t.db");
+    FAIL() << "no error";
+  } catch (const EDataError& error) {
+    EXPECT_EQ(std::string(error.what()), "Table t.db, record 2, field M: there is not enough memory to read its value.");
+  }
 }
 
 TEST_F(DataScriptTest, TheValueRuleNullWritesNullAndListsTheValue) {
