@@ -18,10 +18,13 @@ class CopyRows {
       : m_output(output), m_value_text(value_text), m_table(table) {}
 
   void Start() { m_output.Line(m_table.statement_start); }
-  void Add(std::uint64_t record, const std::vector<engine::FieldValue>& values);
+  // The values of one record; those `pieced` marks are read from the reader in pieces.
+  void Add(std::uint64_t record, const std::vector<engine::FieldValue>& values, const std::vector<bool>& pieced);
   void Finish() { m_output.Line("\\."); }
 
  private:
+  void WritePieces(std::uint64_t record, const DataColumn& column, int index);
+
   DataOutput& m_output;
   ValueText& m_value_text;
   const DataTable& m_table;

@@ -24,9 +24,31 @@ struct RowsWritten {
   std::int64_t highest = 0;  // the highest autoincrement value
 };
 
+// Memos and blobs longer than this are read in pieces, where the reader can, and written as they
+// are read: memory does not grow with the longest value.
+constexpr std::uint64_t kPiecedValueBytes = 4 << 20;
+
+// The current record's values, and which of them are long values left to be read in pieces.
+struct RecordValues {
+  std::vector<engine::FieldValue> values;
+  std::vector<bool> pieced;
+  std::vector<bool> may_piece;  // per column: a memo or blob whose literal can be written in pieces
+};
+
+// Memo and blob columns may be written in pieces unless the section sends long values in
+// statements of their own (DataLiteralLimit) or formats a value as a whole.
+std::vector<bool> MayPiece(const DataSettings& settings, const DataTable& table) {
+  std::vector<bool> may_piece;
+  for (const auto& column : table.columns) {
+    may_piece.push_back(column.value_class != ValueClass::plain && settings.phrases.DataLiteralLimit == 0 &&
+                        (settings.copy_mode || column.format.simple));
+  }
+  return may_piece;
+}
+
 // Reads the current record's values. A value too large for the memory left is an error naming
 // table, record and field: after a failed read the record is read again a field at a time.
-void ReadRecord(engine::RecordReader& reader, const DataTable& table, std::vector<engine::FieldValue>& values) {
+void ReadValues(engine::RecordReader& reader, const DataTable& table, std::vector<engine::FieldValue>& values) {
   try {
     reader.ReadValues(values);
     return;
@@ -45,20 +67,49 @@ void ReadRecord(engine::RecordReader& reader, const DataTable& table, std::vecto
   }
 }
 
+// Reads the current record, its long values left to be read in pieces.
+void ReadRecord(engine::RecordReader& reader, const DataTable& table, RecordValues& record) {
+  record.pieced.assign(table.columns.size(), false);
+  for (std::size_t index = 0; index < table.columns.size(); ++index) {
+    if (!record.may_piece[index]) continue;
+    const auto length = reader.PiecesLength(static_cast<int>(index));
+    record.pieced[index] = length && *length > kPiecedValueBytes;
+  }
+  if (std::find(record.pieced.begin(), record.pieced.end(), true) == record.pieced.end()) {
+    ReadValues(reader, table, record.values);
+    return;
+  }
+  record.values.resize(table.columns.size());
+  for (std::size_t index = 0; index < table.columns.size(); ++index) {
+    if (record.pieced[index]) {
+      record.values[index] = engine::FieldValue();
+      continue;
+    }
+    try {
+      reader.ReadValue(static_cast<int>(index), record.values[index]);
+    } catch (const std::bad_alloc&) {
+      throw EDataError("Table " + table.name + ", record " + std::to_string(reader.RecordNumber()) + ", field " +
+                       table.columns[index].field.Name + ": there is not enough memory to read its value.");
+    }
+  }
+}
+
 template <typename Rows>
-RowsWritten WriteRows(Rows& rows, const DataTable& table, engine::RecordReader& reader,
-                      std::vector<engine::FieldValue>& values, const DataProgress& progress) {
+RowsWritten WriteRows(Rows& rows, const DataSettings& settings, const DataTable& table, engine::RecordReader& reader,
+                      RecordValues& record, const DataProgress& progress) {
+  std::vector<engine::FieldValue>& values = record.values;
+  record.may_piece = MayPiece(settings, table);
   const std::uint64_t total = reader.RecordCount();
   RowsWritten written;
   rows.Start();
   if (progress && !progress(table.name, 0, total)) throw EDataCancelled();
   while (reader.Next()) {
-    ReadRecord(reader, table, values);
+    ReadRecord(reader, table, record);
     if (table.autoinc && values[*table.autoinc].kind == engine::FieldValue::Kind::integer) {
       written.highest = std::max(written.highest, values[*table.autoinc].integer);
     }
     try {
-      rows.Add(reader.RecordNumber(), values);
+      rows.Add(reader.RecordNumber(), values, record.pieced);
     } catch (const std::bad_alloc&) {
       throw EDataError("Table " + table.name + ", record " + std::to_string(reader.RecordNumber()) +
                        ": there is not enough memory to write the record.");
@@ -85,7 +136,7 @@ struct DataScriptWriter::State {
   DataOutput output;
   DataProblems problems;
   ValueText value_text;
-  std::vector<engine::FieldValue> values;  // the current record's
+  RecordValues record;  // the current record's
 };
 
 DataScriptWriter::DataScriptWriter(const SqlMaps& maps, int entry_count, const std::string& server,
@@ -132,10 +183,10 @@ std::uint64_t DataScriptWriter::WriteTable(const DataTable& table, engine::Recor
   RowsWritten written;
   if (state.settings.copy_mode) {
     CopyRows rows(state.output, state.value_text, table);
-    written = WriteRows(rows, table, reader, state.values, progress);
+    written = WriteRows(rows, state.settings, table, reader, state.record, progress);
   } else {
     InsertRows rows(state.settings, state.output, state.value_text, table);
-    written = WriteRows(rows, table, reader, state.values, progress);
+    written = WriteRows(rows, state.settings, table, reader, state.record, progress);
   }
   if (table.autoinc && !phrases.DataIdentityRestart.empty()) {
     state.output.Line(FormatPhrase(phrases.DataIdentityRestart,

@@ -39,43 +39,122 @@ InsertRows::InsertRows(const DataSettings& settings, DataOutput& output, ValueTe
       m_value_text(value_text),
       m_table(table),
       m_literals(table.columns.size()),
-      m_literal_is_null(table.columns.size()) {}
+      m_literal_is_null(table.columns.size()),
+      m_streamed(table.columns.size()),
+      m_streamed_as_hex(table.columns.size()) {}
 
-void InsertRows::Add(std::uint64_t record, const std::vector<engine::FieldValue>& values) {
-  const std::size_t row_bytes = ReadLiterals(record, values);
+void InsertRows::Add(std::uint64_t record, const std::vector<engine::FieldValue>& values,
+                     const std::vector<bool>& pieced) {
+  const bool streams = std::find(pieced.begin(), pieced.end(), true) != pieced.end();
+  const std::size_t row_bytes = streams ? ReadPiecedLiterals(record, values, pieced) : ReadLiterals(record, values);
   const std::size_t limit = m_settings.phrases.DataLiteralLimit;
-  const bool pieced = limit > 0 && row_bytes > limit && PieceLongValues(record, values, row_bytes);
+  const bool pieced_first = limit > 0 && row_bytes > limit && PieceLongValues(record, values, row_bytes);
   m_row.clear();
-  m_row += '(';
-  for (std::size_t index = 0; index < m_literals.size(); ++index) {
-    if (index > 0) m_row += ", ";
-    m_row += m_literals[index];
-  }
-  m_row += ')';
-  if (m_settings.phrases.DataRows == 1 || pieced) {
-    WriteRowAlone(pieced);
+  std::size_t row_length = 0;
+  if (streams) {
+    // Its values, the parentheses and the separators, as PutRow will write them.
+    row_length = row_bytes + 2 + 2 * (m_literals.size() - 1);
   } else {
-    AddRowToStatement();
+    PutRow(m_row);
+    row_length = m_row.size();
   }
+  if (m_settings.phrases.DataRows == 1 || pieced_first) {
+    WriteRowAlone(pieced_first);
+  } else {
+    AddRowToStatement(row_length);
+  }
+  m_streamed.assign(m_streamed.size(), false);
+}
+
+// The row as it stands in a statement; a long value is written as it is read.
+void InsertRows::PutRow(std::string& out) {
+  out += '(';
+  for (std::size_t index = 0; index < m_literals.size(); ++index) {
+    if (index > 0) out += ", ";
+    if (!m_streamed[index]) {
+      out += m_literals[index];
+      continue;
+    }
+    const DataColumn& column = m_table.columns[index];
+    const bool as_hex = m_streamed_as_hex[index];
+    const ValueFormat& format = as_hex ? m_settings.control_text : column.format;
+    out += format.prefix;
+    m_value_text.ReadPieces(column, static_cast<int>(index), [&](std::string_view text) {
+      if (as_hex) {
+        AppendHex(out, text);
+      } else {
+        AppendQuotedText(out, format, text, m_settings.phrases.DataControl);
+      }
+      m_output.FlushWhenFull();
+    });
+    out += format.suffix;
+  }
+  out += ')';
+}
+
+// The literals of a row with long values read in pieces: those are read once for their checks and
+// their literal's length, and written when the row is. Returns the literals' length together.
+std::size_t InsertRows::ReadPiecedLiterals(std::uint64_t record, const std::vector<engine::FieldValue>& values,
+                                           const std::vector<bool>& pieced) {
+  std::size_t row_bytes = 0;
+  std::string quoted;
+  for (std::size_t index = 0; index < m_literals.size(); ++index) {
+    if (!pieced[index]) {
+      row_bytes += ReadLiteral(record, values, index);
+      continue;
+    }
+    const DataColumn& column = m_table.columns[index];
+    std::string& literal = m_literals[index];
+    literal.clear();
+    const bool is_text = column.value_class != ValueClass::binary;
+    bool control = false;
+    std::size_t text_bytes = 0;
+    std::size_t quoted_bytes = 0;
+    const bool present = m_value_text.CheckPieces(record, column, static_cast<int>(index), [&](std::string_view text) {
+      text_bytes += text.size();
+      control = control || std::any_of(text.begin(), text.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+      quoted.clear();
+      AppendQuotedText(quoted, column.format, text, m_settings.phrases.DataControl);
+      quoted_bytes += quoted.size();
+    });
+    m_literal_is_null[index] = !present;
+    if (!present) {
+      literal = "NULL";
+      row_bytes += literal.size();
+      continue;
+    }
+    // As UsesControlText decides for a value read whole.
+    const bool as_hex = is_text && m_settings.control_text.simple && control;
+    const ValueFormat& format = as_hex ? m_settings.control_text : column.format;
+    m_streamed[index] = true;
+    m_streamed_as_hex[index] = as_hex;
+    row_bytes += format.prefix.size() + (as_hex ? 2 * text_bytes : quoted_bytes) + format.suffix.size();
+  }
+  return row_bytes;
 }
 
 // Each value's literal; returns their length together.
 std::size_t InsertRows::ReadLiterals(std::uint64_t record, const std::vector<engine::FieldValue>& values) {
   std::size_t row_bytes = 0;
-  for (std::size_t index = 0; index < m_literals.size(); ++index) {
-    const DataColumn& column = m_table.columns[index];
-    std::string& literal = m_literals[index];
-    literal.clear();
-    const bool present = m_value_text.Read(record, column, values[index]);
-    m_literal_is_null[index] = !present;
-    if (present) {
-      AppendLiteral(literal, column, m_value_text.Text());
-    } else {
-      literal = "NULL";
-    }
-    row_bytes += literal.size();
-  }
+  for (std::size_t index = 0; index < m_literals.size(); ++index) row_bytes += ReadLiteral(record, values, index);
   return row_bytes;
+}
+
+// The literal of value `index`; returns its length.
+std::size_t InsertRows::ReadLiteral(std::uint64_t record, const std::vector<engine::FieldValue>& values,
+                                    std::size_t index) {
+  const DataColumn& column = m_table.columns[index];
+  std::string& literal = m_literals[index];
+  literal.clear();
+  const bool present = m_value_text.Read(record, column, values[index]);
+  m_literal_is_null[index] = !present;
+  if (present) {
+    AppendLiteral(literal, column, m_value_text.Text());
+  } else {
+    literal = "NULL";
+  }
+  return literal.size();
 }
 
 // Values too long for one statement go to the server in pieces first, the longest first, until
@@ -172,13 +251,17 @@ void InsertRows::WriteRowAlone(bool pieced) {
   std::string& out = m_output.Text();
   out += m_table.statement_start;
   out += ' ';
-  out += m_row;
+  if (m_row.empty()) {
+    PutRow(out);
+  } else {
+    out += m_row;
+  }
   m_rows_in_statement = 1;
   CloseStatement();
   if (pieced && !m_settings.phrases.DataPieceEnd.empty()) m_output.Line(m_settings.phrases.DataPieceEnd);
 }
 
-void InsertRows::AddRowToStatement() {
+void InsertRows::AddRowToStatement(std::size_t row_bytes) {
   std::string& out = m_output.Text();
   if (m_rows_in_statement > 0) {
     out += m_settings.row_separator;
@@ -187,9 +270,13 @@ void InsertRows::AddRowToStatement() {
   }
   out += kLineEnd;
   out += "  ";
-  out += m_row;
+  if (m_row.empty()) {
+    PutRow(out);
+  } else {
+    out += m_row;
+  }
   ++m_rows_in_statement;
-  m_statement_bytes += m_row.size();
+  m_statement_bytes += row_bytes;
   if (m_rows_in_statement >= m_settings.phrases.DataRows || m_statement_bytes >= kStatementBytes) CloseStatement();
   m_output.FlushWhenFull();
 }

@@ -20,17 +20,23 @@ class InsertRows {
   InsertRows(const DataSettings& settings, DataOutput& output, ValueText& value_text, const DataTable& table);
 
   void Start() {}
-  void Add(std::uint64_t record, const std::vector<engine::FieldValue>& values);
+  // The values of one record; those `pieced` marks are read from the reader in pieces (never
+  // with a DataLiteralLimit).
+  void Add(std::uint64_t record, const std::vector<engine::FieldValue>& values, const std::vector<bool>& pieced);
   void Finish() { CloseStatement(); }
 
  private:
   std::size_t ReadLiterals(std::uint64_t record, const std::vector<engine::FieldValue>& values);
+  std::size_t ReadLiteral(std::uint64_t record, const std::vector<engine::FieldValue>& values, std::size_t index);
   bool PieceLongValues(std::uint64_t record, const std::vector<engine::FieldValue>& values, std::size_t row_bytes);
   void WritePieces(std::int64_t number, const DataColumn& column);
   void AppendLiteral(std::string& out, const DataColumn& column, std::string_view text) const;
   bool UsesControlText(std::string_view text) const;
+  std::size_t ReadPiecedLiterals(std::uint64_t record, const std::vector<engine::FieldValue>& values,
+                                 const std::vector<bool>& pieced);
+  void PutRow(std::string& out);
   void WriteRowAlone(bool pieced);
-  void AddRowToStatement();
+  void AddRowToStatement(std::size_t row_bytes);
   void CloseStatement();
 
   const DataSettings& m_settings;
@@ -39,6 +45,9 @@ class InsertRows {
   const DataTable& m_table;
   std::vector<std::string> m_literals;
   std::vector<bool> m_literal_is_null;  // NULL, or a value already sent in pieces
+  // Per column of the current row: a long value written as it is read, and whether as hex digits.
+  std::vector<bool> m_streamed;
+  std::vector<bool> m_streamed_as_hex;
   std::string m_row;
   std::size_t m_rows_in_statement = 0;
   std::size_t m_statement_bytes = 0;

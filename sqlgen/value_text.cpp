@@ -252,6 +252,44 @@ bool ValueText::FormatText(std::uint64_t record, const DataColumn& column, const
   return true;
 }
 
+void ValueText::ReadPieces(const DataColumn& column, int index, const std::function<void(std::string_view)>& take) {
+  constexpr std::size_t kPieceBytes = 1 << 18;
+  const auto pieces = m_reader->ReadPieces(index);
+  std::string piece;
+  std::string text;
+  if (column.value_class == ValueClass::binary) {
+    while (pieces->Next(piece, kPieceBytes)) {
+      text.clear();
+      AppendHex(text, piece);
+      take(text);
+    }
+    return;
+  }
+  const auto memo_text = m_reader->MemoTextInPieces(index);
+  while (pieces->Next(piece, kPieceBytes)) {
+    text.clear();
+    memo_text->Decode(piece, text);
+    if (!text.empty()) take(text);
+  }
+  text.clear();
+  memo_text->Finish(text);
+  if (!text.empty()) take(text);
+}
+
+bool ValueText::CheckPieces(std::uint64_t record, const DataColumn& column, int index,
+                            const std::function<void(std::string_view)>& take) {
+  const bool nul_refused =
+      column.value_class != ValueClass::binary && m_settings.phrases.DataTextNul == TextNul::refused;
+  bool holds_nul = false;
+  ReadPieces(column, index, [&](std::string_view text) {
+    holds_nul = holds_nul || (nul_refused && HoldsNul(text));
+    if (take) take(text);
+  });
+  if (!holds_nul) return true;
+  Problem(record, column, "the text holds the character NUL, which " + m_settings.server + " text cannot hold");
+  return false;
+}
+
 // Whether the server keeps every digit of an exact decimal; a problem when it would round it.
 bool ValueText::KeepsDecimal(std::uint64_t record, const DataColumn& column, std::string_view decimal) {
   const std::size_t limit = m_settings.phrases.DataDecimalDigits;

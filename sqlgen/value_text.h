@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,14 @@ class ValueText {
   std::string_view Text() const { return m_text; }
   // Whether Text() is text, not digits or hex.
   bool IsText() const { return m_is_text; }
+
+  // A long value the reader hands out in pieces, field `index` of the current record: its text
+  // as Read would give it (for a binary column, the hex digits), piece by piece to `take`.
+  void ReadPieces(const DataColumn& column, int index, const std::function<void(std::string_view)>& take);
+  // Reads such a value once for the checks Read makes: false, the problem listed, for a value the
+  // server cannot hold (then NULL). `take` sees the pieces ReadPieces gives.
+  bool CheckPieces(std::uint64_t record, const DataColumn& column, int index,
+                   const std::function<void(std::string_view)>& take);
 
  private:
   bool Format(std::uint64_t record, const DataColumn& column, const engine::FieldValue& value);

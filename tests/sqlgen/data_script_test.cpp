@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <new>
-
 #include <algorithm>
+#include <new>
 
 #include "sqlgen/data_script.h"
 #include "sqlgen/sql_map_file.h"
@@ -67,6 +66,44 @@ TEST_F(DataScriptTest, EveryKindOfValueForEachShippedServer) {
     ExpectMatchesGolden(ScriptLines(Script(server, entries, *reader)), "sqlgen", name);
   }
   EXPECT_TRUE(notices.shown.empty());
+}
+
+// A memo or blob of more than a few megabytes is read and written in pieces, never whole: the
+// script is the one the same value read whole gives, for every shipped section.
+TEST_F(DataScriptTest, LongValuesWrittenInPiecesGiveTheScriptOfTheWholeValue) {
+  constexpr std::size_t kLong = 5 << 20;
+  std::string typed;  // quotes, control characters, bytes of code page 1252 above 0x7F
+  while (typed.size() < kLong) typed += "it's \"quoted\" \xE4\xF6\xFC \x80\tline\r\n";
+  std::string plain;
+  while (plain.size() < kLong) plain += "no line breaks, 'quotes' and \xE9t\xE9 ";
+  std::string blob;
+  for (std::size_t at = 0; at < kLong; ++at) blob += static_cast<char>(at * 7 % 256);
+  const std::vector<engine::TFieldDef> fields = {FieldOf("N", engine::ftInteger), FieldOf("M", engine::ftMemo),
+                                                 FieldOf("B", engine::ftBlob)};
+  const std::vector<FakeRecordReader::Row> rows = {{{Integer(1), Bytes(typed), Bytes(blob)}},
+                                                   {{Integer(2), Bytes(plain), Null()}},
+                                                   {{Integer(3), Bytes("short"), Bytes("\x01")}},
+                                                   {{Integer(4), Bytes(plain + '\0'), Null()}}};
+  for (const char* server : {"PostgreSQL", "SQLite", "MariaDB/MySQL", "Firebird", "SQL Server", "Oracle"}) {
+    SCOPED_TRACE(server);
+    maps = {};
+    const int entries = Load(ShippedMapFile(), server);
+    const auto script = [&](bool in_pieces) {
+      FakeRecordReader reader(fields, rows, 1252);
+      if (in_pieces) reader.HandOutPieces();
+      try {
+        return Script(server, entries, reader);
+      } catch (const EDataError& error) {
+        return std::string(error.what());
+      }
+    };
+    const std::string whole = script(false);
+    const std::string pieced = script(true);
+    const auto differs = std::mismatch(whole.begin(), whole.end(), pieced.begin(), pieced.end());
+    EXPECT_TRUE(whole == pieced) << "from byte " << differs.first - whole.begin() << ": "
+                                 << whole.substr(differs.first - whole.begin(), 80) << "\n against "
+                                 << pieced.substr(differs.second - pieced.begin(), 80);
+  }
 }
 
 // Minimal sections for the rules that the shipped sections do not all show.
