@@ -1,9 +1,10 @@
 // Peak memory of the data script for one table whose memo and blob are far longer than the rest:
 // a FoxPro table with one record holding a memo and a blob of the size asked for, written to the
-// SQLite and PostgreSQL data scripts, each by a child process so that its peak resident memory is
+// SQLite, PostgreSQL, MariaDB and Firebird data scripts, each by a child process so that its peak resident memory is
 // its own. Memory must not grow with the value: the peak stays that of a small table.
 //   build/bench/orvinel_bench_long_memo [megabytes]      (default 1024)
 //   ORVINEL_BENCH_DIR=<folder> puts the files there (and keeps them) instead of a temporary folder.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -90,8 +91,10 @@ int main(int argc, char** argv) {
   WriteTable(table, directory / "LONG.FPT", bytes);
   std::printf("one record with a memo and a blob of %.1f MB each (%.1f MB of .fpt)\n", megabytes,
               static_cast<double>(std::filesystem::file_size(directory / "LONG.FPT")) / 1048576);
-  for (const char* target : {"SQLite", "PostgreSQL"}) {
-    const auto output = directory / (std::string(target) + ".sql");
+  for (const char* target : {"SQLite", "PostgreSQL", "MariaDB/MySQL", "Firebird"}) {
+    std::string file_name = std::string(target) + ".sql";
+    std::replace(file_name.begin(), file_name.end(), '/', '_');
+    const auto output = directory / file_name;
     const Run run = RunChild({self, "write", target, table.string(), output.string()});
     std::printf("  %-12s %8.3f s wall  peak RSS %7.1f MB  script %8.1f MB%s\n", target, run.seconds,
                 run.PeakMegabytes(),

@@ -35,13 +35,11 @@ struct RecordValues {
   std::vector<bool> may_piece;  // per column: a memo or blob whose literal can be written in pieces
 };
 
-// Memo and blob columns may be written in pieces unless the section sends long values in
-// statements of their own (DataLiteralLimit) or formats a value as a whole.
+// Memo and blob columns may be written in pieces unless the section formats a value as a whole.
 std::vector<bool> MayPiece(const DataSettings& settings, const DataTable& table) {
   std::vector<bool> may_piece;
   for (const auto& column : table.columns) {
-    may_piece.push_back(column.value_class != ValueClass::plain && settings.phrases.DataLiteralLimit == 0 &&
-                        (settings.copy_mode || column.format.simple));
+    may_piece.push_back(column.value_class != ValueClass::plain && (settings.copy_mode || column.format.simple));
   }
   return may_piece;
 }

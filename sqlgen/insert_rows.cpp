@@ -41,7 +41,8 @@ InsertRows::InsertRows(const DataSettings& settings, DataOutput& output, ValueTe
       m_literals(table.columns.size()),
       m_literal_is_null(table.columns.size()),
       m_streamed(table.columns.size()),
-      m_streamed_as_hex(table.columns.size()) {}
+      m_streamed_as_hex(table.columns.size()),
+      m_streamed_bytes(table.columns.size()) {}
 
 void InsertRows::Add(std::uint64_t record, const std::vector<engine::FieldValue>& values,
                      const std::vector<bool>& pieced) {
@@ -129,7 +130,8 @@ std::size_t InsertRows::ReadPiecedLiterals(std::uint64_t record, const std::vect
     const ValueFormat& format = as_hex ? m_settings.control_text : column.format;
     m_streamed[index] = true;
     m_streamed_as_hex[index] = as_hex;
-    row_bytes += format.prefix.size() + (as_hex ? 2 * text_bytes : quoted_bytes) + format.suffix.size();
+    m_streamed_bytes[index] = format.prefix.size() + (as_hex ? 2 * text_bytes : quoted_bytes) + format.suffix.size();
+    row_bytes += m_streamed_bytes[index];
   }
   return row_bytes;
 }
@@ -169,18 +171,29 @@ bool InsertRows::PieceLongValues(std::uint64_t record, const std::vector<engine:
   }
   CloseStatement();
   bool pieced = false;
+  const auto literal_bytes = [&](std::size_t index) {
+    return m_streamed[index] ? m_streamed_bytes[index] : m_literals[index].size();
+  };
   while (row_bytes > phrases.DataLiteralLimit) {
     std::size_t longest = 0;
     for (std::size_t index = 1; index < m_literals.size(); ++index) {
-      if (m_literals[index].size() > m_literals[longest].size()) longest = index;
+      if (literal_bytes(index) > literal_bytes(longest)) longest = index;
     }
     const DataColumn& column = m_table.columns[longest];
     if (m_literal_is_null[longest] || !column.format.simple) break;
-    // The value again, as text before formatting.
-    m_value_text.Read(record, column, values[longest]);
     const auto number = static_cast<std::int64_t>(longest) + 1;
-    WritePieces(number, column);
-    row_bytes -= m_literals[longest].size();
+    if (m_streamed[longest]) {
+      WritePieces(number, column, m_streamed_as_hex[longest], [&](const TextTaker& take) {
+        m_value_text.ReadPieces(column, static_cast<int>(longest), take);
+      });
+      m_streamed[longest] = false;
+    } else {
+      // The value again, as text before formatting.
+      m_value_text.Read(record, column, values[longest]);
+      WritePieces(number, column, UsesControlText(m_value_text.Text()),
+                  [&](const TextTaker& take) { take(m_value_text.Text()); });
+    }
+    row_bytes -= literal_bytes(longest);
     m_literals[longest] = FormatPhrase(phrases.DataPieceValue, {number});
     row_bytes += m_literals[longest].size();
     m_literal_is_null[longest] = true;  // no longer a candidate
@@ -189,12 +202,12 @@ bool InsertRows::PieceLongValues(std::uint64_t record, const std::vector<engine:
   return pieced;
 }
 
-// The value ValueText holds, sent in pieces of at most half the literal limit each, as value `number`.
-void InsertRows::WritePieces(std::int64_t number, const DataColumn& column) {
+// A value sent in pieces of at most half the literal limit each, as value `number`; `parts` hands
+// its text to the piece writer in one or more parts of whole characters.
+void InsertRows::WritePieces(std::int64_t number, const DataColumn& column, bool as_hex,
+                             const std::function<void(const TextTaker&)>& parts) {
   const tSQLStrings& phrases = m_settings.phrases;
   const std::size_t budget = std::max<std::size_t>(phrases.DataLiteralLimit / 2, 16);
-  const std::string_view text = m_value_text.Text();
-  const bool as_hex = UsesControlText(text);
   const ValueFormat& format = as_hex ? m_settings.control_text : column.format;
   std::string piece;
   std::string encoded;
@@ -206,18 +219,20 @@ void InsertRows::WritePieces(std::int64_t number, const DataColumn& column) {
     first = false;
     piece.clear();
   };
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t unit = UnitAt(text, at, column.value_class == ValueClass::binary);
-    encoded.clear();
-    if (as_hex) {
-      AppendHex(encoded, text.substr(at, unit));
-    } else {
-      AppendQuotedText(encoded, column.format, text.substr(at, unit), phrases.DataControl);
+  parts([&](std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t unit = UnitAt(text, at, column.value_class == ValueClass::binary);
+      encoded.clear();
+      if (as_hex) {
+        AppendHex(encoded, text.substr(at, unit));
+      } else {
+        AppendQuotedText(encoded, column.format, text.substr(at, unit), phrases.DataControl);
+      }
+      if (!piece.empty() && piece.size() + encoded.size() > budget) emit();
+      piece += encoded;
+      at += unit;
     }
-    if (!piece.empty() && piece.size() + encoded.size() > budget) emit();
-    piece += encoded;
-    at += unit;
-  }
+  });
   if (!piece.empty() || first) emit();
 }
 
