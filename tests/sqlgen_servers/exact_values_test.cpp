@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "engine/dbase/dbase_records.h"
+#include "engine/record_reader.h"
+#include "engine/session.h"
 #include "sqlgen/data_script.h"
 #include "sqlgen/sql_map_file.h"
 #include "tests/sqlgen/recording_notices.h"
@@ -64,7 +65,9 @@ void LoadExactValues(SqlServer& server) {
     const bool holds = server.Section() == "SQLite" ? c.sqlite_holds : c.firebird_holds;
     try {
       writer.Begin();
-      writer.WriteTable("EXACT.DBF", *engine::OpenDbaseRecords(tables / "EXACT.DBF", {}));
+      engine::Session session(work.Path() / "no-aliases.conf");
+      const auto database = session.OpenDatabase(tables.string() + "/");
+      writer.WriteTable("EXACT.DBF", *engine::OpenRecordReader(*database, "EXACT.DBF", engine::ttDefault));
       writer.End();
     } catch (const sqlgen::EDataError& error) {
       EXPECT_FALSE(holds) << error.what();
