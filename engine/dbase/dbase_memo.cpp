@@ -132,7 +132,7 @@ class DbaseMemoFile::MemoPieces final : public ValuePieces {
       return false;
     }
     piece.resize(length);
-    if (m_file.m_file.ReadAt(m_offset, piece.data(), length) != length) {
+    if (m_file.ReadAt(m_offset, piece.data(), length) != length) {
       m_file.Fail(m_offset, "the memo file ends inside the memo of block " + std::to_string(m_block));
     }
     m_offset += length;
@@ -142,13 +142,13 @@ class DbaseMemoFile::MemoPieces final : public ValuePieces {
   // 0x1A 0x1A ends a memo; so does 0x1A before a zero byte, and 0x1A as the file's last byte.
   bool NextMarked(std::string& piece, std::size_t most) {
     piece.resize(most);
-    const std::size_t got = m_file.m_file.ReadAt(m_offset, piece.data(), most);
+    const std::size_t got = m_file.ReadAt(m_offset, piece.data(), most);
     piece.resize(got);
     for (std::size_t at = 0; at < got; ++at) {
       if (static_cast<std::uint8_t>(piece[at]) != layout::kDbase3MemoEnd) continue;
       char next = '\0';
       const bool followed = at + 1 < got ? (next = piece[at + 1], true)
-                                         : m_file.m_file.ReadAt(m_offset + got, &next, 1) == 1;
+                                         : m_file.ReadAt(m_offset + got, &next, 1) == 1;
       if (!followed || next == '\0' || static_cast<std::uint8_t>(next) == layout::kDbase3MemoEnd) {
         piece.resize(at);
         m_done = true;
@@ -179,7 +179,8 @@ std::uint64_t DbaseMemoFile::Length(std::uint64_t block) const {
   if (extent.length) return *extent.length;
   MemoPieces pieces(*this, block);
   std::uint64_t length = 0;
-  for (std::string piece; pieces.Next(piece, kWindowSize);) length += piece.size();
+  // Pieces the window serves: the memo's bytes are read again when its value is.
+  for (std::string piece; pieces.Next(piece, kWindowSize / 2);) length += piece.size();
   return length;
 }
 
