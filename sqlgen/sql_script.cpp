@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "common/base_name.h"
-#include "common/format.h"
 #include "sqlgen/column_type.h"
 #include "sqlgen/sql_map_file.h"
 #include "sqlgen/name_limit.h"
