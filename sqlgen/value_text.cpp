@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <tuple>
 
 #include "common/utf8.h"
+#include "sqlgen/data_error.h"
 #include "sqlgen/sql_literals.h"
 
 namespace orvinel::sqlgen {
@@ -142,7 +144,14 @@ bool ValueText::Read(std::uint64_t record, const DataColumn& column, const engin
   m_raw.clear();
   m_text = {};
   m_is_text = false;
-  const bool present = Format(record, column, value);
+  bool present = false;
+  try {
+    present = Format(record, column, value);
+  } catch (const std::bad_alloc&) {
+    std::string().swap(m_raw);
+    throw EDataError("Table " + m_table_name + ", record " + std::to_string(record) + ", field " + column.field.Name +
+                     ": there is not enough memory to write its value.");
+  }
   if (m_text.empty()) m_text = m_raw;
   return present;
 }

@@ -224,36 +224,46 @@ TEST_F(DataScriptTest, DecimalsAndDoublesPastTheServersLimitsAreRefused) {
                       "INSERT INTO t VALUES (1000, -1e-300);", ""}));
 }
 
-// A reader that runs out of memory reading one field of one record.
+// A reader that runs out of memory on one field of one record: reading its value, or making the
+// memo's text when the value is written.
 class MemoryShortReader final : public engine::RecordReader {
  public:
-  MemoryShortReader(FakeRecordReader& records, std::uint64_t record, int field)
-      : m_records(records), m_record(record), m_field(field) {}
+  MemoryShortReader(FakeRecordReader& records, std::uint64_t record, int field, bool in_memo_text)
+      : m_records(records), m_record(record), m_field(field), m_in_memo_text(in_memo_text) {}
   const std::vector<engine::TFieldDef>& Fields() const override { return m_records.Fields(); }
   std::uint64_t RecordCount() const override { return m_records.RecordCount(); }
   bool Next() override { return m_records.Next(); }
   std::uint64_t RecordNumber() const override { return m_records.RecordNumber(); }
   void ReadValue(int index, engine::FieldValue& value) override {
-    if (RecordNumber() == m_record && index == m_field) throw std::bad_alloc();
+    if (!m_in_memo_text && RecordNumber() == m_record && index == m_field) throw std::bad_alloc();
     m_records.ReadValue(index, value);
+  }
+  void MemoText(std::string_view bytes, std::string& text) override {
+    if (m_in_memo_text && RecordNumber() == m_record) throw std::bad_alloc();
+    m_records.MemoText(bytes, text);
   }
 
  private:
   FakeRecordReader& m_records;
   std::uint64_t m_record;
   int m_field;
+  bool m_in_memo_text;
 };
 
 TEST_F(DataScriptTest, RunningOutOfMemoryNamesTableRecordAndField) {
   const int entries = Load(WriteMap(kSmallMap), "Tiny");
-  FakeRecordReader records({FieldOf("N", engine::ftInteger), FieldOf("M", engine::ftMemo)},
-                           {{{Integer(1), Bytes("x")}}, {{Integer(2), Bytes("y")}}});
-  MemoryShortReader reader(records, 2, 1);
-  try {
-    Script("Tiny", entries, reader, "t.db");
-    FAIL() << "no error";
-  } catch (const EDataError& error) {
-    EXPECT_EQ(std::string(error.what()), "Table t.db, record 2, field M: there is not enough memory to read its value.");
+  for (const bool in_memo_text : {false, true}) {
+    SCOPED_TRACE(in_memo_text ? "writing" : "reading");
+    FakeRecordReader records({FieldOf("N", engine::ftInteger), FieldOf("M", engine::ftMemo)},
+                             {{{Integer(1), Bytes("x\xE4")}}, {{Integer(2), Bytes("y\xE4")}}});
+    MemoryShortReader reader(records, 2, 1, in_memo_text);
+    try {
+      Script("Tiny", entries, reader, "t.db");
+      FAIL() << "no error";
+    } catch (const EDataError& error) {
+      EXPECT_EQ(std::string(error.what()), std::string("Table t.db, record 2, field M: there is not enough memory to ") +
+                                               (in_memo_text ? "write" : "read") + " its value.");
+    }
   }
 }
 
