@@ -25,8 +25,7 @@ class CopyRows {
   void Finish() { m_output.Line("\\."); }
 
  private:
-  void AppendValue(std::string& out, std::uint64_t record, const DataColumn& column,
-                   const engine::FieldValue& value);
+  void AppendValue(std::string& out, std::uint64_t record, const DataColumn& column, const engine::FieldValue& value);
   void WritePieces(const DataColumn& column, int index);
 
   DataOutput& m_output;

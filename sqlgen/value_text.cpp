@@ -219,7 +219,8 @@ bool ValueText::FormatNumber(const DataColumn& column, const engine::FieldValue&
   const DoubleRange& range = m_settings.phrases.DataDoubleRange;
   if (number != 0 && (std::fabs(number) < range.least || std::fabs(number) > range.greatest)) {
     AppendNumber(m_raw, number);
-    Problem(column, value, ProblemKind::double_out_of_range, "the double " + m_raw + " is outside the range the server holds");
+    Problem(column, value, ProblemKind::double_out_of_range,
+            "the double " + m_raw + " is outside the range the server holds");
     return false;
   }
   if (number == 0) {
