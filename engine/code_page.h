@@ -47,6 +47,8 @@ class TextDecoder {
 
   // The code page it was made for.
   int CodePage() const { return m_code_page; }
+  // Whether each byte decodes on its own, so that text may be decoded in pieces cut anywhere.
+  bool DecodesByteByByte() const { return m_mode == Mode::table; }
 
  private:
   struct Character {

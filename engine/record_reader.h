@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,24 @@ inline void SetInvalidText(FieldValue& value, std::string_view reason, std::stri
   for (const char c : stored) value.text += (c >= 0x20 && c < 0x7F) ? c : '?';
 }
 
+// A long value of one record (a memo, a blob) handed out in pieces, from its first byte.
+class ValuePieces {
+ public:
+  virtual ~ValuePieces() = default;
+  // The next bytes, at most `most` of them, into `piece`; false, `piece` empty, after the last.
+  virtual bool Next(std::string& piece, std::size_t most) = 0;
+};
+
+// A memo's text made piece by piece, as RecordReader::MemoText makes it of the whole value.
+class MemoTextPieces {
+ public:
+  virtual ~MemoTextPieces() = default;
+  // Appends the text of the next bytes to `text`; bytes that may start a mark wait for the next.
+  virtual void Decode(std::string_view bytes, std::string& text) = 0;
+  // Appends the text of the bytes still waiting, at the memo's end.
+  virtual void Finish(std::string& text) = 0;
+};
+
 // Reads a table's live records in file order, one block and at most one blob in memory at a
 // time. Never writes to the table's directory. Failures are EDBEngineError naming the table,
 // the file, the record number and the file offset.
@@ -79,6 +98,18 @@ class RecordReader {
   // The text of a memo value the reader gave as bytes: decoded as the table's other text is, less
   // what the format keeps beside the text (a memo editor's marks).
   virtual void MemoText(std::string_view bytes, std::string& text) { text = DecodeText(bytes, 0); }
+
+  // Long values read in pieces, so that no value needs to fit in memory. A reader that cannot
+  // do so keeps the defaults, which read the value whole.
+  //
+  // The length in bytes of field `index`'s value in the current record, when the reader hands it
+  // out in pieces from its file without reading it whole; nullopt for any other value.
+  virtual std::optional<std::uint64_t> PiecesLength(int /*index*/) { return std::nullopt; }
+  // Field `index`'s value of the current record in pieces: the bytes ReadValue gives as its
+  // text. Each call starts again from the first byte.
+  virtual std::unique_ptr<ValuePieces> ReadPieces(int index);
+  // What MemoText makes of field `index`'s memo in the current record, in pieces.
+  virtual std::unique_ptr<MemoTextPieces> MemoTextInPieces(int index);
 };
 
 // Opens the records of a table of the database with the driver its type (or, for ttDefault, its

@@ -5,6 +5,7 @@
 
 #include "common/base_name.h"
 #include "engine/target_columns.h"
+#include "sqlgen/column_type.h"
 #include "sqlgen/data_error.h"
 #include "sqlgen/name_limit.h"
 #include "sqlgen/phrase_format.h"
@@ -53,24 +54,6 @@ std::optional<std::pair<int, int>> NumericPrecision(const std::string& column_ty
   return std::nullopt;
 }
 
-std::string ColumnTypeText(const std::string& sql_type, const engine::TFieldDef& field) {
-  const auto first = sql_type.find("%d");
-  if (first == std::string::npos) return sql_type;
-  const bool two = sql_type.find("%d", first + 2) != std::string::npos;
-  std::string text = sql_type;
-  const auto put = [&](std::int64_t number) { text.replace(text.find("%d"), 2, std::to_string(number)); };
-  if (!two) {
-    put(field.Size);
-  } else if (field.DataType == engine::ftBCD) {
-    put(field.Precision);
-    put(field.Size);
-  } else {
-    put(field.Size);
-    put(0);
-  }
-  return text;
-}
-
 // The value format of a column: the type line's data format, else (COPY) the bare value, else its
 // default format, else quotes for anything but numbers.
 ValueFormat ColumnFormat(const DataSettings& settings, const tTypeMap* line, engine::TFieldType type) {
@@ -109,7 +92,7 @@ DataColumn ColumnOf(const DataSettings& settings, const engine::TFieldDef& field
     if (IsLengthLimitedText(type) && line->SqlType.find("%d") != std::string::npos) {
       column.max_characters = field.Size;
     }
-    column.numeric = NumericPrecision(ColumnTypeText(line->SqlType, field));
+    column.numeric = NumericPrecision(ColumnTypeText(line->SqlType, field, settings.phrases.DecimalPrecision));
   }
   return column;
 }

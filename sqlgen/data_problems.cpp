@@ -60,6 +60,7 @@ std::string_view ProblemKindName(ProblemKind kind) {
     case ProblemKind::text_too_long: return "text too long";
     case ProblemKind::date_out_of_range: return "date out of range";
     case ProblemKind::too_many_digits: return "too many digits";
+    case ProblemKind::double_out_of_range: return "double out of range";
     case ProblemKind::nul_in_text: return "NUL in text";
     case ProblemKind::not_finite: return "not a finite number";
     case ProblemKind::unreadable: return "unreadable value";

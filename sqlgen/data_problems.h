@@ -30,6 +30,7 @@ enum class ProblemKind : std::uint8_t {
   text_too_long,
   date_out_of_range,
   too_many_digits,
+  double_out_of_range,
   nul_in_text,
   not_finite,
   unreadable,

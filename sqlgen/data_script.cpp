@@ -1,6 +1,7 @@
 #include "sqlgen/data_script.h"
 
 #include <algorithm>
+#include <new>
 #include <optional>
 
 #include "common/line_sink.h"
@@ -37,49 +38,118 @@ bool IsMissingFile(const engine::EDBEngineError& error, const DataProblems& prob
   return error.ErrorCode() == engine::DBIERR_BLOBFILEMISSING && problems.Policy() != BadValues::stop;
 }
 
-// Reads the current record's values. Once a memo or blob file has been found missing, the table's
-// records are read value by value, and each value kept in that file is NULL.
-void ReadRecord(engine::RecordReader& reader, const DataTable& table, std::vector<engine::FieldValue>& values,
-                DataProblems& problems, bool& value_by_value) {
-  if (!value_by_value) {
+// Memos and blobs longer than this are read in pieces, where the reader can, and written as they
+// are read: memory does not grow with the longest value.
+constexpr std::uint64_t kPiecedValueBytes = 4 << 20;
+
+// The current record's values, and which of them are long values left to be read in pieces.
+struct RecordValues {
+  std::vector<engine::FieldValue> values;
+  std::vector<bool> pieced;
+  std::vector<bool> may_piece;  // per column: a memo or blob whose literal can be written in pieces
+  // Once a memo or blob file has been found missing, the table's records are read value by value,
+  // and each value kept in that file is NULL.
+  bool value_by_value = false;
+};
+
+// Memo and blob columns may be written in pieces unless the section formats a value as a whole.
+std::vector<bool> MayPiece(const DataSettings& settings, const DataTable& table) {
+  std::vector<bool> may_piece;
+  for (const auto& column : table.columns) {
+    may_piece.push_back(column.value_class != ValueClass::plain && (settings.copy_mode || column.format.simple));
+  }
+  return may_piece;
+}
+
+std::string NoMemoryToRead(const engine::RecordReader& reader, const DataTable& table, std::size_t index) {
+  return "Table " + table.name + ", record " + std::to_string(reader.RecordNumber()) + ", field " +
+         table.columns[index].field.Name + ": there is not enough memory to read its value.";
+}
+
+void ReadValue(engine::RecordReader& reader, const DataTable& table, RecordValues& record, std::size_t index,
+               DataProblems& problems) {
+  engine::FieldValue& value = record.values[index];
+  try {
+    reader.ReadValue(static_cast<int>(index), value);
+  } catch (const engine::EDBEngineError& error) {
+    if (!IsMissingFile(error, problems)) throw;
+    value.kind = engine::FieldValue::Kind::null;
+    std::string reason = error.what();
+    std::replace(reason.begin(), reason.end(), '\n', ' ');
+    problems.MissingFile(table.columns[index].field.Name, reason);
+  } catch (const std::bad_alloc&) {
+    std::vector<engine::FieldValue>().swap(record.values);
+    throw EDataError(NoMemoryToRead(reader, table, index));
+  }
+}
+
+// Whether value `index` of the current record is a long value to be read in pieces.
+bool IsPieced(engine::RecordReader& reader, RecordValues& record, std::size_t index, const DataProblems& problems) {
+  if (!record.may_piece[index]) return false;
+  try {
+    const auto length = reader.PiecesLength(static_cast<int>(index));
+    return length && *length > kPiecedValueBytes;
+  } catch (const engine::EDBEngineError& error) {
+    if (!IsMissingFile(error, problems)) throw;
+    record.value_by_value = true;  // ReadValue says so
+    return false;
+  }
+}
+
+// Reads the current record, its long values left to be read in pieces. A value too large for the
+// memory left is an error naming table, record and field: after a failed read the record is read
+// again a value at a time.
+void ReadRecord(engine::RecordReader& reader, const DataTable& table, RecordValues& record, DataProblems& problems) {
+  record.pieced.assign(table.columns.size(), false);
+  for (std::size_t index = 0; index < table.columns.size(); ++index) {
+    record.pieced[index] = IsPieced(reader, record, index, problems);
+  }
+  const bool any_pieced = std::find(record.pieced.begin(), record.pieced.end(), true) != record.pieced.end();
+  if (!any_pieced && !record.value_by_value) {
     try {
-      reader.ReadValues(values);
+      reader.ReadValues(record.values);
       return;
     } catch (const engine::EDBEngineError& error) {
       if (!IsMissingFile(error, problems)) throw;
-      value_by_value = true;
+      record.value_by_value = true;
+    } catch (const std::bad_alloc&) {
+      std::vector<engine::FieldValue>().swap(record.values);
     }
   }
-  values.resize(table.columns.size());
-  for (std::size_t index = 0; index < values.size(); ++index) {
-    try {
-      reader.ReadValue(static_cast<int>(index), values[index]);
-    } catch (const engine::EDBEngineError& error) {
-      if (!IsMissingFile(error, problems)) throw;
-      values[index].kind = engine::FieldValue::Kind::null;
-      std::string reason = error.what();
-      std::replace(reason.begin(), reason.end(), '\n', ' ');
-      problems.MissingFile(table.columns[index].field.Name, reason);
+  record.values.resize(table.columns.size());
+  for (std::size_t index = 0; index < table.columns.size(); ++index) {
+    if (record.pieced[index]) {
+      record.values[index] = engine::FieldValue();
+    } else {
+      ReadValue(reader, table, record, index, problems);
     }
   }
 }
 
 template <typename Rows>
-RowsWritten WriteRows(Rows& rows, const DataTable& table, engine::RecordReader& reader,
-                      std::vector<engine::FieldValue>& values, DataProblems& problems, const DataProgress& progress) {
+RowsWritten WriteRows(Rows& rows, const DataSettings& settings, const DataTable& table, engine::RecordReader& reader,
+                      RecordValues& record, DataProblems& problems, const DataProgress& progress) {
+  std::vector<engine::FieldValue>& values = record.values;
+  record.may_piece = MayPiece(settings, table);
+  record.value_by_value = false;
   const std::uint64_t total = reader.RecordCount();
   RowsWritten written;
   std::uint64_t read = 0;
-  bool value_by_value = false;
   rows.Start();
   if (progress && !progress(table.name, 0, total)) throw EDataCancelled();
   while (reader.Next()) {
-    ReadRecord(reader, table, values, problems, value_by_value);
+    ReadRecord(reader, table, record, problems);
     // Rows set aside count too: a row repaired from the reject file must not meet a taken value.
     if (table.autoinc && values[*table.autoinc].kind == engine::FieldValue::Kind::integer) {
       written.highest = std::max(written.highest, values[*table.autoinc].integer);
     }
-    const bool kept = rows.Add(reader.RecordNumber(), values);
+    bool kept = false;
+    try {
+      kept = rows.Add(reader.RecordNumber(), values, record.pieced);
+    } catch (const std::bad_alloc&) {
+      throw EDataError("Table " + table.name + ", record " + std::to_string(reader.RecordNumber()) +
+                       ": there is not enough memory to write the record.");
+    }
     problems.CountRow(kept);
     if (kept) ++written.rows;
     ++read;
@@ -103,7 +173,7 @@ struct DataScriptWriter::State {
   DataOutput output;
   DataProblems problems;
   ValueText value_text;
-  std::vector<engine::FieldValue> values;  // the current record's
+  RecordValues record;  // the current record's
 };
 
 DataScriptWriter::DataScriptWriter(const SqlMaps& maps, int entry_count, const std::string& server,
@@ -150,7 +220,7 @@ std::uint64_t DataScriptWriter::WriteTable(const DataTable& table, engine::Recor
                                            const DataProgress& progress) {
   State& state = *m_state;
   const tSQLStrings& phrases = state.settings.phrases;
-  state.value_text.StartTable(reader);
+  state.value_text.StartTable(table.name, reader);
   state.problems.StartTable(table.name);
   state.output.Line(phrases.StartComment + " Data of table " + CommentText(table.name, phrases) + "  " +
                     phrases.EndComment);
@@ -161,10 +231,10 @@ std::uint64_t DataScriptWriter::WriteTable(const DataTable& table, engine::Recor
   RowsWritten written;
   if (state.settings.copy_mode) {
     CopyRows rows(state.output, state.value_text, table);
-    written = WriteRows(rows, table, reader, state.values, state.problems, progress);
+    written = WriteRows(rows, state.settings, table, reader, state.record, state.problems, progress);
   } else {
     InsertRows rows(state.settings, state.output, state.value_text, table);
-    written = WriteRows(rows, table, reader, state.values, state.problems, progress);
+    written = WriteRows(rows, state.settings, table, reader, state.record, state.problems, progress);
   }
   if (table.autoinc && !phrases.DataIdentityRestart.empty()) {
     state.output.Line(FormatPhrase(phrases.DataIdentityRestart,

@@ -127,13 +127,42 @@ DateRange ParseDateRange(std::string_view key, std::string_view value) {
   return range;
 }
 
+// "least greatest": two positive numbers, the first not above the second.
+DoubleRange ParseDoubleRange(std::string_view value) {
+  DoubleRange range;
+  if (value.empty()) return range;
+  const auto blank = value.find(' ');
+  const auto number = [](std::string_view text, double& parsed) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    return error == std::errc() && end == text.data() + text.size() && parsed > 0;
+  };
+  if (blank == std::string_view::npos || !number(value.substr(0, blank), range.least) ||
+      !number(value.substr(blank + 1), range.greatest) || range.least > range.greatest) {
+    throw EPhraseValue(
+        "DataDoubleRange must be two positive numbers, the least and the greatest magnitude, the first not above "
+        "the second, not \"" +
+        std::string(value) + "\"");
+  }
+  return range;
+}
+
 using TypedParser = void (*)(std::string_view value, tSQLStrings& phrases);
 
-constexpr std::array<std::pair<std::string_view, TypedParser>, 9> kTypedKeys = {{
+constexpr std::array<std::pair<std::string_view, TypedParser>, 12> kTypedKeys = {{
     {"NameLimit",
      [](std::string_view value, tSQLStrings& phrases) {
        phrases.NameLimit = WholeNumber("NameLimit", value, 1, 0, "of bytes from 1");
      }},
+    {"DecimalPrecision",
+     [](std::string_view value, tSQLStrings& phrases) {
+       phrases.DecimalPrecision = WholeNumber("DecimalPrecision", value, 1, 0, "of digits from 1");
+     }},
+    {"DataDecimalDigits",
+     [](std::string_view value, tSQLStrings& phrases) {
+       phrases.DataDecimalDigits = WholeNumber("DataDecimalDigits", value, 1, 0, "of digits from 1");
+     }},
+    {"DataDoubleRange",
+     [](std::string_view value, tSQLStrings& phrases) { phrases.DataDoubleRange = ParseDoubleRange(value); }},
     {"DataRows",
      [](std::string_view value, tSQLStrings& phrases) {
        phrases.DataRows = WholeNumber("DataRows", value, 1, 1, "of rows from 1");

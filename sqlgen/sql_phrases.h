@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,12 @@ enum class InvalidValues { stop, write_null };
 
 // Whether the server's text holds the character NUL ("NO": it does not).
 enum class TextNul { held, refused };
+
+// The magnitudes of the doubles the server holds besides zero: the least and the greatest.
+struct DoubleRange {
+  double least = 0;
+  double greatest = std::numeric_limits<double>::infinity();
+};
 
 // The first and last date the server holds; with `before_christ` it reads a year before 1 as
 // "yyyy-mm-dd BC" (0001 BC is the year 0).
@@ -74,6 +81,9 @@ struct tSQLStrings {
   // Values read as numbers, flags and dates when the section is loaded; an empty value gives the
   // default written here.
   std::size_t NameLimit = 0;             // the longest name the server takes, in bytes; 0: any
+  std::size_t DecimalPrecision = 0;      // the largest precision of an exact numeric type; 0: any
+  std::size_t DataDecimalDigits = 0;     // the most significant digits an exact decimal keeps; 0: any
+  DoubleRange DataDoubleRange;          // "2.2250738585072014e-308 1.7976931348623157e308"
   std::size_t DataRows = 1;              // rows per statement
   std::size_t DataLiteralLimit = 0;      // longest value text of one statement, longer ones go in pieces; 0: any
   InvalidValues DataInvalid = InvalidValues::stop;

@@ -6,6 +6,7 @@
 #include "common/base_name.h"
 #include "common/format.h"
 #include "engine/target_columns.h"
+#include "sqlgen/column_type.h"
 #include "sqlgen/name_limit.h"
 #include "sqlgen/phrase_format.h"
 #include "sqlgen/sql_foreign_keys.h"
@@ -14,17 +15,6 @@
 
 namespace orvinel::sqlgen {
 namespace {
-
-std::string ColumnType(const std::string& sql_type, const engine::TFieldDef& field) {
-  const auto first = sql_type.find("%d");
-  if (first == std::string::npos) return sql_type;
-  if (sql_type.find("%d", first + 2) == std::string::npos) return Format(sql_type, {std::int64_t{field.Size}});
-  // Precision and scale: a BCD field's digits and decimals; any other field's size and no decimals.
-  if (field.DataType == engine::ftBCD) {
-    return Format(sql_type, {std::int64_t{field.Precision}, std::int64_t{field.Size}});
-  }
-  return Format(sql_type, {std::int64_t{field.Size}, std::int64_t{0}});
-}
 
 // Loads the section unless the context's last load read it, and gives its entry count. A section
 // that gave nothing (no file, no such section) is looked for again, with its notice.
@@ -108,7 +98,7 @@ std::string ColumnClause(const engine::TFieldDef& field, int entry_count, const 
   for (std::size_t entry = 1; entry < end; ++entry) {
     const tTypeMap& type_line = maps.TypeMap[entry];
     if (type_line.TypeName != type_name) continue;
-    const std::string type_text = ColumnType(type_line.SqlType, field);
+    const std::string type_text = ColumnTypeText(type_line.SqlType, field, phrases.DecimalPrecision);
     std::string null_text;
     if (type_line.UsesNullPhrase) null_text = field.Required ? phrases.Required : phrases.NotRequired;
     std::string default_text;

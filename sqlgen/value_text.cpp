@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <tuple>
 
 #include "common/utf8.h"
+#include "sqlgen/data_error.h"
 #include "sqlgen/sql_literals.h"
 
 namespace orvinel::sqlgen {
@@ -117,6 +119,15 @@ std::pair<int, int> DecimalDigits(std::string_view text) {
   return {static_cast<int>(whole.size()), static_cast<int>(fraction.size())};
 }
 
+// The digits of an exact decimal text from its first to its last that is not zero ("-0.0120" → 2).
+std::size_t SignificantDigits(std::string_view text) {
+  const auto first = text.find_first_of("123456789");
+  if (first == std::string_view::npos) return 0;
+  const auto last = text.find_last_of("123456789");
+  const bool point_between = text.find('.', first) < last;
+  return last - first + 1 - (point_between ? 1 : 0);
+}
+
 bool FitsNumeric(std::string_view text, const std::pair<int, int>& precision_scale) {
   const auto [whole, fraction] = DecimalDigits(text);
   return fraction <= precision_scale.second && whole <= precision_scale.first - precision_scale.second;
@@ -146,15 +157,23 @@ std::string StoredBytes(const engine::FieldValue& value) {
 
 }  // namespace
 
-void ValueText::StartTable(engine::RecordReader& reader) {
+void ValueText::StartTable(const std::string& table_name, engine::RecordReader& reader) {
+  m_table_name = table_name;
   m_reader = &reader;
 }
 
-bool ValueText::Read(const DataColumn& column, const engine::FieldValue& value) {
+bool ValueText::Read(std::uint64_t record, const DataColumn& column, const engine::FieldValue& value) {
   m_raw.clear();
   m_text = {};
   m_is_text = false;
-  const bool present = Format(column, value);
+  bool present = false;
+  try {
+    present = Format(column, value);
+  } catch (const std::bad_alloc&) {
+    std::string().swap(m_raw);
+    throw EDataError("Table " + m_table_name + ", record " + std::to_string(record) + ", field " + column.field.Name +
+                     ": there is not enough memory to write its value.");
+  }
   if (m_text.empty()) m_text = m_raw;
   return present;
 }
@@ -174,7 +193,7 @@ bool ValueText::Format(const DataColumn& column, const engine::FieldValue& value
       return FormatNumber(column, value);
     case Kind::decimal:
       m_text = value.text;
-      return !column.numeric || FitsColumn(column, value, m_text);
+      return KeepsDecimal(column, value, m_text) && (!column.numeric || FitsColumn(column, value, m_text));
     case Kind::boolean:
       m_raw = value.integer ? m_settings.true_text : m_settings.false_text;
       return true;
@@ -195,6 +214,13 @@ bool ValueText::FormatNumber(const DataColumn& column, const engine::FieldValue&
   const double number = value.number;
   if (!std::isfinite(number)) {
     Problem(column, value, ProblemKind::not_finite, "the value is not a finite number");
+    return false;
+  }
+  const DoubleRange& range = m_settings.phrases.DataDoubleRange;
+  if (number != 0 && (std::fabs(number) < range.least || std::fabs(number) > range.greatest)) {
+    AppendNumber(m_raw, number);
+    Problem(column, value, ProblemKind::double_out_of_range,
+            "the double " + m_raw + " is outside the range the server holds");
     return false;
   }
   if (number == 0) {
@@ -263,6 +289,57 @@ bool ValueText::FormatText(const DataColumn& column, const engine::FieldValue& v
     }
   }
   return true;
+}
+
+void ValueText::ReadPieces(const DataColumn& column, int index, const std::function<void(std::string_view)>& take) {
+  constexpr std::size_t kPieceBytes = 1 << 18;
+  const auto pieces = m_reader->ReadPieces(index);
+  std::string piece;
+  std::string text;
+  if (column.value_class == ValueClass::binary) {
+    while (pieces->Next(piece, kPieceBytes)) {
+      text.clear();
+      AppendHex(text, piece);
+      take(text);
+    }
+    return;
+  }
+  const auto memo_text = m_reader->MemoTextInPieces(index);
+  while (pieces->Next(piece, kPieceBytes)) {
+    text.clear();
+    memo_text->Decode(piece, text);
+    if (!text.empty()) take(text);
+  }
+  text.clear();
+  memo_text->Finish(text);
+  if (!text.empty()) take(text);
+}
+
+bool ValueText::CheckPieces(const DataColumn& column, int index, const std::function<void(std::string_view)>& take) {
+  const bool nul_refused =
+      column.value_class != ValueClass::binary && m_settings.phrases.DataTextNul == TextNul::refused;
+  bool holds_nul = false;
+  ReadPieces(column, index, [&](std::string_view text) {
+    holds_nul = holds_nul || (nul_refused && HoldsNul(text));
+    if (take) take(text);
+  });
+  if (!holds_nul) return true;
+  // Its stored bytes are not kept: the value is far too long to repeat in the reject file.
+  m_problems.Add(column.field.Name, ProblemKind::nul_in_text,
+                 "the text holds the character NUL, which " + m_settings.server + " text cannot hold", {});
+  return false;
+}
+
+// Whether the server keeps every digit of an exact decimal; a problem when it would round it.
+bool ValueText::KeepsDecimal(const DataColumn& column, const engine::FieldValue& value, std::string_view decimal) {
+  const std::size_t limit = m_settings.phrases.DataDecimalDigits;
+  if (limit == 0) return true;
+  const std::size_t digits = SignificantDigits(decimal);
+  if (digits <= limit) return true;
+  Problem(column, value, ProblemKind::too_many_digits,
+          "the value " + std::string(decimal) + " has " + std::to_string(digits) +
+              " significant digits; the server keeps " + std::to_string(limit));
+  return false;
 }
 
 // Whether a decimal text fits the precision and scale of an exact numeric column; a problem when

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,26 +20,35 @@ class ValueText {
  public:
   ValueText(const DataSettings& settings, DataProblems& problems) : m_settings(settings), m_problems(problems) {}
 
-  // The reader of the table whose values follow, which turns memo bytes into text.
-  void StartTable(engine::RecordReader& reader);
-  // Reads the value into Text(); false for NULL.
-  bool Read(const DataColumn& column, const engine::FieldValue& value);
+  // The table whose values follow, and its reader, which turns memo bytes into text.
+  void StartTable(const std::string& table_name, engine::RecordReader& reader);
+  // Reads the value of record `record` into Text(); false for NULL.
+  bool Read(std::uint64_t record, const DataColumn& column, const engine::FieldValue& value);
   // The text Read gave, valid until the next Read or the next record is read.
   std::string_view Text() const { return m_text; }
   // Whether Text() is text, not digits or hex.
   bool IsText() const { return m_is_text; }
   DataProblems& Problems() { return m_problems; }
 
+  // A long value the reader hands out in pieces, field `index` of the current record: its text
+  // as Read would give it (for a binary column, the hex digits), piece by piece to `take`.
+  void ReadPieces(const DataColumn& column, int index, const std::function<void(std::string_view)>& take);
+  // Reads such a value once for the checks Read makes: false, the problem added to the current
+  // row, for a value the server cannot hold (then NULL). `take` sees the pieces ReadPieces gives.
+  bool CheckPieces(const DataColumn& column, int index, const std::function<void(std::string_view)>& take);
+
  private:
   bool Format(const DataColumn& column, const engine::FieldValue& value);
   bool FormatNumber(const DataColumn& column, const engine::FieldValue& value);
   bool FormatDate(const DataColumn& column, const engine::FieldValue& value);
   bool FormatText(const DataColumn& column, const engine::FieldValue& value);
+  bool KeepsDecimal(const DataColumn& column, const engine::FieldValue& value, std::string_view decimal);
   bool FitsColumn(const DataColumn& column, const engine::FieldValue& value, std::string_view decimal);
   void Problem(const DataColumn& column, const engine::FieldValue& value, ProblemKind kind, const std::string& reason);
 
   const DataSettings& m_settings;
   DataProblems& m_problems;
+  std::string m_table_name;
   engine::RecordReader* m_reader = nullptr;
   std::string m_raw;
   // `m_raw`, or the text the reader decoded into the value, which serves until the next record.

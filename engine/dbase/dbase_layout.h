@@ -59,6 +59,7 @@ constexpr std::size_t kDescriptorDecimalsOffset = 17;
 constexpr std::size_t kDescriptorFoxFlagsOffset = 18;  // Visual FoxPro field flags
 constexpr std::uint8_t kFoxFieldSystem = 0x01;         // hidden system column (_NullFlags)
 constexpr std::uint8_t kFoxFieldNullable = 0x02;       // has a null bit in _NullFlags
+constexpr std::uint8_t kFoxFieldBinary = 0x04;         // character or memo kept as bytes, no code page
 constexpr char kNullFlagsType = '0';                   // type letter of the _NullFlags column
 
 // Level 7: the language driver name, then 48-byte descriptors.

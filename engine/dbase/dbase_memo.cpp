@@ -58,7 +58,7 @@ std::size_t DbaseMemoFile::ReadAt(std::uint64_t offset, void* target, std::size_
   return available;
 }
 
-void DbaseMemoFile::Read(std::uint64_t block, std::string& bytes) const {
+DbaseMemoFile::Extent DbaseMemoFile::Locate(std::uint64_t block) const {
   const std::uint64_t size = m_file.Size();
   const std::uint64_t start = block * m_block_size;
   // Block 0 holds the file header. (FoxPro's own header spans 512 bytes, but other writers put
@@ -70,12 +70,11 @@ void DbaseMemoFile::Read(std::uint64_t block, std::string& bytes) const {
   }
   std::uint8_t head[layout::kFptMemoHeadSize] = {};
   const std::size_t head_bytes = ReadAt(start, head, sizeof head);
-  std::uint64_t data_start = 0;
-  std::uint64_t length = 0;
+  Extent extent;
   if (m_layout == MemoLayout::foxpro) {
     if (head_bytes < layout::kFptMemoHeadSize) Fail(start, "memo block " + std::to_string(block) + " is cut short");
-    data_start = start + layout::kFptMemoHeadSize;
-    length = static_cast<std::uint32_t>(BigEndian({head + layout::kFptMemoLengthOffset, 4}));
+    extent.start = start + layout::kFptMemoHeadSize;
+    extent.length = static_cast<std::uint32_t>(BigEndian({head + layout::kFptMemoLengthOffset, 4}));
   } else if (m_layout == MemoLayout::dbase4 && head_bytes == layout::kDbtMemoHeadSize &&
              std::equal(std::begin(layout::kDbtMemoSignature), std::end(layout::kDbtMemoSignature), head)) {
     const std::uint32_t stated = LittleEndian32(head + layout::kDbtMemoLengthOffset);
@@ -84,21 +83,105 @@ void DbaseMemoFile::Read(std::uint64_t block, std::string& bytes) const {
       Fail(start + layout::kDbtMemoLengthOffset,
            "memo length " + std::to_string(stated) + " is shorter than the memo's own 8-byte head");
     }
-    data_start = start + layout::kDbtMemoHeadSize;
-    length = stated - layout::kDbtMemoHeadSize;
+    extent.start = start + layout::kDbtMemoHeadSize;
+    extent.length = stated - layout::kDbtMemoHeadSize;
   } else {
     // dBASE III, and a dBASE IV block without the head: text up to the end mark.
-    ReadUntilEndMark(start, bytes);
+    extent.start = start;
+    return extent;
+  }
+  if (*extent.length > size - extent.start) {
+    Fail(start, "memo in block " + std::to_string(block) + " states " + std::to_string(*extent.length) +
+                    " bytes; the file holds " + std::to_string(size - extent.start) + " after its head");
+  }
+  return extent;
+}
+
+void DbaseMemoFile::Read(std::uint64_t block, std::string& bytes) const {
+  const Extent extent = Locate(block);
+  if (!extent.length) {
+    ReadUntilEndMark(extent.start, bytes);
     return;
   }
-  if (length > size - data_start) {
-    Fail(start, "memo in block " + std::to_string(block) + " states " + std::to_string(length) +
-                    " bytes; the file holds " + std::to_string(size - data_start) + " after its head");
+  bytes.resize(static_cast<std::size_t>(*extent.length));
+  if (ReadAt(extent.start, bytes.data(), bytes.size()) != bytes.size()) {
+    Fail(extent.start, "the memo file ends inside the memo of block " + std::to_string(block));
   }
-  bytes.resize(static_cast<std::size_t>(length));
-  if (ReadAt(data_start, bytes.data(), bytes.size()) != bytes.size()) {
-    Fail(data_start, "the memo file ends inside the memo of block " + std::to_string(block));
+}
+
+// A memo read from the file a piece at a time: a stated length counted down, or the bytes up to
+// the end mark, which the piece after may have to confirm.
+class DbaseMemoFile::MemoPieces final : public ValuePieces {
+ public:
+  MemoPieces(const DbaseMemoFile& file, std::uint64_t block)
+      : m_file(file), m_block(block), m_extent(file.Locate(block)), m_offset(m_extent.start) {}
+
+  bool Next(std::string& piece, std::size_t most) override {
+    piece.clear();
+    if (m_done || most == 0) return false;
+    if (m_extent.length) return NextCounted(piece, most);
+    return NextMarked(piece, most);
   }
+
+ private:
+  bool NextCounted(std::string& piece, std::size_t most) {
+    const std::uint64_t left = *m_extent.length - (m_offset - m_extent.start);
+    const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(most, left));
+    if (length == 0) {
+      m_done = true;
+      return false;
+    }
+    piece.resize(length);
+    if (m_file.ReadAt(m_offset, piece.data(), length) != length) {
+      m_file.Fail(m_offset, "the memo file ends inside the memo of block " + std::to_string(m_block));
+    }
+    m_offset += length;
+    return true;
+  }
+
+  // 0x1A 0x1A ends a memo; so does 0x1A before a zero byte, and 0x1A as the file's last byte.
+  bool NextMarked(std::string& piece, std::size_t most) {
+    piece.resize(most);
+    const std::size_t got = m_file.ReadAt(m_offset, piece.data(), most);
+    piece.resize(got);
+    for (std::size_t at = 0; at < got; ++at) {
+      if (static_cast<std::uint8_t>(piece[at]) != layout::kDbase3MemoEnd) continue;
+      char next = '\0';
+      const bool followed = at + 1 < got ? (next = piece[at + 1], true)
+                                         : m_file.ReadAt(m_offset + got, &next, 1) == 1;
+      if (!followed || next == '\0' || static_cast<std::uint8_t>(next) == layout::kDbase3MemoEnd) {
+        piece.resize(at);
+        m_done = true;
+        return !piece.empty();
+      }
+    }
+    if (got < most) {
+      m_file.Fail(m_extent.start, "the memo in block " + std::to_string(m_block) +
+                                      " has no end mark (0x1A 0x1A) before the end of the file");
+    }
+    m_offset += got;
+    return true;
+  }
+
+  const DbaseMemoFile& m_file;
+  std::uint64_t m_block;
+  Extent m_extent;
+  std::uint64_t m_offset;
+  bool m_done = false;
+};
+
+std::unique_ptr<ValuePieces> DbaseMemoFile::Pieces(std::uint64_t block) const {
+  return std::make_unique<MemoPieces>(*this, block);
+}
+
+std::uint64_t DbaseMemoFile::Length(std::uint64_t block) const {
+  const Extent extent = Locate(block);
+  if (extent.length) return *extent.length;
+  MemoPieces pieces(*this, block);
+  std::uint64_t length = 0;
+  // Pieces the window serves: the memo's bytes are read again when its value is.
+  for (std::string piece; pieces.Next(piece, kWindowSize / 2);) length += piece.size();
+  return length;
 }
 
 void DbaseMemoFile::ReadUntilEndMark(std::uint64_t start, std::string& bytes) const {

@@ -2,10 +2,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/read_only_file.h"
+#include "engine/record_reader.h"
 
 namespace orvinel::engine::dbase {
 
@@ -24,10 +27,22 @@ class DbaseMemoFile {
 
   // The memo that starts at block `block` (1 or more), as stored.
   void Read(std::uint64_t block, std::string& bytes) const;
+  // Its length in bytes, without keeping it (a memo that runs to its end mark is read through).
+  std::uint64_t Length(std::uint64_t block) const;
+  // Its bytes in pieces, read from the file as they are asked for; valid while this file is.
+  std::unique_ptr<ValuePieces> Pieces(std::uint64_t block) const;
 
   std::uint32_t BlockSize() const { return m_block_size; }
 
  private:
+  class MemoPieces;
+
+  // Where a memo's bytes start, and how many there are; none: up to its end mark.
+  struct Extent {
+    std::uint64_t start = 0;
+    std::optional<std::uint64_t> length;
+  };
+  Extent Locate(std::uint64_t block) const;
   [[noreturn]] void Fail(std::uint64_t offset, const std::string& what) const;
   void ReadUntilEndMark(std::uint64_t start, std::string& bytes) const;
   // Reads through a window of the file: memos written one after another are mostly small and

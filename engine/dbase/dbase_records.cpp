@@ -77,9 +77,10 @@ struct DecoderChoice {
 
 DecoderChoice ChooseDecoder(const DbfHeader& header, const DbfFieldDescriptor& descriptor) {
   const bool visual_foxpro = header.family == DbfFamily::visual_foxpro;
+  const bool binary = visual_foxpro && (descriptor.flags & layout::kFoxFieldBinary) != 0;
   switch (descriptor.type) {
-    case 'C': return {Decoder::character};
-    case 'V': return {Decoder::varchar};
+    case 'C': return {binary ? Decoder::bytes : Decoder::character};
+    case 'V': return {binary ? Decoder::varbinary : Decoder::varchar};
     case 'Q': return {Decoder::varbinary};
     case 'N':
     case 'F': return {Decoder::numeric};
@@ -117,8 +118,14 @@ class DbaseRecordReader final : public RecordReader {
   void ReadValue(int index, FieldValue& value) override;
   void ReadValues(std::vector<FieldValue>& values) override;
   void MemoText(std::string_view bytes, std::string& text) override;
+  std::optional<std::uint64_t> PiecesLength(int index) override;
+  std::unique_ptr<ValuePieces> ReadPieces(int index) override;
+  std::unique_ptr<MemoTextPieces> MemoTextInPieces(int index) override;
 
  private:
+  // The memo block field `index` of the current record points at; 0 for none.
+  std::uint64_t MemoBlockOf(int index);
+  std::uint64_t MemoBlock(const Column& column, const std::uint8_t* stored) const;
   void PlanColumns();
   [[gnu::always_inline]] void Decode(const Column& column, FieldValue& value);
   void LoadChunk(std::uint64_t first);
@@ -357,7 +364,7 @@ inline void DbaseRecordReader::Decode(const Column& column, FieldValue& value) {
   }
 }
 
-void DbaseRecordReader::ReadMemo(const Column& column, const std::uint8_t* stored, FieldValue& value) {
+std::uint64_t DbaseRecordReader::MemoBlock(const Column& column, const std::uint8_t* stored) const {
   std::uint64_t block = 0;
   if (column.width == layout::kBinaryMemoPointerSize) {
     block = LittleEndian32(stored);
@@ -376,6 +383,11 @@ void DbaseRecordReader::ReadMemo(const Column& column, const std::uint8_t* store
       block = block * 10 + (stored[i] - '0');
     }
   }
+  return block;
+}
+
+void DbaseRecordReader::ReadMemo(const Column& column, const std::uint8_t* stored, FieldValue& value) {
+  const std::uint64_t block = MemoBlock(column, stored);
   if (block == 0) {
     value.kind = FieldValue::Kind::null;
     return;
@@ -402,6 +414,96 @@ void DbaseRecordReader::MemoText(std::string_view bytes, std::string& text) {
     at = soft + layout::kSoftReturn.size();
   }
   m_text.Decode(typed, text);
+}
+
+std::uint64_t DbaseRecordReader::MemoBlockOf(int index) {
+  if (!m_record || index < 0 || static_cast<std::size_t>(index) >= m_columns.size()) FailCall(index);
+  const Column& column = m_columns[static_cast<std::size_t>(index)];
+  if (column.decoder != Decoder::memo || FlagSet(column.null_bit)) return 0;
+  return MemoBlock(column, m_record + column.offset);
+}
+
+std::optional<std::uint64_t> DbaseRecordReader::PiecesLength(int index) {
+  const std::uint64_t block = MemoBlockOf(index);
+  if (block == 0) return std::nullopt;
+  try {
+    return MemoFile().Length(block);
+  } catch (const EDBEngineError& error) {
+    throw InRecord(error);
+  }
+}
+
+std::unique_ptr<ValuePieces> DbaseRecordReader::ReadPieces(int index) {
+  const std::uint64_t block = MemoBlockOf(index);
+  if (block == 0) return RecordReader::ReadPieces(index);
+  try {
+    return MemoFile().Pieces(block);
+  } catch (const EDBEngineError& error) {
+    throw InRecord(error);
+  }
+}
+
+namespace {
+
+// MemoText in pieces for a code page decoded byte by byte: the soft returns left out unless the
+// memo holds NUL, which the caller finds out first.
+class DbaseMemoTextPieces final : public MemoTextPieces {
+ public:
+  DbaseMemoTextPieces(TextDecoder& decoder, bool keep_soft_returns)
+      : m_decoder(decoder), m_keep_soft_returns(keep_soft_returns) {}
+
+  void Decode(std::string_view bytes, std::string& text) override {
+    if (m_keep_soft_returns) {
+      Append(bytes, text);
+      return;
+    }
+    m_bytes.assign(m_waiting);
+    m_waiting.clear();
+    m_bytes.append(bytes);
+    // A soft return's first byte at the end waits: the next piece may complete it.
+    std::string_view rest = m_bytes;
+    if (!rest.empty() && rest.back() == layout::kSoftReturn.front()) {
+      m_waiting = rest.back();
+      rest.remove_suffix(1);
+    }
+    m_typed.clear();
+    for (std::size_t at = 0; at < rest.size();) {
+      const std::size_t soft = std::min(rest.find(layout::kSoftReturn, at), rest.size());
+      m_typed.append(rest.substr(at, soft - at));
+      at = soft + layout::kSoftReturn.size();
+    }
+    Append(m_typed, text);
+  }
+  void Finish(std::string& text) override {
+    Append(m_waiting, text);
+    m_waiting.clear();
+  }
+
+ private:
+  void Append(std::string_view bytes, std::string& text) {
+    m_decoder.Decode(bytes, m_decoded);
+    text += m_decoded;
+  }
+
+  TextDecoder& m_decoder;
+  bool m_keep_soft_returns;
+  std::string m_waiting;
+  std::string m_bytes;
+  std::string m_typed;
+  std::string m_decoded;
+};
+
+}  // namespace
+
+std::unique_ptr<MemoTextPieces> DbaseRecordReader::MemoTextInPieces(int index) {
+  if (!m_text.DecodesByteByByte()) return RecordReader::MemoTextInPieces(index);
+  // As MemoText: a memo that holds NUL keeps its bytes, soft returns included.
+  bool holds_nul = false;
+  const auto pieces = ReadPieces(index);
+  for (std::string piece; !holds_nul && pieces->Next(piece, 1 << 18);) {
+    holds_nul = piece.find('\0') != std::string::npos;
+  }
+  return std::make_unique<DbaseMemoTextPieces>(m_text, holds_nul);
 }
 
 const DbaseMemoFile& DbaseRecordReader::MemoFile() {

@@ -42,9 +42,11 @@ TFieldDef FieldDefinition(const DbfHeader& header, const DbfFieldDescriptor& des
     field.DataType = type;
     field.Size = size;
   };
+  // Visual FoxPro's binary character and memo fields hold bytes that no code page translates.
+  const bool binary = visual_foxpro && (descriptor.flags & layout::kFoxFieldBinary) != 0;
   switch (descriptor.type) {
-    case 'C':
-    case 'V': set(ftString, descriptor.width); break;
+    case 'C': binary ? set(ftBytes, descriptor.width) : set(ftString, descriptor.width); break;
+    case 'V': binary ? set(ftVarBytes, descriptor.width) : set(ftString, descriptor.width); break;
     case 'N':
     case 'F':
       // Reported as the engine does with ENABLE BCD, so that no exact decimals are lost.
@@ -58,7 +60,7 @@ TFieldDef FieldDefinition(const DbfHeader& header, const DbfFieldDescriptor& des
     case 'D': set(ftDate); break;
     case 'L': set(ftBoolean); break;
     // Memo, binary and OLE fields keep no text in the record: size 0.
-    case 'M': set(ftMemo); break;
+    case 'M': binary ? set(ftBlob) : set(ftMemo); break;
     case 'B': set(visual_foxpro ? ftFloat : ftBlob); break;  // Visual FoxPro: a double
     case 'G': set(header.family == DbfFamily::dbase ? ftDBaseOle : ftBlob); break;
     case 'P': set(ftGraphic); break;

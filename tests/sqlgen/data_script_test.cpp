@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
 
 #include "sqlgen/data_script.h"
 #include "sqlgen/sql_map_file.h"
@@ -68,6 +69,45 @@ TEST_F(DataScriptTest, EveryKindOfValueForEachShippedServer) {
   EXPECT_TRUE(notices.shown.empty());
 }
 
+// A memo or blob of more than a few megabytes is read and written in pieces, never whole: the
+// script is the one the same value read whole gives, for every shipped section and whether bad
+// values set their rows aside or are written as NULL (a long memo holding NUL, a date after a long
+// memo that most servers cannot hold).
+TEST_F(DataScriptTest, LongValuesWrittenInPiecesGiveTheScriptOfTheWholeValue) {
+  constexpr std::size_t kLong = 5 << 20;
+  std::string typed;  // quotes, control characters, bytes of code page 1252 above 0x7F
+  while (typed.size() < kLong) typed += "it's \"quoted\" \xE4\xF6\xFC \x80\tline\r\n";
+  std::string plain;
+  while (plain.size() < kLong) plain += "no line breaks, 'quotes' and \xE9t\xE9 ";
+  std::string blob;
+  for (std::size_t at = 0; at < kLong; ++at) blob += static_cast<char>(at * 7 % 256);
+  const std::vector<engine::TFieldDef> fields = {FieldOf("N", engine::ftInteger), FieldOf("M", engine::ftMemo),
+                                                 FieldOf("B", engine::ftBlob), FieldOf("D", engine::ftDate)};
+  const std::vector<FakeRecordReader::Row> rows = {{{Integer(1), Bytes(typed), Bytes(blob), Date(2000, 1, 1)}},
+                                                   {{Integer(2), Bytes(plain), Null(), Null()}},
+                                                   {{Integer(3), Bytes("short"), Bytes("\x01"), Null()}},
+                                                   {{Integer(4), Bytes(plain + '\0'), Null(), Null()}},
+                                                   {{Integer(5), Bytes(typed), Bytes(blob), Date(-5000, 1, 1)}}};
+  for (const char* server : {"PostgreSQL", "SQLite", "MariaDB/MySQL", "Firebird", "SQL Server", "Oracle"}) {
+    for (const auto policy : {sqlgen::BadValues::skip, sqlgen::BadValues::null}) {
+      SCOPED_TRACE(std::string(server) + (policy == sqlgen::BadValues::skip ? ", SKIP" : ", NULL"));
+      maps = {};
+      const int entries = Load(ShippedMapFile(), server);
+      const auto script = [&](bool in_pieces) {
+        FakeRecordReader reader(fields, rows, 1252);
+        if (in_pieces) reader.HandOutPieces();
+        return Script(server, entries, reader, "kinds.db", policy);
+      };
+      const std::string whole = script(false);
+      const std::string pieced = script(true);
+      const auto differs = std::mismatch(whole.begin(), whole.end(), pieced.begin(), pieced.end());
+      EXPECT_TRUE(whole == pieced) << "from byte " << differs.first - whole.begin() << ": "
+                                   << whole.substr(differs.first - whole.begin(), 80) << "\n against "
+                                   << pieced.substr(differs.second - pieced.begin(), 80);
+    }
+  }
+}
+
 // Minimal sections for the rules that the shipped sections do not all show.
 constexpr const char* kSmallMap =
     "[Tiny]\nStartComment~--\nEndComment~\nFieldMask~\"%s\"\nEOL~;\n"
@@ -80,7 +120,9 @@ constexpr const char* kSmallMap =
     "[Lenient]\nFieldMask~%s\nEOL~;\nDataInsert~INSERT INTO %0:s VALUES\nDataInvalid~NULL\n"
     "DataDateRange~1900-01-01 2099-12-31\n{FieldTypes}\nftString~VARCHAR(%d)~Y~'%s'\nftDate~DATE~Y~'%s'\n"
     "ftBCD~NUMERIC(%d,%d)~Y~%s\nEND\n"
-    "[NoData]\nFieldMask~%s\nEOL~;\n{FieldTypes}\nftString~VARCHAR(%d)~Y~'%s'\nEND\n";
+    "[NoData]\nFieldMask~%s\nEOL~;\n{FieldTypes}\nftString~VARCHAR(%d)~Y~'%s'\nEND\n"
+    "[Exact]\nStartComment~--\nFieldMask~%s\nEOL~;\nDataInsert~INSERT INTO %0:s VALUES\nDecimalPrecision~6\nDataDecimalDigits~5\n"
+    "DataDoubleRange~1e-300 1e300\n{FieldTypes}\nftBCD~NUMERIC(%d,%d)~Y~%s\nftFloat~DOUBLE~Y~%s\nEND\n";
 
 TEST_F(DataScriptTest, RowsPerStatementSeparatorAndPieces) {
   const int entries = Load(WriteMap(kSmallMap), "Tiny");
@@ -160,6 +202,85 @@ TEST_F(DataScriptTest, DoublesInAnExactColumnAreWrittenAsTheirFifteenDigits) {
   } catch (const EDataError& error) {
     EXPECT_NE(std::string(error.what()).find("record 1, field Total: the value 0.125 does not fit"), std::string::npos)
         << error.what();
+  }
+}
+
+// The section's exact-decimal and double limits: a value the server would round or refuse is
+// named, never written changed; a type's precision past the limit is cut to it, and values are
+// checked against the column so written.
+TEST_F(DataScriptTest, DecimalsAndDoublesPastTheServersLimitsAreRefused) {
+  const int entries = Load(WriteMap(kSmallMap), "Exact");
+  FakeRecordReader reader({FieldOf("Amount", engine::ftBCD, 2, 32), FieldOf("Ratio", engine::ftFloat)},
+                          {{{Decimal("-1234.50"), Number(1e300)}},
+                           {{Decimal("0.5"), Number(-1e-300)}},
+                           {{Decimal("1234.56"), Number(0)}},
+                           {{Decimal("12345.1"), Number(1e301)}},
+                           {{Decimal("0.00123456"), Number(4.9e-324)}}});
+  try {
+    Script("Exact", entries, reader, "t.db", sqlgen::BadValues::stop);
+    FAIL() << "no error";
+  } catch (const EDataError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "The data script was not written: 5 values cannot be held by Exact.\n"
+              "Table t.db, record 3, field Amount: the value 1234.56 has 6 significant digits; the server keeps 5\n"
+              "Table t.db, record 4, field Amount: the value 12345.1 has 6 significant digits; the server keeps 5\n"
+              "Table t.db, record 4, field Ratio: the double 1e+301 is outside the range the server holds\n"
+              "Table t.db, record 5, field Amount: the value 0.00123456 has 6 significant digits; the server keeps 5\n"
+              "Table t.db, record 5, field Ratio: the double 5e-324 is outside the range the server holds");
+  }
+  // By default their rows are set aside.
+  reader = FakeRecordReader(reader.Fields(), {{{Decimal("-1234.50"), Number(1e300)}},
+                                              {{Decimal("1234.56"), Number(0)}},
+                                              {{Decimal("0.5"), Number(1e301)}}});
+  EXPECT_EQ(ScriptLines(Script("Exact", entries, reader, "t.db")),
+            (LineList{"-- Data of table t.db  ", "INSERT INTO t VALUES (-1234.50, 1e+300);", ""}));
+  FakeRecordReader held({FieldOf("Amount", engine::ftBCD, 2, 32), FieldOf("Ratio", engine::ftFloat)},
+                        {{{Decimal("-1234.50"), Number(1e300)}}, {{Decimal("1000"), Number(-1e-300)}}});
+  EXPECT_EQ(ScriptLines(Script("Exact", entries, held, "t.db")),
+            (LineList{"-- Data of table t.db  ", "INSERT INTO t VALUES (-1234.50, 1e+300);",
+                      "INSERT INTO t VALUES (1000, -1e-300);", ""}));
+}
+
+// A reader that runs out of memory on one field of one record: reading its value, or making the
+// memo's text when the value is written.
+class MemoryShortReader final : public engine::RecordReader {
+ public:
+  MemoryShortReader(FakeRecordReader& records, std::uint64_t record, int field, bool in_memo_text)
+      : m_records(records), m_record(record), m_field(field), m_in_memo_text(in_memo_text) {}
+  const std::vector<engine::TFieldDef>& Fields() const override { return m_records.Fields(); }
+  std::uint64_t RecordCount() const override { return m_records.RecordCount(); }
+  bool Next() override { return m_records.Next(); }
+  std::uint64_t RecordNumber() const override { return m_records.RecordNumber(); }
+  void ReadValue(int index, engine::FieldValue& value) override {
+    if (!m_in_memo_text && RecordNumber() == m_record && index == m_field) throw std::bad_alloc();
+    m_records.ReadValue(index, value);
+  }
+  void MemoText(std::string_view bytes, std::string& text) override {
+    if (m_in_memo_text && RecordNumber() == m_record) throw std::bad_alloc();
+    m_records.MemoText(bytes, text);
+  }
+
+ private:
+  FakeRecordReader& m_records;
+  std::uint64_t m_record;
+  int m_field;
+  bool m_in_memo_text;
+};
+
+TEST_F(DataScriptTest, RunningOutOfMemoryNamesTableRecordAndField) {
+  const int entries = Load(WriteMap(kSmallMap), "Tiny");
+  for (const bool in_memo_text : {false, true}) {
+    SCOPED_TRACE(in_memo_text ? "writing" : "reading");
+    FakeRecordReader records({FieldOf("N", engine::ftInteger), FieldOf("M", engine::ftMemo)},
+                             {{{Integer(1), Bytes("x\xE4")}}, {{Integer(2), Bytes("y\xE4")}}});
+    MemoryShortReader reader(records, 2, 1, in_memo_text);
+    try {
+      Script("Tiny", entries, reader, "t.db", sqlgen::BadValues::stop);
+      FAIL() << "no error";
+    } catch (const EDataError& error) {
+      EXPECT_EQ(std::string(error.what()), std::string("Table t.db, record 2, field M: there is not enough memory to ") +
+                                               (in_memo_text ? "write" : "read") + " its value.");
+    }
   }
 }
 

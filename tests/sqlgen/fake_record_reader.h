@@ -30,11 +30,20 @@ class FakeRecordReader final : public engine::RecordReader {
   void ReadValue(int index, engine::FieldValue& value) override { value = m_rows.at(m_current - 1).values.at(index); }
   void MemoText(std::string_view bytes, std::string& text) override { text = engine::DecodeText(bytes, m_code_page); }
 
+  // Memos and blobs handed out in pieces, as a reader of memo files does.
+  void HandOutPieces() { m_hands_out_pieces = true; }
+  std::optional<std::uint64_t> PiecesLength(int index) override {
+    const engine::FieldValue& value = m_rows.at(m_current - 1).values.at(index);
+    if (!m_hands_out_pieces || value.kind != engine::FieldValue::Kind::bytes) return std::nullopt;
+    return value.text.size();
+  }
+
  private:
   std::vector<engine::TFieldDef> m_fields;
   std::vector<Row> m_rows;
   int m_code_page = 0;
   std::size_t m_current = 0;
+  bool m_hands_out_pieces = false;
 };
 
 // Value makers for tables of rows.

@@ -101,7 +101,9 @@ TEST_F(MapFileTest, SectionPhrasesAndTypes) {
 
 TEST_F(MapFileTest, NumbersFlagsAndDatesAreTypedAtLoad) {
   WriteMap("[Alpha]\nNameLimit~63\nDataRows~500\nDataLiteralLimit~0\nDataInvalid~NULL\nDataTextNul~NO\n"
-           "DataDateRange~-0044-03-15 9999-12-31\nDataTimestampRange~4714-11-24 BC 294276-12-31\n{FieldTypes}\nEND\n"
+           "DataDateRange~-0044-03-15 9999-12-31\nDataTimestampRange~4714-11-24 BC 294276-12-31\n"
+           "DecimalPrecision~18\nDataDecimalDigits~15\n"
+           "DataDoubleRange~2.2250738585072014e-308 1.7976931348623157e308\n{FieldTypes}\nEND\n"
            "[Beta]\nDataRows~\nDataInvalid~\n{FieldTypes}\nEND\n");
   ASSERT_EQ(Load("[Alpha]"), 1);
   const tSQLStrings& phrases = maps.SqlPhrases;
@@ -118,6 +120,10 @@ TEST_F(MapFileTest, NumbersFlagsAndDatesAreTypedAtLoad) {
   EXPECT_EQ(phrases.DataTimestampRange->first, (engine::CivilDate{-4713, 11, 24}));
   EXPECT_EQ(phrases.DataTimestampRange->last, (engine::CivilDate{294276, 12, 31}));
   EXPECT_TRUE(phrases.DataTimestampRange->before_christ);
+  EXPECT_EQ(phrases.DecimalPrecision, 18u);
+  EXPECT_EQ(phrases.DataDecimalDigits, 15u);
+  EXPECT_EQ(phrases.DataDoubleRange.least, 2.2250738585072014e-308);
+  EXPECT_EQ(phrases.DataDoubleRange.greatest, 1.7976931348623157e308);
   // An empty value is the default; what the section does not name stays as the earlier load left it.
   ASSERT_EQ(Load("[Beta]"), 1);
   EXPECT_EQ(phrases.DataRows, 1u);
@@ -155,6 +161,19 @@ TEST_F(MapFileTest, MalformedValuesStopTheLoadNamingTheirLine) {
       {"a year 0 BC", "DataTimestampRange~0000-01-01 BC 2099-12-31",
        "DataTimestampRange must be two dates yyyy-mm-dd (each may be followed by BC), the first not after the last, "
        "not \"0000-01-01 BC 2099-12-31\""},
+      {"decimal digits of 0", "DataDecimalDigits~0",
+       "DataDecimalDigits must be a whole number of digits from 1, not \"0\""},
+      {"precision not a number", "DecimalPrecision~eighteen",
+       "DecimalPrecision must be a whole number of digits from 1, not \"eighteen\""},
+      {"one double", "DataDoubleRange~1e-308",
+       "DataDoubleRange must be two positive numbers, the least and the greatest magnitude, the first not above "
+       "the second, not \"1e-308\""},
+      {"negative double", "DataDoubleRange~-1 1e308",
+       "DataDoubleRange must be two positive numbers, the least and the greatest magnitude, the first not above "
+       "the second, not \"-1 1e308\""},
+      {"doubles the wrong way round", "DataDoubleRange~1e308 1e-308",
+       "DataDoubleRange must be two positive numbers, the least and the greatest magnitude, the first not above "
+       "the second, not \"1e308 1e-308\""},
       {"text after a date", "DataDateRange~1900-01-01 2099-12-31x",
        "DataDateRange must be two dates yyyy-mm-dd (each may be followed by BC), the first not after the last, not \"1900-01-01 2099-12-31x\""},
   };

@@ -156,8 +156,8 @@ class FirebirdServer final : public SqlServer {
   }
   std::vector<std::string> QueryColumn(const std::string& select) override { return Lines(select); }
   std::vector<ReadRow> ReadRows(const std::string& table, const std::vector<ReadColumn>& columns) override {
-    // Three client runs per table: the plain values as text and the lengths of text and bytes,
-    // with the column types; the first slice of every text and bytes value; then any longer
+    // Three client runs per table: the plain values as text and the lengths of text and bytes;
+    // the first slice of every text and bytes value; then any longer
     // slices. Rows in the order of their keys each time.
     const std::string from = " FROM " + Quoted(table);
     const std::string order = " ORDER BY RDB$DB_KEY";
@@ -173,34 +173,11 @@ class FirebirdServer final : public SqlServer {
       }
       select += " || CASE WHEN " + name + " IS NULL THEN 'N' ELSE 'V' || " + value + " END || '|'";
     }
-    std::string table_literal = table;
-    for (auto at = table_literal.find('\''); at != std::string::npos; at = table_literal.find('\'', at + 2)) {
-      table_literal.insert(at, 1, '\'');
-    }
-    const auto answered =
-        Query({select + from + order,
-               "'T|' || f.RDB$FIELD_TYPE || '|' || TRIM(rf.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS rf JOIN "
-               "RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE WHERE rf.RDB$RELATION_NAME = '" +
-                   table_literal + "'"});
-    std::set<std::string> doubles;  // columns of binary floating point
-    for (const auto& row : answered.at('T')) {
-      if (row.at(0) == "27" || row.at(0) == "10") doubles.insert(row.at(1));
-    }
+    const auto answered = Query({select + from + order});
     std::vector<ReadRow> rows;
     for (const auto& cells : answered.at('R')) {
       rows.push_back(ReadCells(cells));
       rows.back().resize(columns.size());  // the cell after the last "|"
-    }
-
-    // An exact decimal the map keeps in a double comes back with 16 digits: its 15 are the value.
-    for (std::size_t index = 0; index < columns.size(); ++index) {
-      if (columns[index].as != ReadBack::decimal || doubles.count(columns[index].name) == 0) continue;
-      for (auto& row : rows) {
-        if (!row[index]) continue;
-        char digits[32];
-        std::snprintf(digits, sizeof digits, "%.15g", std::strtod(row[index]->c_str(), nullptr));
-        row[index] = digits;
-      }
     }
 
     std::vector<std::size_t> hex_columns;

@@ -96,12 +96,12 @@ constexpr const char* kPostgresqlNul =
 constexpr const char* kCalculatedDecimal =
     "libmdb reports its calculated decimal fields with scale 0 (the driver's notice says their type is not known): "
     "their fractional values do not fit DECIMAL(28,0), and the data script sets their rows aside rather than cut them";
-constexpr const char* kFirebirdDouble =
-    "the Firebird section keeps BCD and dBASE N/F values in DOUBLE PRECISION: an exact decimal of more than 15 "
-    "significant digits comes back rounded to 15";
+constexpr const char* kFirebirdNumeric =
+    "Firebird's NUMERIC keeps 18 digits: these N and F fields are wider, and rows whose values need more digits "
+    "than NUMERIC(18,scale) keeps are set aside rather than rounded";
 constexpr const char* kSqliteNumeric =
-    "SQLite keeps a NUMERIC value as a double: an exact decimal of more than 15 significant digits comes back "
-    "rounded to 15";
+    "SQLite keeps a NUMERIC value as a double: rows with exact decimals of more than 15 significant digits are "
+    "set aside rather than rounded";
 
 const std::vector<DocumentedException>& DocumentedExceptions() {
   static const std::vector<DocumentedException> exceptions = {
@@ -112,11 +112,14 @@ const std::vector<DocumentedException>& DocumentedExceptions() {
       {"SQLite", "access/V2010/calcFieldTestV2010.accdb/Table1", Outcome::set_aside, kCalculatedDecimal},
       {"PostgreSQL", "access/V2010/calcFieldTestV2010.accdb/Table1", Outcome::set_aside, kCalculatedDecimal},
       {"MariaDB/MySQL", "access/V2010/calcFieldTestV2010.accdb/Table1", Outcome::set_aside, kCalculatedDecimal},
-      {"Firebird", "access/V2010/calcFieldTestV2010.accdb/Table1", Outcome::differs, kFirebirdDouble},
+      {"Firebird", "access/V2010/calcFieldTestV2010.accdb/Table1", Outcome::set_aside, kCalculatedDecimal},
 
       // Our reader's own differences from the answers (see the record-reader tests).
       {"*", "access/V2007/complexDataTestV2007.accdb/Table1", Outcome::source_dump,
        "the answers hold the hidden version-history column of its append-only memo, which is no field"},
+      {"*", "dbase/php-xbase/vfp.dbf", Outcome::source_dump,
+       "its fields flagged binary hold bytes no code page translates: the answers decode its binary character "
+       "fields as text"},
       {"*", "dbase/php-xbase/dBaseIII.dbf", Outcome::source_dump,
        "PNG images in dBASE III memos, which have no length: the oracle and the reader end them at different "
        "end marks"},
@@ -125,6 +128,9 @@ const std::vector<DocumentedException>& DocumentedExceptions() {
       {"*", "dbase/ruby-dbf/dbase_03.dbf", Outcome::source_dump,
        "two fields are named Point_ID: the oracle keyed values by name and printed the second one's stored text in "
        "the first one's place"},
+      {"*", "dbase/ruby-dbf/dbase_32.dbf", Outcome::source_dump,
+       "its NAME field is a Visual FoxPro varchar flagged binary (no code page): bytes, which the answers decode as "
+       "text"},
       {"*", "dbase/ruby-dbf/mazovia.dbf", Outcome::source_dump,
        "language driver 0x69 is Mazovia (Polish DOS): the oracle had no converter and decoded its text as code page "
        "437"},
@@ -136,16 +142,17 @@ const std::vector<DocumentedException>& DocumentedExceptions() {
       {"PostgreSQL", "dbase/php-xbase/dBaseVII.dbf", Outcome::set_aside, kPostgresqlNul},
       {"PostgreSQL", "dbase/php-xbase/Foxpro2.dbf", Outcome::set_aside, kPostgresqlNul},
       {"PostgreSQL", "dbase/php-xbase/vfp.dbf", Outcome::set_aside, kPostgresqlNul},
-      {"Firebird", "dbase/dans-dbf-lib/dbase3plus/NUMBER.DBF", Outcome::differs, kFirebirdDouble},
-      {"Firebird", "dbase/dans-dbf-lib/foxpro26/FPROALL.DBF", Outcome::differs, kFirebirdDouble},
-      {"Firebird", "dbase/dans-dbf-lib/foxpro26/NUMBER.DBF", Outcome::differs, kFirebirdDouble},
-      {"Firebird", "dbase/dans-dbf-lib/clipper5/FLOAT.DBF", Outcome::differs, kFirebirdDouble},
-      {"Firebird", "dbase/dans-dbf-lib/dbase4/NUMBER.DBF", Outcome::differs, kFirebirdDouble},
-      {"SQLite", "dbase/dans-dbf-lib/dbase3plus/NUMBER.DBF", Outcome::differs, kSqliteNumeric},
-      {"SQLite", "dbase/dans-dbf-lib/foxpro26/FPROALL.DBF", Outcome::differs, kSqliteNumeric},
-      {"SQLite", "dbase/dans-dbf-lib/foxpro26/NUMBER.DBF", Outcome::differs, kSqliteNumeric},
-      {"SQLite", "dbase/dans-dbf-lib/clipper5/FLOAT.DBF", Outcome::differs, kSqliteNumeric},
-      {"SQLite", "dbase/dans-dbf-lib/dbase4/NUMBER.DBF", Outcome::differs, kSqliteNumeric},
+      {"Firebird", "dbase/dans-dbf-lib/dbase3plus/NUMBER.DBF", Outcome::set_aside, kFirebirdNumeric},
+      {"Firebird", "dbase/dans-dbf-lib/foxpro26/FPROALL.DBF", Outcome::set_aside, kFirebirdNumeric},
+      {"Firebird", "dbase/dans-dbf-lib/foxpro26/NUMBER.DBF", Outcome::set_aside, kFirebirdNumeric},
+      {"Firebird", "dbase/dans-dbf-lib/clipper5/FLOAT.DBF", Outcome::set_aside, kFirebirdNumeric},
+      {"Firebird", "dbase/dans-dbf-lib/dbase4/NUMBER.DBF", Outcome::set_aside, kFirebirdNumeric},
+      {"Firebird", "dbase/dans-dbf-lib/dbase4/FLOAT.DBF", Outcome::set_aside, kFirebirdNumeric},
+      {"SQLite", "dbase/dans-dbf-lib/dbase3plus/NUMBER.DBF", Outcome::set_aside, kSqliteNumeric},
+      {"SQLite", "dbase/dans-dbf-lib/foxpro26/FPROALL.DBF", Outcome::set_aside, kSqliteNumeric},
+      {"SQLite", "dbase/dans-dbf-lib/foxpro26/NUMBER.DBF", Outcome::set_aside, kSqliteNumeric},
+      {"SQLite", "dbase/dans-dbf-lib/clipper5/FLOAT.DBF", Outcome::set_aside, kSqliteNumeric},
+      {"SQLite", "dbase/dans-dbf-lib/dbase4/NUMBER.DBF", Outcome::set_aside, kSqliteNumeric},
   };
   return exceptions;
 }

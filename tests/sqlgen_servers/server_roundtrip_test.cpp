@@ -42,16 +42,22 @@ std::vector<std::string> FieldNames(const engine::TTable& table, const std::uint
   return names;
 }
 
-// The column type the map declares for a field, as the script writes it.
-std::string DeclaredType(const sqlgen::tTypeMap& type_line, const engine::TFieldDef& field) {
+// The column type the map declares for a field, as the script writes it: a precision past the
+// section's DecimalPrecision is cut to it.
+std::string DeclaredType(const sqlgen::tTypeMap& type_line, const engine::TFieldDef& field,
+                         std::size_t precision_limit) {
   const auto first = type_line.SqlType.find("%d");
   if (first == std::string::npos) return type_line.SqlType;
   if (type_line.SqlType.find("%d", first + 2) == std::string::npos) {
     return Format(type_line.SqlType, {std::int64_t{field.Size}});
   }
-  return field.DataType == engine::ftBCD
-             ? Format(type_line.SqlType, {std::int64_t{field.Precision}, std::int64_t{field.Size}})
-             : Format(type_line.SqlType, {std::int64_t{field.Size}, std::int64_t{0}});
+  std::int64_t precision = field.DataType == engine::ftBCD ? field.Precision : field.Size;
+  std::int64_t scale = field.DataType == engine::ftBCD ? field.Size : 0;
+  if (precision_limit > 0 && precision > static_cast<std::int64_t>(precision_limit)) {
+    precision = static_cast<std::int64_t>(precision_limit);
+    scale = std::min(scale, precision);
+  }
+  return Format(type_line.SqlType, {precision, scale});
 }
 
 // What the server's catalog must hold after the script: read from the source tables through the
@@ -106,7 +112,8 @@ Catalog ExpectedCatalog(const std::filesystem::path& folder, const SqlServer& se
           field.Required || (server.KeyColumnsNotNull() && (in_key || field.DataType == engine::ftAutoInc));
       const bool has_default = defaults.count(field.FieldNo) != 0 && !type_line->DefaultFormat.empty();
       facts.columns.push_back({column_names[&field - fields.data()],
-                               server.CatalogType(DeclaredType(*type_line, field)), not_null,
+                               server.CatalogType(DeclaredType(*type_line, field, maps.SqlPhrases.DecimalPrecision)),
+                               not_null,
                                has_default ? CanonicalValue(defaults[field.FieldNo]) : std::string()});
     }
 

@@ -25,6 +25,7 @@ struct ExpectedField {
   char type = ' ';
   int width = 0;
   int decimals = 0;
+  bool binary = false;  // Visual FoxPro's "binary" field flag: no code page
 };
 
 struct ExpectedTag {
@@ -104,7 +105,7 @@ std::vector<ExpectedFile> ReadExpectations(const std::filesystem::path& file) {
       current.long_names[long_names_of].push_back(row["Long name"]);
     } else if (header[0] == "#") {
       current.fields.push_back({row["Name"], row["Type"].empty() ? ' ' : row["Type"][0], std::stoi(row["Len"]),
-                                std::stoi(row["Dec"])});
+                                std::stoi(row["Dec"]), row["Notes"].find("binary") != std::string::npos});
     } else {
       current.tags.push_back({row["Tag"], row["Key expression"], row["Unique"] == "yes", row["Descending"] == "yes"});
     }
@@ -116,12 +117,14 @@ std::vector<ExpectedFile> ReadExpectations(const std::filesystem::path& file) {
 std::pair<TFieldType, int> Reported(const ExpectedField& field, int version) {
   const bool visual_foxpro = version >= 0x30 && version <= 0x32;
   const bool foxpro = visual_foxpro || version == 0xF5 || version == 0xFB;
+  const bool binary = visual_foxpro && field.binary;
   switch (field.type) {
-    case 'C': case 'V': return {ftString, field.width};
+    case 'C': return {binary ? ftBytes : ftString, field.width};
+    case 'V': return {binary ? ftVarBytes : ftString, field.width};
     case 'N': case 'F': return {ftBCD, field.decimals};
     case 'D': return {ftDate, 0};
     case 'L': return {ftBoolean, 0};
-    case 'M': return {ftMemo, 0};
+    case 'M': return {binary ? ftBlob : ftMemo, 0};
     case 'B': return {visual_foxpro ? ftFloat : ftBlob, 0};
     case 'G': return {foxpro ? ftBlob : ftDBaseOle, 0};
     case 'I': return {ftInteger, 0};

@@ -269,6 +269,58 @@ TEST(DbaseRecords, MemoTextLeavesOutSoftReturns) {
   EXPECT_EQ(text, engine::DecodeText(image, 437));
 }
 
+// Memos read in pieces of any size give the bytes and the text of the memo read whole, whatever
+// the memo file's layout: end marks, soft returns and NUL cut at every piece boundary.
+TEST(DbaseRecords, MemosInPiecesAreTheMemosReadWhole) {
+  const std::string typed = "YEAR MODEL \x8D\n1997 \x1A AAAA\x8D\nAAAA\r\nnext line \x8D";
+  const std::string image("\x89PNG\r\n\x1A\n\0\0\x8D\n", 12);
+  const std::string long_text(3000, 'x');
+  for (const MemoFormat format : {MemoFormat::dbase3, MemoFormat::dbase4, MemoFormat::foxpro}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    TempDirectory directory;
+    DbfTable table;
+    table.version = format == MemoFormat::dbase3 ? 0x83 : format == MemoFormat::dbase4 ? 0x8B : 0xF5;
+    table.fields = {{"NOTES", 'M', 10}};
+    MemoWriter memo(format);
+    for (const auto& stored : {typed, image, long_text}) {
+      // dBASE III ends a memo at its end mark: the image, which holds one, is not for it.
+      if (format == MemoFormat::dbase3 && stored == image) continue;
+      table.records.push_back({{MemoPointer(memo.Add(stored), 10)}});
+    }
+    table.records.push_back({{std::string(10, ' ')}});
+    WriteFileBytes(directory.Path() / "T.DBF", DbfImage(table));
+    WriteFileBytes(directory.Path() / (format == MemoFormat::foxpro ? "T.FPT" : "T.DBT"), memo.Image());
+    auto reader = OpenDbaseRecords(directory.Path() / "T.DBF", {});
+    while (reader->Next()) {
+      SCOPED_TRACE(reader->RecordNumber());
+      FieldValue value;
+      reader->ReadValue(0, value);
+      if (value.kind == FieldValue::Kind::null) {
+        EXPECT_EQ(reader->PiecesLength(0), std::nullopt);
+        continue;
+      }
+      std::string whole_text;
+      reader->MemoText(value.text, whole_text);
+      EXPECT_EQ(reader->PiecesLength(0), value.text.size());
+      for (const std::size_t piece_size : {1, 2, 7, 512, 4096}) {
+        SCOPED_TRACE(piece_size);
+        const auto pieces = reader->ReadPieces(0);
+        const auto memo_text = reader->MemoTextInPieces(0);
+        std::string bytes;
+        std::string text;
+        for (std::string piece; pieces->Next(piece, piece_size);) {
+          EXPECT_LE(piece.size(), piece_size);
+          bytes += piece;
+          memo_text->Decode(piece, text);
+        }
+        memo_text->Finish(text);
+        EXPECT_EQ(bytes, value.text);
+        EXPECT_EQ(text, whole_text);
+      }
+    }
+  }
+}
+
 TEST(DbaseRecords, RecordNumbersCountDeletedRecords) {
   TempDirectory directory;
   DbfTable table;

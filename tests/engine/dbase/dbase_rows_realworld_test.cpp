@@ -61,8 +61,33 @@ std::string ReadCanonical(RecordReader& reader, int field, FieldValue& value) {
   return test::CanonicalValue(value);
 }
 
+// Visual FoxPro's binary character fields (C and V flagged binary: these samples' NAME_BIN,
+// VARCHAR_BI and NAME) as the oracle printed them: through the table's code page (1252 here),
+// trailing blanks cut.
+std::string BinaryAsText(RecordReader& reader, int field, FieldValue& value) {
+  reader.ReadValue(field, value);
+  const std::string& name = reader.Fields()[static_cast<std::size_t>(field)].Name;
+  if (value.kind == FieldValue::Kind::bytes && (name == "NAME_BIN" || name == "VARCHAR_BI" || name == "NAME")) {
+    std::string_view stored = value.text;
+    while (!stored.empty() && (stored.back() == ' ' || stored.back() == '\0')) stored.remove_suffix(1);
+    if (stored.empty()) {
+      value.kind = FieldValue::Kind::null;
+    } else {
+      value.text = DecodeText(stored, 1252);
+      value.kind = FieldValue::Kind::text;
+    }
+  }
+  return test::CanonicalValue(value);
+}
+
+constexpr const char* kBinaryFields =
+    "Visual FoxPro fields flagged binary hold bytes no code page translates: the oracle decoded its binary "
+    "character fields as text";
+
 const std::map<std::string, DocumentedException>& DocumentedExceptions() {
   static const std::map<std::string, DocumentedException> exceptions = {
+      {"php-xbase/vfp.dbf", {kBinaryFields, BinaryAsText, ""}},
+      {"ruby-dbf/dbase_32.dbf", {kBinaryFields, BinaryAsText, ""}},
       {"php-xbase/dBaseIII.dbf",
        {"PNG images in a dBASE III memo, which has no length: the oracle ends a memo at the first 0x1A (6 bytes); "
         "the reader, as the format notes say, at 0x1A 0x1A or 0x1A 0x00. Neither finds the image's real end",

@@ -21,7 +21,7 @@
       "CustName" VARCHAR(30)  DEFAULT 'O''Hara',
       "Say ""hi""" VARCHAR(12)  ,
       "Rating" SMALLINT  DEFAULT 3,
-      "Balance" DOUBLE PRECISION  ,
+      "Balance" NUMERIC(18,2)  ,
       "Since" DATE  DEFAULT '2024-01-31',
       "Active" BOOLEAN  DEFAULT TRUE,
       "Folder" VARCHAR(20)  DEFAULT 'C:\temp\',
