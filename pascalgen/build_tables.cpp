@@ -4,7 +4,7 @@
 #include <array>
 
 #include "common/left_out_table.h"
-#include "engine/target_columns.h"
+#include "engine/database_snapshot.h"
 #include "pascalgen/pascal_text.h"
 
 namespace orvinel::pascalgen {

@@ -6,7 +6,7 @@
 #include "common/ascii_text.h"
 #include "common/base_name.h"
 #include "common/left_out_table.h"
-#include "engine/target_columns.h"
+#include "engine/database_snapshot.h"
 #include "report/doc_type_text.h"
 
 namespace orvinel::report {

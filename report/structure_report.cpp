@@ -2,7 +2,7 @@
 
 #include "common/left_out_table.h"
 #include "common/utf8.h"
-#include "engine/target_columns.h"
+#include "engine/database_snapshot.h"
 #include "report/doc_type_text.h"
 
 namespace orvinel::report {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "common/base_name.h"
-#include "engine/target_columns.h"
+#include "engine/database_snapshot.h"
 #include "sqlgen/column_type.h"
 #include "sqlgen/data_error.h"
 #include "sqlgen/name_limit.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/canonical_value.h"
+#include "engine/record_reader.h"
 #include "sqlgen/data_error.h"
 
 namespace orvinel::sqlgen {

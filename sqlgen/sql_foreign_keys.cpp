@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "common/base_name.h"
-#include "engine/target_columns.h"
+#include "engine/database_snapshot.h"
 #include "sqlgen/name_limit.h"
 #include "sqlgen/phrase_format.h"
 #include "sqlgen/sql_script.h"

@@ -5,7 +5,7 @@
 #include "common/ascii_text.h"
 #include "common/base_name.h"
 #include "common/format.h"
-#include "engine/target_columns.h"
+#include "engine/database_snapshot.h"
 #include "sqlgen/column_type.h"
 #include "sqlgen/name_limit.h"
 #include "sqlgen/phrase_format.h"

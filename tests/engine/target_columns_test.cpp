@@ -1,4 +1,4 @@
-#include "engine/target_columns.h"
+#include "engine/database_snapshot.h"
 
 #include <gtest/gtest.h>
 

@@ -19,7 +19,7 @@
 #include "engine/dbi_errors.h"
 #include "engine/table.h"
 #include "engine/table_reader.h"
-#include "engine/target_columns.h"
+#include "engine/database_snapshot.h"
 #include "engine/record_reader.h"
 #include "engine/session.h"
 #include "shell/command_line.h"

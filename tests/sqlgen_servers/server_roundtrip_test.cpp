@@ -12,7 +12,7 @@
 #include "engine/list_cursor.h"
 #include "engine/session.h"
 #include "engine/table.h"
-#include "engine/target_columns.h"
+#include "engine/database_snapshot.h"
 #include "shell/command_line.h"
 #include "sqlgen/sql_foreign_keys.h"
 #include "sqlgen/sql_map_file.h"

@@ -1,6 +1,6 @@
 #include "tests/support/row_dump.h"
 
-#include "engine/canonical_value.h"
+#include "engine/record_reader.h"
 
 namespace orvinel::test {
 

@@ -5,7 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/canonical_value.h"
 #include "engine/record_reader.h"
 
 namespace orvinel::test {
