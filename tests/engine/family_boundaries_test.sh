@@ -3,7 +3,9 @@
 # The source families stay behind the driver interface: outside engine/<family>/ and the registry
 # (engine/drivers.*), no product code includes a family's header, names one of its types or
 # spells one of its file extensions; and only a family's own tests (tests/engine/<family>/, its
-# fuzz targets) include its headers. Benchmarks time particular readers and are not checked.
+# fuzz targets) include its headers. The generators (report/, pascalgen/, sqlgen/) read the engine
+# through the structure snapshot and the record reader only. Benchmarks time particular readers
+# and are not checked.
 # Prints each offending line and fails when there is one.
 set -u
 cd "$1" || exit 2
@@ -28,6 +30,12 @@ grep -nHiE "$pattern_literal" "${files[@]}" && found=1
 grep -nHE "$family_type" "${files[@]}" && found=1
 if [ "$found" -ne 0 ]; then
   echo "Source families are to be reached through the registry (engine/drivers.h) only." >&2
+  exit 1
+fi
+# What the snapshot and the record reader include comes with them.
+generator_headers='database_snapshot|record_reader|field_types|dbi_types|dbi_errors'
+if grep -rnHE '#include "engine/' report pascalgen sqlgen | grep -vE "#include \"engine/($generator_headers)\.h\""; then
+  echo "The generators read the engine through engine/database_snapshot.h and engine/record_reader.h only." >&2
   exit 1
 fi
 echo "checked ${#files[@]} product files and ${#tests[@]} test files"
