@@ -159,6 +159,7 @@ void AppendTableSection(const DocumentedTable& table, const std::vector<Document
   lines.push_back("**Fields**");
   lines.push_back("");
   std::vector<std::vector<std::string>> rows;
+  rows.reserve(fields.size());
   for (const auto& field : fields) {
     rows.push_back({MarkdownText(field.name), MarkdownText(field.type), field.required ? "Yes" : "No",
                     MarkdownText(field.default_value), MarkdownText(field.minimum), MarkdownText(field.maximum),

@@ -10,7 +10,7 @@ namespace orvinel::report {
 // contents, a Mermaid entity-relationship diagram of the linked tables, then per table its
 // fields (with checks), indexes, links and dependents as pipe tables. Every name and value passes
 // through MarkdownText, so none can break a table or bring in markup.
-void GenerateMarkdownDocumentation(const DocumentedDatabase& database, LineSink& lines);
+void GenerateMarkdownDocumentation(const DocumentedDatabase& database, LineSink& sink);
 void GenerateMarkdownDocumentation(const DocumentedDatabase& database, LineList& lines);
 
 }  // namespace orvinel::report

@@ -133,7 +133,8 @@ std::vector<DbcProperty> PropertiesOf(std::span<const std::uint8_t> memo, std::s
 }
 
 std::string FieldText(std::span<const std::uint8_t> record, std::size_t at, std::size_t width) {
-  return TrimRight(std::string(record.begin() + at, record.begin() + at + width), std::string_view(" \0", 2));
+  const auto text = record.subspan(at, width);
+  return TrimRight(std::string(text.begin(), text.end()), std::string_view(" \0", 2));
 }
 
 // Every parent present, every chain of parents ending at a database object that is its own parent.
