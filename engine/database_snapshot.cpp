@@ -214,21 +214,14 @@ std::vector<std::string> NamesOf(const std::vector<TFieldDef>& fields) {
   return names;
 }
 
-char FoldedAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool FoldedLess(std::string_view a, std::string_view b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                      [](char x, char y) { return FoldedAscii(x) < FoldedAscii(y); });
-}
-
 // Whether two of the names are the same, ASCII letter case aside: most tables have none, and their
 // names are the columns' as they are.
 bool AnyFoldedTwins(const std::vector<std::string>& names) {
-  std::vector<std::string_view> sorted(names.begin(), names.end());
-  std::sort(sorted.begin(), sorted.end(), FoldedLess);
-  return std::adjacent_find(sorted.begin(), sorted.end(), [](std::string_view a, std::string_view b) {
-           return !FoldedLess(a, b);
-         }) != sorted.end();
+  std::vector<std::string> folded;
+  folded.reserve(names.size());
+  for (const auto& name : names) folded.push_back(LowerAscii(name));
+  std::sort(folded.begin(), folded.end());
+  return std::adjacent_find(folded.begin(), folded.end()) != folded.end();
 }
 
 }  // namespace
