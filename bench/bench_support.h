@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/notices.h"
 #include "engine/record_reader.h"
 #include "tests/support/paradox_writer.h"
 #include "tests/support/temp_directory.h"
@@ -41,6 +43,13 @@ std::vector<Run> BestRuns(const std::vector<std::vector<std::string>>& programs,
 
 // Where a bench writes its files: the folder ORVINEL_BENCH_DIR names (made when missing, and kept),
 // else a temporary one (removed at the end).
+// Notices of a bench's child runs, on standard error.
+class StandardErrorNotices final : public Notices {
+ public:
+  void ShowMessage(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+  void ShowError(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+};
+
 class BenchDirectory {
  public:
   BenchDirectory();

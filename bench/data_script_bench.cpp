@@ -37,18 +37,12 @@ using bench::Digits;
 using bench::Run;
 using bench::RunChild;
 
-class QuietNotices final : public Notices {
- public:
-  void ShowMessage(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-  void ShowError(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-};
-
 std::filesystem::path MapFile() { return std::filesystem::path(ORVINEL_SOURCE_DIR) / "SQL Maps.txt"; }
 
 // Child mode: the table script (`what` = "table") or the data script of one table of a folder.
 int Write(const std::string& what, const std::filesystem::path& table, const std::filesystem::path& output) {
   try {
-    QuietNotices notices;
+    bench::StandardErrorNotices notices;
     engine::Session session(table.parent_path() / "no-aliases.conf");
     sqlgen::SqlMaps maps;
     sqlgen::SqlContext context{MapFile(), notices, maps};

@@ -25,16 +25,10 @@ using namespace orvinel;
 using bench::Run;
 using bench::RunChild;
 
-class QuietNotices final : public Notices {
- public:
-  void ShowMessage(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-  void ShowError(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-};
-
 // Child mode: the data script of one table for one server section.
 int Write(const std::string& target, const std::filesystem::path& table, const std::filesystem::path& output) {
   try {
-    QuietNotices notices;
+    bench::StandardErrorNotices notices;
     engine::Session session(table.parent_path() / "no-aliases.conf");
     sqlgen::SqlMaps maps;
     sqlgen::SqlContext context{std::filesystem::path(ORVINEL_SOURCE_DIR) / "SQL Maps.txt", notices, maps};

@@ -97,27 +97,31 @@ DbfHeader ReadDbase2Header(ByteCursor& cursor, DbfHeader header) {
   return header;
 }
 
+// Where a field descriptor keeps its parts: level 7 has its own, wider layout.
+struct DescriptorLayout {
+  std::size_t name_size;
+  std::size_t type_offset;
+  std::size_t length_offset;
+  std::size_t decimals_offset;
+};
+constexpr DescriptorLayout kLevel7Descriptor{layout::kLevel7NameSize, layout::kLevel7TypeOffset,
+                                             layout::kLevel7LengthOffset, layout::kLevel7DecimalsOffset};
+constexpr DescriptorLayout kDescriptor{layout::kDescriptorNameSize, layout::kDescriptorTypeOffset,
+                                       layout::kDescriptorLengthOffset, layout::kDescriptorDecimalsOffset};
+
 // The descriptor at `start` of the header, which holds it whole.
 DbfFieldDescriptor ReadDescriptor(ByteCursor& header, std::size_t start, bool level7, DbfFamily family) {
+  const DescriptorLayout& at = level7 ? kLevel7Descriptor : kDescriptor;
   DbfFieldDescriptor parsed;
   header.Seek(start, "field name");
-  if (level7) {
-    parsed.raw_name = header.FixedText(layout::kLevel7NameSize, "field name");
-    header.Seek(start + layout::kLevel7TypeOffset, "field type");
-    parsed.type = static_cast<char>(header.U8("field type"));
-    header.Seek(start + layout::kLevel7LengthOffset, "field length");
-    parsed.width = header.U8("field length");
-    header.Seek(start + layout::kLevel7DecimalsOffset, "field decimals");
-    parsed.decimals = header.U8("field decimals");
-    return parsed;
-  }
-  parsed.raw_name = header.FixedText(layout::kDescriptorNameSize, "field name");
-  header.Seek(start + layout::kDescriptorTypeOffset, "field type");
+  parsed.raw_name = header.FixedText(at.name_size, "field name");
+  header.Seek(start + at.type_offset, "field type");
   parsed.type = static_cast<char>(header.U8("field type"));
-  header.Seek(start + layout::kDescriptorLengthOffset, "field length");
+  header.Seek(start + at.length_offset, "field length");
   parsed.width = header.U8("field length");
-  header.Seek(start + layout::kDescriptorDecimalsOffset, "field decimals");
+  header.Seek(start + at.decimals_offset, "field decimals");
   parsed.decimals = header.U8("field decimals");
+  if (level7) return parsed;
   // FoxPro and Clipper keep the high byte of a long character field's width in the decimals byte.
   if (parsed.type == 'C') {
     parsed.width = static_cast<std::uint16_t>(parsed.width + 256 * parsed.decimals);
