@@ -24,19 +24,12 @@
 namespace orvinel {
 namespace {
 
+using testing::FolderEntries;
 using testing::ReadFileText;
 using testing::TempDirectory;
 
 constexpr uid_t kNobody = 65534;
 constexpr uid_t kStranger = 4242;  // a user neither running the program nor owning a folder
-
-std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // The error WriteTextFile raises, or empty when it writes.
 std::string WriteError(const std::filesystem::path& path, const LineList& lines) {

@@ -27,6 +27,7 @@
 namespace orvinel::shell {
 namespace {
 
+using testing::FolderEntries;
 using testing::ReadFileText;
 using testing::TempDirectory;
 
@@ -38,14 +39,6 @@ void WriteTable(const std::filesystem::path& folder, const std::string& table_na
                         [&](std::uint64_t index, testing::DbfRecord& record) {
                           record.values = {std::to_string(index), table_name + " row " + std::to_string(index)};
                         });
-}
-
-std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 class RunOutputsTest : public ::testing::Test {

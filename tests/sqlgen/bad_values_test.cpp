@@ -102,6 +102,15 @@ struct Case {
   std::uint64_t written, set_aside, nulled;
 };
 
+// A folder holding the tests' map file, and the context that reads it.
+struct MapFolder {
+  MapFolder() { WriteFileBytes(folder.Path() / "SQL Maps.txt", std::vector<std::uint8_t>(kMap, kMap + std::strlen(kMap))); }
+  TempDirectory folder;
+  RecordingNotices notices;
+  sqlgen::SqlMaps maps;
+  sqlgen::SqlContext context{folder.Path() / "SQL Maps.txt", notices, maps};
+};
+
 TEST(BadValues, EachPolicyOnOneValueOfEachKind) {
   const Case cases[] = {
       {BadValues::skip,
@@ -117,11 +126,8 @@ TEST(BadValues, EachPolicyOnOneValueOfEachKind) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.policy));
-    TempDirectory folder;
-    WriteFileBytes(folder.Path() / "SQL Maps.txt", std::vector<std::uint8_t>(kMap, kMap + std::strlen(kMap)));
-    RecordingNotices notices;
-    sqlgen::SqlMaps maps;
-    sqlgen::SqlContext context{folder.Path() / "SQL Maps.txt", notices, maps};
+    MapFolder map;
+    auto& [folder, notices, maps, context] = map;
     const engine::DatabaseSnapshot snapshot = PeopleSnapshot();
     const auto data_file = folder.Path() / "data.sql";
     const auto counts = sqlgen::WriteDataScript(
@@ -166,11 +172,8 @@ TEST(BadValues, EachPolicyOnOneValueOfEachKind) {
 }
 
 TEST(BadValues, StopWritesNothing) {
-  TempDirectory folder;
-  WriteFileBytes(folder.Path() / "SQL Maps.txt", std::vector<std::uint8_t>(kMap, kMap + std::strlen(kMap)));
-  RecordingNotices notices;
-  sqlgen::SqlMaps maps;
-  sqlgen::SqlContext context{folder.Path() / "SQL Maps.txt", notices, maps};
+  MapFolder map;
+  auto& [folder, notices, maps, context] = map;
   const engine::DatabaseSnapshot snapshot = PeopleSnapshot();
   const auto data_file = folder.Path() / "data.sql";
   // The missing memo file stops the table, as before there was a policy.
@@ -183,11 +186,8 @@ TEST(BadValues, StopWritesNothing) {
 }
 
 TEST(BadValues, ARejectFileThatCannotBeWrittenLeavesNoDataScript) {
-  TempDirectory folder;
-  WriteFileBytes(folder.Path() / "SQL Maps.txt", std::vector<std::uint8_t>(kMap, kMap + std::strlen(kMap)));
-  RecordingNotices notices;
-  sqlgen::SqlMaps maps;
-  sqlgen::SqlContext context{folder.Path() / "SQL Maps.txt", notices, maps};
+  MapFolder map;
+  auto& [folder, notices, maps, context] = map;
   const engine::DatabaseSnapshot snapshot = PeopleSnapshot();
   const auto data_file = folder.Path() / "data.sql";
   EXPECT_THROW(sqlgen::WriteDataScript(

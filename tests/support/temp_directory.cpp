@@ -1,5 +1,7 @@
 #include "tests/support/temp_directory.h"
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -38,6 +40,14 @@ std::filesystem::path RealWorldDirectory(const std::string& sub) {
   const std::filesystem::path directory = std::filesystem::path(ORVINEL_SHARED_DIR) / "realworld" / sub;
   std::error_code error;
   return std::filesystem::is_directory(directory, error) ? directory : std::filesystem::path();
+}
+
+std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace orvinel::testing

@@ -26,6 +26,8 @@ class TempDirectory {
 void WriteFileBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path);
 std::string ReadFileText(const std::filesystem::path& path);
+// The names of a folder's entries, sorted.
+std::vector<std::string> FolderEntries(const std::filesystem::path& folder);
 
 // ../shared/realworld/<sub>, or empty when the shared folder is not there.
 std::filesystem::path RealWorldDirectory(const std::string& sub);
