@@ -24,6 +24,21 @@
 namespace orvinel::testing {
 namespace {
 
+
+// The unattended run of the program with these parameters: its exit status, and in `printed` what
+// it wrote to standard error.
+int RunHeadless(std::vector<std::string> parameters, std::string& printed) {
+  parameters.insert(parameters.begin(), "orvinel");
+  std::vector<char*> argv;
+  for (auto& word : parameters) argv.push_back(word.data());
+  std::ostringstream error;
+  std::streambuf* const saved = std::cerr.rdbuf(error.rdbuf());
+  const int status = app::RunHeadless(static_cast<int>(argv.size()), argv.data());
+  std::cerr.rdbuf(saved);
+  printed = error.str();
+  return status;
+}
+
 TEST_F(MainWindowTest, OpensWithTheDesignedLayoutAndStartState) {
   Open();
   EXPECT_EQ(window->objectName(), "MainFrm");
@@ -564,18 +579,12 @@ TEST_F(MainWindowTest, AStartUpFailureReadsTheSameInTheWindowAndOnTheCommandLine
     const std::vector<QString> shown = dialogs.Errors();
     window.reset();
 
-    std::vector<std::string> words{"orvinel"};
-    words.insert(words.end(), c.parameters.begin(), c.parameters.end());
-    std::vector<char*> argv;
-    for (auto& word : words) argv.push_back(word.data());
-    std::ostringstream printed;
-    std::streambuf* const saved = std::cerr.rdbuf(printed.rdbuf());
-    const int status = app::RunHeadless(static_cast<int>(argv.size()), argv.data());
-    std::cerr.rdbuf(saved);
+    std::string printed;
+    const int status = RunHeadless(c.parameters, printed);
 
-    ASSERT_EQ(shown.size(), 1u) << words[1];
+    ASSERT_EQ(shown.size(), 1u) << c.parameters.front();
     EXPECT_EQ(status, c.status) << shown[0].toStdString();
-    EXPECT_EQ(printed.str(), shown[0].toStdString() + "\n");
+    EXPECT_EQ(printed, shown[0].toStdString() + "\n");
     EXPECT_FALSE(fs::exists(m_start.Path() / "doc.txt"));
   }
 }
@@ -600,15 +609,11 @@ TEST_F(MainWindowTest, TheExitStatusSaysWhetherEveryRowWentIn) {
                {m_data.Path(), "BADVALUES=STOP", 1}, {m_data.Path(), "BADVALUES=MAYBE", 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source.string() + " " + c.policy);
-    std::vector<std::string> words{"orvinel", "DBPATH=" + c.source.string() + "/", "TARGET=SQLite",
-                                   "DATAFILE=" + (m_output.Path() / "data.sql").string(), c.policy};
-    std::vector<char*> argv;
-    for (auto& word : words) argv.push_back(word.data());
-    std::ostringstream printed;
-    std::streambuf* const saved = std::cerr.rdbuf(printed.rdbuf());
-    const int status = app::RunHeadless(static_cast<int>(argv.size()), argv.data());
-    std::cerr.rdbuf(saved);
-    EXPECT_EQ(status, c.status) << printed.str();
+    std::string printed;
+    const int status = RunHeadless({"DBPATH=" + c.source.string() + "/", "TARGET=SQLite",
+                                    "DATAFILE=" + (m_output.Path() / "data.sql").string(), c.policy},
+                                   printed);
+    EXPECT_EQ(status, c.status) << printed;
   }
 }
 
@@ -619,15 +624,9 @@ TEST(HeadlessRun, ADamagedTableEndsWithStatusThree) {
   TempDirectory output;
   WriteFileBytes(data.Path() / "BROKEN.DB", {0x20, 0x00, 0x00, 0x08});
   const fs::path doc = output.Path() / "doc.txt";
-  std::vector<std::string> words{"orvinel", "DBPATH=" + data.PathWithSlash(), "DOCFILE=" + doc.string()};
-  std::vector<char*> argv;
-  for (auto& word : words) argv.push_back(word.data());
-  std::ostringstream printed;
-  std::streambuf* const saved = std::cerr.rdbuf(printed.rdbuf());
-  const int status = app::RunHeadless(static_cast<int>(argv.size()), argv.data());
-  std::cerr.rdbuf(saved);
-  EXPECT_EQ(status, 3);
-  EXPECT_TRUE(printed.str().starts_with("Table BROKEN.DB is left out: Corrupt table/index header. ")) << printed.str();
+  std::string printed;
+  EXPECT_EQ(RunHeadless({"DBPATH=" + data.PathWithSlash(), "DOCFILE=" + doc.string()}, printed), 3);
+  EXPECT_TRUE(printed.starts_with("Table BROKEN.DB is left out: Corrupt table/index header. ")) << printed;
   EXPECT_NE(ReadFileText(doc).find("Table: BROKEN.DB\r\n  Left out: Corrupt table/index header. "), std::string::npos);
 }
 
