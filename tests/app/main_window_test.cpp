@@ -24,7 +24,6 @@
 namespace orvinel::testing {
 namespace {
 
-
 // The unattended run of the program with these parameters: its exit status, and in `printed` what
 // it wrote to standard error.
 int RunHeadless(std::vector<std::string> parameters, std::string& printed) {
