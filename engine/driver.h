@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/field_types.h"
@@ -11,6 +12,7 @@
 namespace orvinel::engine {
 
 class DirectoryListing;
+class DirectoryListings;
 class RecordReader;
 
 // What a driver keeps between reads, for a session (files it has checked once) or for one open
@@ -62,6 +64,16 @@ class Driver {
   // One-file families: the tables of the database file, and those it only links to ("name: target").
   virtual std::vector<std::string> ListTables(const std::filesystem::path&, DriverState*) const { return {}; }
   virtual std::vector<std::string> ListLinkedTables(const std::filesystem::path&, DriverState*) const { return {}; }
+  // One-file families whose database file sits beside the files of its tables (a Visual FoxPro
+  // container): a directory holding one lists the database's tables, by their names in it, in
+  // place of those files.
+  virtual bool ListedWithItsDirectory() const { return false; }
+  // Those families: the database's tables by name, each with the file it is read from (empty when
+  // that file is missing).
+  virtual std::vector<std::pair<std::string, std::filesystem::path>> TablesBesideDatabase(
+      const std::filesystem::path&, DirectoryListings*) const {
+    return {};
+  }
 
   virtual TableStructure ReadStructure(const TableRequest& request) const = 0;
   virtual std::unique_ptr<RecordReader> OpenRecords(const TableRequest& request) const = 0;

@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <set>
 
 #include "common/ascii_text.h"
 #include "common/utf8.h"
 #include "engine/dbi_errors.h"
 #include "engine/table_files.h"
+#include "engine/table_reader.h"
 
 namespace orvinel::engine {
 namespace {
@@ -158,8 +160,18 @@ void Session::GetTableNames(const std::string& database_name, const std::string&
     return;
   }
   const auto listing = m_listings.Of(database->directory);
+  // The tables of a container in the directory go by their names in it; their files are not
+  // listed again.
+  std::set<std::string> container_files;
+  const std::filesystem::path directory = (database->directory / "").parent_path();
+  for (const auto& container : DatabasesBesideTables(*database)) {
+    for (const auto& [name, file] : container.tables) {
+      if (!file.empty() && file.parent_path() == directory) container_files.insert(file.filename().string());
+      if (WildcardMatch(name, pattern) || pattern == "*.*") list.push_back(name);
+    }
+  }
   for (const auto& name : listing->Names()) {
-    if (!m_drivers.IsTableFile(name, *listing) || !WildcardMatch(name, pattern)) continue;
+    if (!m_drivers.IsTableFile(name, *listing) || !WildcardMatch(name, pattern) || container_files.count(name) != 0) continue;
     RefuseNameNotUtf8(database->directory, name);
     list.push_back(extensions ? name : std::filesystem::path(name).stem().string());
   }

@@ -38,6 +38,14 @@ struct DbiDatabase {
   // A database held in one file: that file and its family's driver; else empty and null.
   std::filesystem::path database_file;
   const Driver* file_driver = nullptr;
+  // A directory's databases held in one file beside their tables' files (Visual FoxPro
+  // containers), with their tables, found when first asked for.
+  struct DatabaseBesideTables {
+    const Driver* driver = nullptr;
+    std::filesystem::path file;
+    std::vector<std::pair<std::string, std::filesystem::path>> tables;  // name, file read (empty: missing)
+  };
+  mutable std::optional<std::vector<DatabaseBesideTables>> databases_beside_tables;
   mutable DriverStates states{&Driver::NewDatabaseState};  // what the drivers keep for this handle
   DriverStates* session_states = nullptr;  // what they keep for the session
   EngineWarnings* warnings = nullptr;  // the session's, where reads leave what they left out

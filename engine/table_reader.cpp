@@ -15,8 +15,18 @@ constexpr std::size_t kKeptLocations = 16;
 
 // The driver that reads the table in `file`: the database file's family, else the one the table
 // type names, else the one of the file's extension, else the database's default family.
+// The container of the directory whose table `file` is (see LocateTable), if any.
+const DbiDatabase::DatabaseBesideTables* ContainerOf(const DbiDatabase& database, const std::filesystem::path& file) {
+  if (database.file_driver != nullptr || !database.databases_beside_tables) return nullptr;
+  for (const auto& container : *database.databases_beside_tables) {
+    if (container.file == file.parent_path()) return &container;
+  }
+  return nullptr;
+}
+
 const Driver& DriverOf(const DbiDatabase& database, const std::filesystem::path& file, TTableType type) {
   if (database.file_driver != nullptr) return *database.file_driver;
+  if (const auto* container = ContainerOf(database, file)) return *container->driver;
   if (type != ttDefault) return database.drivers->ForTableType(type);
   if (const Driver* driver = database.drivers->ForTableFile(file)) return *driver;
   return database.drivers->DirectoryDriverNamed(database.default_driver);
@@ -24,12 +34,44 @@ const Driver& DriverOf(const DbiDatabase& database, const std::filesystem::path&
 
 }  // namespace
 
+const std::vector<DbiDatabase::DatabaseBesideTables>& DatabasesBesideTables(const DbiDatabase& database) {
+  if (database.databases_beside_tables) return *database.databases_beside_tables;
+  auto& found = database.databases_beside_tables.emplace();
+  if (database.file_driver != nullptr) return found;
+  std::vector<const Driver*> drivers;
+  for (const auto& driver : database.drivers->All()) {
+    if (driver->ListedWithItsDirectory()) drivers.push_back(driver.get());
+  }
+  if (drivers.empty()) return found;
+  const auto listing = ListingOf(database.directory, database.options.listings);
+  for (const auto& name : listing->Names()) {
+    for (const Driver* driver : drivers) {
+      if (!driver->IsDatabaseFileName(name)) continue;
+      const std::filesystem::path file = database.directory / name;
+      try {
+        found.push_back({driver, file, driver->TablesBesideDatabase(file, database.options.listings)});
+      } catch (const EDBEngineError& error) {
+        if (database.warnings != nullptr) {
+          database.warnings->Add("The database container " + file.string() +
+                                 " cannot be read, so its tables are listed as free tables: " + error.what());
+        }
+      }
+    }
+  }
+  return found;
+}
+
 std::filesystem::path LocateTable(const DbiDatabase& database, const std::string& table_name, TTableType type) {
   // The tables of a database file live inside it; the file and the table name make the table's
   // path.
   if (database.file_driver != nullptr) return database.database_file / table_name;
   std::vector<std::string> candidates{table_name};
   if (std::filesystem::path(table_name).extension().empty()) {
+    for (const auto& container : DatabasesBesideTables(database)) {
+      for (const auto& table : container.tables) {
+        if (EqualsIgnoringCase(table.first, table_name)) return container.file / table.first;
+      }
+    }
     const DriverRegistry& drivers = *database.drivers;
     const Driver& family =
         type == ttDefault ? drivers.DirectoryDriverNamed(database.default_driver) : drivers.ForTableType(type);
@@ -70,7 +112,10 @@ template <class Read>
 auto WithDriver(const DbiDatabase& database, const std::filesystem::path& file, const std::string& table_name,
                 TTableType type, Read read) {
   const Driver& driver = DriverOf(database, file, type);
-  const TableRequest request{database.file_driver != nullptr ? database.database_file : file, table_name,
+  const auto* container = ContainerOf(database, file);
+  const std::filesystem::path request_file =
+      database.file_driver != nullptr ? database.database_file : container != nullptr ? container->file : file;
+  const TableRequest request{request_file, table_name,
                              database.options, database.session_states->Of(driver), database.states.Of(driver)};
   try {
     return read(driver, request);

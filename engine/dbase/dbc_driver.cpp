@@ -46,6 +46,22 @@ std::vector<std::string> DbcDriver::ListTables(const std::filesystem::path& file
   return names;
 }
 
+std::vector<std::pair<std::string, std::filesystem::path>> DbcDriver::TablesBesideDatabase(
+    const std::filesystem::path& file, DirectoryListings* listings) const {
+  const DbcContainer container = dbase::ReadDbcContainerFile(file, listings);
+  std::vector<std::pair<std::string, std::filesystem::path>> tables;
+  for (const DbcObject* table : container.OfType("Table")) {
+    std::filesystem::path table_file;
+    try {
+      table_file = dbase::DbcTableFile(file, *table, listings);
+    } catch (const EDBEngineError&) {
+      // Listed all the same: reading it tells what is missing.
+    }
+    tables.emplace_back(table->name, std::move(table_file));
+  }
+  return tables;
+}
+
 TableStructure DbcDriver::ReadStructure(const TableRequest& request) const {
   const DbcContainer container = dbase::ReadDbcContainerFile(request.file, request.options.listings);
   const auto dbf_file =

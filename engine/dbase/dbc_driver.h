@@ -15,6 +15,9 @@ class DbcDriver final : public Driver {
   bool IsTableCompanionFile(const std::string& name, const DirectoryListing& listing) const override;
   bool IsDatabaseFileName(const std::filesystem::path& path) const override;
   std::vector<std::string> ListTables(const std::filesystem::path& file, DriverState* session_state) const override;
+  bool ListedWithItsDirectory() const override { return true; }
+  std::vector<std::pair<std::string, std::filesystem::path>> TablesBesideDatabase(
+      const std::filesystem::path& file, DirectoryListings* listings) const override;
   TableStructure ReadStructure(const TableRequest& request) const override;
   std::unique_ptr<RecordReader> OpenRecords(const TableRequest& request) const override;
   std::unique_ptr<DriverState> NewDatabaseState() const override;

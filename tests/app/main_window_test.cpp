@@ -204,10 +204,11 @@ TEST_F(MainWindowTest, SelectDbPathListsExactlyTheChosenFiles) {
   ASSERT_EQ(dialogs.open_dialogs.size(), 1u);
   const app::FileDialogSettings& first = dialogs.open_dialogs[0];
   EXPECT_EQ(first.title, "Select database directory or data tables");
-  ASSERT_EQ(first.filters.size(), 2u);
+  ASSERT_EQ(first.filters.size(), 3u);
   EXPECT_EQ(first.filters[0].description, "Pdox(*.db), dBase(*.dbf),Ascii(*.txt)");
   EXPECT_EQ(first.filters[0].patterns, (QStringList{"*.db", "*.dbf", "*.txt"}));
   EXPECT_EQ(first.filters[1].patterns, (QStringList{"*.mdb", "*.accdb"}));
+  EXPECT_EQ(first.filters[2].patterns, QStringList{"*.dbc"});
   EXPECT_EQ(first.initial_directory, "");
   EXPECT_EQ(first.file_name, "");
 

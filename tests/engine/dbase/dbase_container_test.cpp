@@ -4,10 +4,13 @@
 
 #include <functional>
 
+#include "engine/database_snapshot.h"
 #include "engine/dbase/dbase_table.h"
 #include "engine/dbase/dbc_container.h"
 #include "engine/dbase/dbc_driver.h"
 #include "engine/dbi_errors.h"
+#include "engine/session.h"
+#include "tests/support/dbase_writer.h"
 #include "tests/support/dbc_writer.h"
 #include "tests/support/temp_directory.h"
 
@@ -267,6 +270,52 @@ TEST(DbaseContainer, ContainerChosenAsDatabaseListsItsTablesByTheirNames) {
 
   WriteDbcFiles(directory.Path(), "SHOP", {{1, 2, "Database", "Database", {}, {}, false, {}}});
   EXPECT_THROW(driver.ListTables(container, nullptr), EDBEngineError);
+}
+
+TEST(DbaseContainer, FolderHoldingAContainerListsItsTablesAsTheContainerDoes) {
+  TempDirectory directory;
+  WriteExampleContainerDatabase(directory.Path());
+  WriteFileBytes(directory.Path() / "free.dbf", DbfImage({.version = 0x30, .fields = {{"CODE", 'C', 4}}}));
+  const std::string folder = directory.Path().string() + "/";
+  const std::string container = (directory.Path() / "SHOP.DBC").string();
+  Session session(directory.Path() / "no-aliases.conf");
+  std::vector<std::string> listed;
+  session.GetTableNames(container, "*.*", true, false, listed);
+  std::vector<std::string> in_folder;
+  session.GetTableNames(folder, "*.*", true, false, in_folder);
+  std::vector<std::string> expected = listed;
+  expected.push_back("free.dbf");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(in_folder, expected);
+  EXPECT_TRUE(session.TakeWarnings().empty());
+
+  // Each table reads as it does from the container itself, links naming the other tables alike.
+  const DatabaseSnapshot from_folder = ReadDatabaseSnapshot(session, folder, listed, {.masters = true});
+  const DatabaseSnapshot from_container = ReadDatabaseSnapshot(session, container, listed, {.masters = true});
+  ASSERT_EQ(from_folder.tables.size(), from_container.tables.size());
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    SCOPED_TRACE(listed[i]);
+    const TableSnapshot& got = from_folder.tables[i];
+    const TableSnapshot& want = from_container.tables[i];
+    ASSERT_FALSE(got.error);
+    EXPECT_EQ(got.name, listed[i]);
+    ASSERT_EQ(got.fields.size(), want.fields.size());
+    for (std::size_t f = 0; f < got.fields.size(); ++f) EXPECT_EQ(got.fields[f].Name, want.fields[f].Name);
+    ASSERT_EQ(got.links.size(), want.links.size());
+    for (std::size_t l = 0; l < got.links.size(); ++l) EXPECT_EQ(got.links[l].other_table, want.links[l].other_table);
+    EXPECT_EQ(got.notes, want.notes);
+  }
+  EXPECT_EQ(from_folder.masters.size(), from_container.masters.size());
+
+  // A container that cannot be read leaves its tables' files to be listed as free tables.
+  WriteDbcFiles(directory.Path(), "SHOP", {{1, 2, "Database", "Database", {}, {}, false, {}}});
+  session.DropConnections();
+  session.GetTableNames(folder, "*.*", true, false, in_folder);
+  EXPECT_EQ(in_folder, (std::vector<std::string>{"customer.dbf", "free.dbf", "lines.dbf", "orders.dbf"}));
+  const auto warnings = session.TakeWarnings();
+  ASSERT_EQ(warnings.size(), 1U);
+  EXPECT_NE(warnings[0].find("SHOP.DBC cannot be read, so its tables are listed as free tables"), std::string::npos)
+      << warnings[0];
 }
 
 TEST(DbaseContainer, RealSampleKeysAndRelations) {
