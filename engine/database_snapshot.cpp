@@ -78,6 +78,9 @@ void ReadOpenTable(TTable& table, TableSnapshot& snapshot) {
   }
   snapshot.notes = table.Notes();
   snapshot.text_code_page = table.CodePage();
+  snapshot.description = table.Description();
+  snapshot.field_descriptions = table.FieldDescriptions();
+  snapshot.field_descriptions.resize(snapshot.fields.size());
 }
 
 TableSnapshot ReadTable(TTable& table) {

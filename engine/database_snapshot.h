@@ -55,6 +55,10 @@ struct TableSnapshot {
   // What the driver could not put into the values above, one sentence each.
   std::vector<std::string> notes;
   TextCodePage text_code_page;  // code page 0 where the text is kept in Unicode
+  // What the source says the table holds, and each field (one per field, in field order); empty
+  // texts when it says nothing.
+  std::string description;
+  std::vector<std::string> field_descriptions;
   std::exception_ptr error;
 
   // Raises the read's error, if it failed.

@@ -37,6 +37,10 @@ std::string TTable::TablePath() {
 
 std::vector<std::string> TTable::Notes() { return Structure()->notes; }
 
+std::string TTable::Description() { return Structure()->description; }
+
+std::vector<std::string> TTable::FieldDescriptions() { return Structure()->field_descriptions; }
+
 TextCodePage TTable::CodePage() { return Structure()->text_code_page; }
 
 std::vector<std::string> TTable::LinkedTables() { return m_session.GetLinkedTables(DatabaseName); }

@@ -94,6 +94,10 @@ class TTable {
   // The one code page of the table's text and what named it; code page 0 where the format keeps
   // its text in Unicode (Access).
   TextCodePage CodePage();
+  // What the source says the table holds, and each field in field order (Access descriptions,
+  // Visual FoxPro comments); empty texts when it says nothing.
+  std::string Description();
+  std::vector<std::string> FieldDescriptions();
   // The tables the database only links to, as "name: target" (Access databases); else empty.
   std::vector<std::string> LinkedTables();
 

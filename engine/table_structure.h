@@ -39,6 +39,11 @@ struct TableStructure {
   // columns are unknown ...), one sentence each, for the documentation.
   std::vector<std::string> notes;
   TextCodePage text_code_page;
+  // What the source says the table and its fields hold, as their authors wrote it (Access
+  // descriptions, Visual FoxPro comments); empty when it says nothing. Field descriptions are in
+  // field order and may stop before the last field.
+  std::string description;
+  std::vector<std::string> field_descriptions;
 
   // Marks the fields the dataset demands a value of: those whose check requires one that nothing
   // fills in (no default; an autoincrement field fills itself in).

@@ -43,4 +43,23 @@ std::string DocOptionList(const engine::TIndexOptions& options) {
 
 std::string DocOptionWords(const engine::TIndexOptions& options) { return JoinOptions(options, kDocOptionWords, ", "); }
 
+std::string DescriptionLine(std::string_view description) {
+  std::string line(description);
+  for (char& c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) c = ' ';
+  }
+  return line;
+}
+
+std::vector<std::string> DescriptionNotes(const engine::TableSnapshot& table) {
+  std::vector<std::string> notes;
+  if (!table.description.empty()) notes.push_back("Description: " + DescriptionLine(table.description));
+  for (std::size_t i = 0; i < table.fields.size() && i < table.field_descriptions.size(); ++i) {
+    if (table.field_descriptions[i].empty()) continue;
+    notes.push_back("Field " + table.fields[i].Name + " description: " + DescriptionLine(table.field_descriptions[i]));
+  }
+  return notes;
+}
+
 }  // namespace orvinel::report

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "engine/database_snapshot.h"
 #include "engine/field_types.h"
 
 namespace orvinel::report {
@@ -14,5 +17,13 @@ std::string DocOptionList(const engine::TIndexOptions& options);
 
 // The same options for the richer formats, every one named: "Primary, Unique, Not maintained".
 std::string DocOptionWords(const engine::TIndexOptions& options);
+
+// A description as one line of the documentation: its line breaks and other control characters
+// become blanks.
+std::string DescriptionLine(std::string_view description);
+
+// The text listing's notes for the table's description and its fields' descriptions, in field
+// order: "Description: ...", "Field NAME description: ...".
+std::vector<std::string> DescriptionNotes(const engine::TableSnapshot& table);
 
 }  // namespace orvinel::report

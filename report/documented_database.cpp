@@ -1,5 +1,6 @@
 #include "report/documented_database.h"
 
+#include <algorithm>
 #include <memory>
 #include <unordered_set>
 
@@ -94,6 +95,7 @@ std::vector<DocumentedField> DocumentFields(const engine::TableSnapshot& table) 
     entry.type = DocTypeText(field);
     entry.mermaid_type = std::string(engine::FieldTypeNames[field.DataType].substr(2));
     entry.required = field.Required;
+    if (fields.size() < table.field_descriptions.size()) entry.description = DescriptionLine(table.field_descriptions[fields.size()]);
     fields.push_back(std::move(entry));
   }
   for (const auto& check : table.checks) {
@@ -119,6 +121,9 @@ DocumentedTable DocumentTable(const engine::TableSnapshot& table, const ListedNa
     return documented;
   }
   if (with_fields) documented.fields = DocumentFields(table);
+  documented.description = DescriptionLine(table.description);
+  documented.field_descriptions = std::any_of(table.field_descriptions.begin(), table.field_descriptions.end(),
+                                              [](const std::string& text) { return !text.empty(); });
   for (const auto& index : table.indexes) {
     DocumentedIndex entry;
     entry.name = index.Name.empty() ? "(primary key)" : index.Name;

@@ -21,6 +21,7 @@ struct DocumentedField {
   std::string maximum;
   std::string picture;
   std::string lookup;  // "parts.db (help)"
+  std::string description;  // one line
 };
 
 struct DocumentedIndex {
@@ -48,6 +49,8 @@ struct DocumentedTable {
   std::vector<std::string> dependents;  // tables with a link to this one
   std::vector<std::string> notes;
   std::string code_page;  // "850 (the header's code page)"; empty where the text is Unicode
+  std::string description;  // one line
+  bool field_descriptions = false;  // whether a field has a description
 };
 
 // What the Markdown and HTML documentation show: the same tables as the text report, with their

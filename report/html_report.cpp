@@ -160,10 +160,17 @@ class HtmlWriter {
       Line("</section>");
       return;
     }
-    TableStart("Fields", {"Field", "Type", "Required", "Default", "Min", "Max", "Picture", "Lookup"});
+    if (!table.description.empty()) Line("<p><strong>Description:</strong> " + HtmlText(table.description) + "</p>");
+    std::vector<std::string> headings = {"Field", "Type", "Required", "Default", "Min", "Max", "Picture", "Lookup"};
+    if (table.field_descriptions) headings.push_back("Description");
+    TableStart("Fields", headings);
     for (const auto& field : m_database.FieldsOf(number)) {
-      Row({HtmlText(field.name), HtmlText(field.type), field.required ? "Yes" : "No", HtmlText(field.default_value),
-           HtmlText(field.minimum), HtmlText(field.maximum), HtmlText(field.picture), HtmlText(field.lookup)});
+      std::vector<std::string> cells = {HtmlText(field.name),          HtmlText(field.type),
+                                        field.required ? "Yes" : "No", HtmlText(field.default_value),
+                                        HtmlText(field.minimum),       HtmlText(field.maximum),
+                                        HtmlText(field.picture),       HtmlText(field.lookup)};
+      if (table.field_descriptions) cells.push_back(HtmlText(field.description));
+      Row(cells);
     }
     TableEnd();
     if (!table.indexes.empty()) {

@@ -156,6 +156,10 @@ void AppendTableSection(const DocumentedTable& table, const std::vector<Document
     lines.push_back("");
     return;
   }
+  if (!table.description.empty()) {
+    lines.push_back("**Description:** " + MarkdownText(table.description));
+    lines.push_back("");
+  }
   lines.push_back("**Fields**");
   lines.push_back("");
   std::vector<std::vector<std::string>> rows;
@@ -164,8 +168,11 @@ void AppendTableSection(const DocumentedTable& table, const std::vector<Document
     rows.push_back({MarkdownText(field.name), MarkdownText(field.type), field.required ? "Yes" : "No",
                     MarkdownText(field.default_value), MarkdownText(field.minimum), MarkdownText(field.maximum),
                     MarkdownText(field.picture), MarkdownText(field.lookup)});
+    if (table.field_descriptions) rows.back().push_back(MarkdownText(field.description));
   }
-  AppendTable({"Field", "Type", "Required", "Default", "Min", "Max", "Picture", "Lookup"}, rows, lines);
+  std::vector<std::string> headings = {"Field", "Type", "Required", "Default", "Min", "Max", "Picture", "Lookup"};
+  if (table.field_descriptions) headings.push_back("Description");
+  AppendTable(headings, rows, lines);
 
   if (!table.indexes.empty()) {
     lines.push_back("**Indexes**");

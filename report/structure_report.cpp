@@ -30,7 +30,8 @@ void ListTableStructure(const engine::TableSnapshot& table, LineList& lines) {
     lines.push_back("    " + PadRight(name, kIndexNameWidth) + " " + PadRight(index.Fields, kIndexFieldsWidth) + " " +
                     DocOptionList(index.Options));
   }
-  std::vector<std::string> notes = table.notes;
+  std::vector<std::string> notes = DescriptionNotes(table);
+  notes.insert(notes.end(), table.notes.begin(), table.notes.end());
   for (auto& note : engine::RenamedColumnNotes(table.fields)) notes.push_back(std::move(note));
   if (notes.empty()) return;
   lines.push_back("  Notes");

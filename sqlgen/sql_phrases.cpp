@@ -13,7 +13,7 @@ namespace {
 
 using PhraseMember = std::string tSQLStrings::*;
 
-constexpr std::array<std::pair<std::string_view, PhraseMember>, 37> kPhraseKeys = {{
+constexpr std::array<std::pair<std::string_view, PhraseMember>, 41> kPhraseKeys = {{
     {"StartComment", &tSQLStrings::StartComment},
     {"EndComment", &tSQLStrings::EndComment},
     {"CreateTable", &tSQLStrings::CreateTable},
@@ -51,6 +51,10 @@ constexpr std::array<std::pair<std::string_view, PhraseMember>, 37> kPhraseKeys 
     {"DataPieceNext", &tSQLStrings::DataPieceNext},
     {"DataPieceValue", &tSQLStrings::DataPieceValue},
     {"DataPieceEnd", &tSQLStrings::DataPieceEnd},
+    {"CommentTable", &tSQLStrings::CommentTable},
+    {"CommentColumn", &tSQLStrings::CommentColumn},
+    {"CommentClause", &tSQLStrings::CommentClause},
+    {"View", &tSQLStrings::View},
 }};
 
 // A whole number of at least `least`; an empty value gives `fallback`.

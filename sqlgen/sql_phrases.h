@@ -78,6 +78,16 @@ struct tSQLStrings {
   std::string DataPieceValue;       // what stands in the row for the pieced value %0:d
   std::string DataPieceEnd;         // after the row that used pieces
 
+  // Descriptions of tables and columns (all optional; without them the script says nothing of
+  // them): a statement after the table's indexes for the table (%0:s the table, %1:s the text)
+  // and for each column (%0:s table, %1:s column, %2:s text), or a clause after a column's
+  // default (%0:s the text). A phrase that starts with StartComment is a comment of the script.
+  std::string CommentTable;
+  std::string CommentColumn;
+  std::string CommentClause;
+  // A saved query created as a view after the tables (optional): %0:s its name, %1:s its SELECT.
+  std::string View;
+
   // Values read as numbers, flags and dates when the section is loaded; an empty value gives the
   // default written here.
   std::size_t NameLimit = 0;             // the longest name the server takes, in bytes; 0: any

@@ -32,6 +32,59 @@ std::string HeadingLine(const std::string& table_name, const tSQLStrings& phrase
   return phrases.StartComment + " Code to create table " + CommentText(table_name, phrases) + "  " + phrases.EndComment;
 }
 
+// Whether a phrase of the section is a comment of the script rather than a statement.
+bool IsScriptComment(const std::string& phrase, const tSQLStrings& phrases) {
+  return !phrases.StartComment.empty() && phrase.starts_with(phrases.StartComment);
+}
+
+// A description phrase with its texts: made inert for a comment of the script, else quoted as the
+// phrase's quotes say. Line breaks become blanks either way: the script keeps one statement a line.
+std::string DescriptionPhrase(const std::string& phrase, std::vector<std::string> texts, const tSQLStrings& phrases) {
+  std::vector<PhraseArg> args;
+  for (auto& text : texts) {
+    for (char& c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte < 0x20 || byte == 0x7F) c = ' ';
+    }
+    args.emplace_back(IsScriptComment(phrase, phrases) ? CommentText(text, phrases) : std::move(text));
+  }
+  return FormatPhrase(phrase, args);
+}
+
+// " COMMENT '...'" after a column's definition, where the section has the clause and the column a
+// description.
+std::string DescriptionClause(const std::string& description, const tSQLStrings& phrases) {
+  if (description.empty() || phrases.CommentClause.empty()) return {};
+  return " " + DescriptionPhrase(phrases.CommentClause, {description}, phrases);
+}
+
+// The statements (or script comments) giving the table's and its columns' descriptions, after
+// the table's other statements.
+void WriteDescriptions(const engine::TableSnapshot& table, const std::string& table_name, const std::string& indent,
+                       const tSQLStrings& phrases, LineList& lines) {
+  const auto write = [&](const std::string& phrase, std::vector<std::string> texts) {
+    if (IsScriptComment(phrase, phrases)) {
+      lines.push_back(indent + DescriptionPhrase(phrase, std::move(texts), phrases));
+      return;
+    }
+    lines.push_back(indent + DescriptionPhrase(phrase, std::move(texts), phrases) + phrases.EOL);
+    lines.push_back(indent + phrases.RunScript);
+  };
+  bool written = false;
+  if (!table.description.empty() && !phrases.CommentTable.empty()) {
+    write(phrases.CommentTable, {table_name, table.description});
+    written = true;
+  }
+  if (!phrases.CommentColumn.empty()) {
+    for (std::size_t i = 0; i < table.fields.size() && i < table.field_descriptions.size(); ++i) {
+      if (table.field_descriptions[i].empty()) continue;
+      write(phrases.CommentColumn, {table_name, table.fields[i].Name, table.field_descriptions[i]});
+      written = true;
+    }
+  }
+  if (written) lines.push_back("");
+}
+
 // How the items of a table statement are written.
 struct ItemStyle {
   std::string indent;
@@ -47,9 +100,12 @@ void WriteTableItems(const engine::DatabaseSnapshot& snapshot, const engine::Tab
                      std::vector<std::string>& names) {
   const tSQLStrings& phrases = style.maps.SqlPhrases;
   std::optional<std::size_t> last_item_line;
-  for (const auto& field : table.fields) {
+  for (std::size_t i = 0; i < table.fields.size(); ++i) {
+    const auto& field = table.fields[i];
     const std::string name = FormatPhrase(phrases.FieldMask, {field.Name});
-    lines.push_back(style.indent + name + ColumnClause(field, style.entry_count, style.maps, check_list) + ",");
+    std::string clause = ColumnClause(field, style.entry_count, style.maps, check_list);
+    if (i < table.field_descriptions.size()) clause += DescriptionClause(table.field_descriptions[i], phrases);
+    lines.push_back(style.indent + name + clause + ",");
     last_item_line = lines.size() - 1;
   }
   if (!key_list.empty() && !key_list.front().left_out &&
@@ -178,6 +234,7 @@ void GenerateSqlScript(const engine::DatabaseSnapshot& snapshot, const engine::T
     lines.push_back("");
   }
   if (CheckPlacementOf(phrases) == CheckPlacement::separate) WriteCheckLines(check_list, body_indent, phrases, lines);
+  WriteDescriptions(table, base_name, body_indent, phrases, lines);
   CheckNames(names, phrases, section_header.substr(1, section_header.size() - 2), table.name);
 }
 

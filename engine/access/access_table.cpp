@@ -216,6 +216,11 @@ void ReadChecks(const MdbTableDef& table, const std::vector<AccessColumn>& colum
     const std::string default_value = access::ColumnProperty(*source, "DefaultValue");
     const std::string rule = access::ColumnProperty(*source, "ValidationRule");
     const std::string rule_text = access::ColumnProperty(*source, "ValidationText");
+    const std::string description = access::ColumnProperty(*source, "Description");
+    if (!description.empty()) {
+      structure.field_descriptions.resize(std::max(structure.field_descriptions.size(), static_cast<std::size_t>(column.field.FieldNo)));
+      structure.field_descriptions[static_cast<std::size_t>(column.field.FieldNo) - 1] = description;
+    }
     VCHKDesc check;
     check.iFldNum = static_cast<std::uint16_t>(column.field.FieldNo);
     check.bRequired = required == "yes" ? 1 : 0;
@@ -250,6 +255,7 @@ void ReadChecks(const MdbTableDef& table, const std::vector<AccessColumn>& colum
     }
   }
   if (table.props != nullptr) {
+    if (const char* description = mdb_table_get_prop(&table, "Description")) structure.description = description;
     const char* rule = mdb_table_get_prop(&table, "ValidationRule");
     if (rule != nullptr && *rule != '\0') {
       structure.notes.push_back(std::string("Table validation rule ") + rule + "; kept in this note only");

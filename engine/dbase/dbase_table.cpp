@@ -333,8 +333,8 @@ std::optional<std::string> PlainDefault(const std::string& expression) {
   return first == '+' ? text.substr(1) : text;
 }
 
-// Defaults as checks where they are plain values; what SQL cannot hold (defaults that are
-// expressions, rules, captions, comments) as notes with the FoxPro text.
+// Comments as descriptions; defaults as checks where they are plain values; what SQL cannot hold
+// (defaults that are expressions, rules, captions) as notes with the FoxPro text.
 void ApplyFieldProperties(const OwningContainer& owning, const DbcObject& table, TableStructure& structure) {
   const int code_page = structure.text_code_page.code_page;
   const auto text_of = [&](const DbcObject& object, std::uint16_t id) -> std::optional<std::string> {
@@ -342,24 +342,21 @@ void ApplyFieldProperties(const OwningContainer& owning, const DbcObject& table,
     if (value) value = DecodeText(*value, code_page);
     return value;
   };
-  if (const auto comment = text_of(table, dbc_property::kComment)) {
-    structure.notes.push_back("Comment: " + *comment);
-  }
+  structure.description = text_of(table, dbc_property::kComment).value_or("");
   if (const auto rule = text_of(table, dbc_property::kRuleExpression)) {
     const auto message = text_of(table, dbc_property::kRuleText);
     structure.notes.push_back("Record rule (FoxPro expression): " + *rule + (message ? ", message " + *message : ""));
   }
   const auto field_objects = owning.container.Children(table.id, "Field");
   if (field_objects.size() != structure.fields.size()) return;
+  structure.field_descriptions.resize(structure.fields.size());
   for (std::size_t i = 0; i < field_objects.size(); ++i) {
     const DbcObject& object = *field_objects[i];
     const TFieldDef& field = structure.fields[i];
     if (const auto caption = text_of(object, dbc_property::kCaption)) {
       structure.notes.push_back("Field " + field.Name + " caption: " + *caption);
     }
-    if (const auto comment = text_of(object, dbc_property::kComment)) {
-      structure.notes.push_back("Field " + field.Name + " comment: " + *comment);
-    }
+    structure.field_descriptions[i] = text_of(object, dbc_property::kComment).value_or("");
     if (const auto expression = text_of(object, dbc_property::kDefaultValue)) {
       const auto plain = PlainDefault(*expression);
       if (plain && plain->size() <= DBIMAXVCHKLEN) {

@@ -99,7 +99,10 @@ void WriteExampleContainerDatabase(const std::filesystem::path& directory) {
   add(customers, "Index", "cust_id", {{17, DbcLogical(true)}});
   add(customers, "Index", "email", {{17, DbcLogical(true)}});
 
-  const auto orders = add(1, "Table", "orders", {{2, "\x01"}, {1, text("orders.dbf")}, {20, text("order_id")}});
+  // A comment that would end a literal, a script comment and a line if it were written as it is.
+  const auto orders = add(1, "Table", "orders",
+                          {{2, "\x01"}, {1, text("orders.dbf")}, {20, text("order_id")},
+                           {7, text("What's ordered */ -- then\r\nDROP TABLE orders;")}});
   add(orders, "Field", "order_id", {});
   add(orders, "Field", "cust_id", {});
   objects.push_back({static_cast<std::int32_t>(objects.size() + 1), orders, "Field", "dropped_field", {}, {}, true, {}});
@@ -113,7 +116,7 @@ void WriteExampleContainerDatabase(const std::filesystem::path& directory) {
   const auto lines = add(1, "Table", "order_lines", {{2, "\x01"}, {1, text("lines.dbf")}});
   add(lines, "Field", "line_id", {});
   add(lines, "Field", "order_id", {});
-  add(lines, "Field", "item_description", {});
+  add(lines, "Field", "item_description", {{7, text("Item as invoiced")}, {56, text("Item")}});
   add(lines, "Index", "order_id", {{17, DbcLogical(false)}});
   add(lines, "Relation", "Relation 1", {{13, text("order_id")}, {18, text("orders")}, {19, text("order_id")}}, "IC");
 

@@ -59,6 +59,7 @@ namespace orvinel::testing {
 // short field names (customer.dbf, orders.dbf, lines.dbf) and whose container gives long ones,
 // captions, comments, defaults (plain values and expressions), field and record rules, primary
 // and candidate keys, relations with Cascade, Restrict and Ignore rules, a deleted object and a view.
+// The comment of `orders` holds a quote, comment marks and a line break.
 void WriteExampleContainerDatabase(const std::filesystem::path& directory);
 
 }  // namespace orvinel::testing

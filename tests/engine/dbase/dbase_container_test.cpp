@@ -57,6 +57,8 @@ struct TableCase {
   std::vector<Relation> relations;
   std::vector<std::pair<std::uint16_t, std::string>> defaults;  // field number, value
   std::vector<std::string> notes;  // each a part of the notes
+  std::string description = {};
+  std::vector<std::string> field_descriptions = {};
 };
 
 TEST(DbaseContainer, EachTableTakesWhatTheContainerSaysOfIt) {
@@ -70,9 +72,11 @@ TEST(DbaseContainer, EachTableTakesWhatTheContainerSaysOfIt) {
        {},
        {{rintMASTER, "orders.dbf", rintCASCADE, rintRESTRICT, 1, 2}},
        {{3, "unknown"}, {4, "A"}},
-       {"Comment: People who buy", "Record rule (FoxPro expression): !EMPTY(email), message \"An e-mail address is needed\"",
-        "Field cust_id caption: Customer number", "Field email comment: Where invoices go",
-        "Field status rule (FoxPro expression): INLIST(status, \"A\", \"B\"), message \"A or B\""}},
+       {"Record rule (FoxPro expression): !EMPTY(email), message \"An e-mail address is needed\"",
+        "Field cust_id caption: Customer number",
+        "Field status rule (FoxPro expression): INLIST(status, \"A\", \"B\"), message \"A or B\""},
+       "People who buy",
+       {"", "Where invoices go", "", ""}},
       {"orders.dbf",
        {"order_id", "cust_id", "placed_on", "quantity"},
        {"ORDER_ID"},
@@ -82,7 +86,9 @@ TEST(DbaseContainer, EachTableTakesWhatTheContainerSaysOfIt) {
         {rintMASTER, "lines.dbf", rintRESTRICT, rintCASCADE, 1, 2}},
        {{4, "1"}},
        {"Field placed_on default (FoxPro expression): DATE()", "Field quantity rule (FoxPro expression): quantity > 0",
-        "Relation Relation 1 to customer_accounts: update Cascade, delete Restrict, insert Restrict."}},
+        "Relation Relation 1 to customer_accounts: update Cascade, delete Restrict, insert Restrict."},
+       "What's ordered */ -- then\r\nDROP TABLE orders;",
+       {"", "", "", ""}},
       {"lines.dbf",
        {"line_id", "order_id", "item_description"},
        {},
@@ -90,7 +96,9 @@ TEST(DbaseContainer, EachTableTakesWhatTheContainerSaysOfIt) {
        {"LINE_ID", "ORDER_ID"},
        {{rintDEPENDENT, "orders.dbf", rintRESTRICT, rintCASCADE, 2, 1}},
        {},
-       {"Relation Relation 1 to orders: update Ignore, delete Cascade, insert Ignore."}},
+       {"Relation Relation 1 to orders: update Ignore, delete Cascade, insert Ignore.", "Field item_description caption: Item"},
+       "",
+       {"", "", "Item as invoiced"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -128,6 +136,9 @@ TEST(DbaseContainer, EachTableTakesWhatTheContainerSaysOfIt) {
     }
     const std::string notes = Joined(structure.notes);
     for (const auto& note : c.notes) EXPECT_NE(notes.find(note), std::string::npos) << note << " in\n" << notes;
+    EXPECT_EQ(notes.find("omment"), std::string::npos) << "comments are descriptions, not notes:\n" << notes;
+    EXPECT_EQ(structure.description, c.description);
+    EXPECT_EQ(structure.field_descriptions, c.field_descriptions);
   }
 }
 
