@@ -205,6 +205,13 @@ DatabaseSnapshot ReadDatabaseSnapshot(Session& session, const std::string& datab
     if (snapshot.tables.back().error && !reading.past_failure) return snapshot;
   }
   if (reading.masters) ReadMasters(table, snapshot, reading.listed_masters);
+  if (reading.views) {
+    try {
+      snapshot.views = session.GetViews(database_name);
+    } catch (const EDBEngineError&) {
+      // The database cannot be opened: its tables' entries already say why.
+    }
+  }
   return snapshot;
 }
 

@@ -83,6 +83,7 @@ struct DatabaseSnapshot {
   std::vector<std::string> linked_tables;  // "name: target", Access databases only
   std::exception_ptr linked_tables_error;  // the database could not be opened to list them
   std::vector<TableSnapshot> tables;       // in the order asked for
+  std::vector<ViewDefinition> views;       // the database's saved queries, when asked for
   // Each table a link points to, by the file name the link gives (without its directory), when
   // asked for.
   std::map<std::string, MasterSnapshot> masters;
@@ -100,6 +101,7 @@ struct SnapshotReading {
   // The tables after one that cannot be read; without it that table is the last entry, and its
   // error ends the reading as it would end a run.
   bool past_failure = false;
+  bool views = false;  // the database's saved queries
 };
 
 // Reads one table of the database (an alias, a directory or an Access file) through a table object

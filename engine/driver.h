@@ -75,6 +75,11 @@ class Driver {
     return {};
   }
 
+  // One-file families: the saved queries of the database file, in its order.
+  virtual std::vector<ViewDefinition> ListViews(const std::filesystem::path&, DriverState*, const DriverOptions&) const {
+    return {};
+  }
+
   virtual TableStructure ReadStructure(const TableRequest& request) const = 0;
   virtual std::unique_ptr<RecordReader> OpenRecords(const TableRequest& request) const = 0;
 

@@ -185,6 +185,25 @@ std::vector<std::string> Session::GetLinkedTables(const std::string& database_na
   return driver->ListLinkedTables(database->database_file, m_driver_states.Of(*driver));
 }
 
+std::vector<ViewDefinition> Session::GetViews(const std::string& database_name) {
+  const auto database = OpenDatabase(database_name);
+  std::vector<ViewDefinition> views;
+  const auto read = [&](const Driver& driver, const std::filesystem::path& file) {
+    try {
+      auto more = driver.ListViews(file, m_driver_states.Of(driver), database->options);
+      views.insert(views.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    } catch (const EDBEngineError& error) {
+      m_warnings.Add("The saved queries of " + file.string() + " cannot be read, so none is listed: " + error.what());
+    }
+  };
+  if (database->file_driver != nullptr) {
+    read(*database->file_driver, database->database_file);
+  } else {
+    for (const auto& container : DatabasesBesideTables(*database)) read(*container.driver, container.file);
+  }
+  return views;
+}
+
 bool Session::IsDatabaseFile(const std::string& database_name, const std::filesystem::path& path) {
   const std::shared_ptr<const DbiDatabase> database = OpenDatabase(database_name);
   std::error_code error;

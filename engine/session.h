@@ -78,6 +78,9 @@ class Session {
 
   // The alias of that name (letter case ignored), if any.
   std::optional<AliasDefinition> FindAlias(const std::string& name);
+  // The saved queries of the database: those of a database file, or of the containers a directory
+  // holds, in their order. A database whose queries cannot be read gives none, with a warning.
+  std::vector<ViewDefinition> GetViews(const std::string& database_name);
   // The linked tables of a database file as "name: target" texts; empty for other databases.
   std::vector<std::string> GetLinkedTables(const std::string& database_name);
   // Opens the database named by an alias, a directory path or a database file (Access), or

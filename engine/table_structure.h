@@ -27,6 +27,25 @@ struct TextCodePage {
   std::string source;  // "the setting", "the language driver byte 0x57", "T.cpg", "the default" ...
 };
 
+// A piece of a saved query written for any server: SQL as it stands, a name for the server to
+// quote its own way, or a text literal.
+struct SqlPiece {
+  enum class Kind { sql, name, text };
+  Kind kind = Kind::sql;
+  std::string text;
+};
+
+// A saved query of a database: an Access query, a Visual FoxPro view.
+struct ViewDefinition {
+  std::string name;
+  std::string sql;  // as the source writes it, on one line
+  // When the query is a plain SELECT that any server can run: the tables it reads and the SELECT
+  // in pieces. Otherwise no pieces, and `reason` says why.
+  std::vector<std::string> tables;
+  std::vector<SqlPiece> select;
+  std::string reason;
+};
+
 // Everything a driver reads from one table's files.
 struct TableStructure {
   std::string table_type;  // the driver's name: PARADOX, DBASE, FOXPRO, ASCIIDRV or MSACCESS

@@ -52,6 +52,11 @@ std::string DescriptionLine(std::string_view description) {
   return line;
 }
 
+std::string ViewCreatedText(const engine::ViewDefinition& view) {
+  if (view.reason.empty()) return "Yes, where the server's section has the View phrase";
+  return "No: " + DescriptionLine(view.reason);
+}
+
 std::vector<std::string> DescriptionNotes(const engine::TableSnapshot& table) {
   std::vector<std::string> notes;
   if (!table.description.empty()) notes.push_back("Description: " + DescriptionLine(table.description));

@@ -26,4 +26,7 @@ std::string DescriptionLine(std::string_view description);
 // order: "Description: ...", "Field NAME description: ...".
 std::vector<std::string> DescriptionNotes(const engine::TableSnapshot& table);
 
+// Whether a saved query becomes a view of the target: "Yes", or "No: " and why not.
+std::string ViewCreatedText(const engine::ViewDefinition& view);
+
 }  // namespace orvinel::report

@@ -53,6 +53,13 @@ struct DocumentedTable {
   bool field_descriptions = false;  // whether a field has a description
 };
 
+// A saved query of the database.
+struct DocumentedView {
+  std::string name;
+  std::string sql;      // as the source writes it
+  std::string created;  // "Yes", or "No: " and why not
+};
+
 // What the Markdown and HTML documentation show: the same tables as the text report, with their
 // checks and links.
 struct DocumentedDatabase {
@@ -61,6 +68,7 @@ struct DocumentedDatabase {
   std::string stamp;
   std::vector<std::string> linked_tables;  // "name: target", Access databases only
   std::vector<DocumentedTable> tables;
+  std::vector<DocumentedView> views;
   // When set, the tables' `fields` are left empty and this makes those of table n as they are
   // written: the fields of a large database, held all at once, would take most of its memory.
   std::function<std::vector<DocumentedField>(std::size_t)> made_fields;
@@ -90,7 +98,7 @@ class TableNameIndex {
 // read, and the masters the links point to that are not listed tables (those are named from the
 // tables).
 inline constexpr engine::SnapshotReading kDocumentedReading{.masters = true, .listed_masters = false,
-                                                            .past_failure = true};
+                                                            .past_failure = true, .views = true};
 
 // The snapshot's tables, in its order. A link's master fields are named from the listed tables,
 // else from the snapshot's masters; a master that cannot be read gives "field n". A table that

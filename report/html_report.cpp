@@ -65,6 +65,7 @@ class HtmlWriter {
     WriteRelationships(groups);
     WriteLinkedTables();
     for (std::size_t table = 0; table < m_database.tables.size(); ++table) WriteTable(table);
+    WriteViews();
     Line("</body>");
     Line("</html>");
   }
@@ -127,6 +128,20 @@ class HtmlWriter {
     Line("<ul>");
     for (const auto& text : m_database.linked_tables) Line("<li>" + HtmlText(text) + "</li>");
     Line("</ul>");
+    Line("</section>");
+  }
+
+  void WriteViews() {
+    if (m_database.views.empty()) return;
+    Line("<section id=\"views\">");
+    Line("<h2>Views</h2>");
+    Line("<div class=\"wide\"><table>");
+    Line("<thead><tr><th>View</th><th>SQL</th><th>Created</th></tr></thead>");
+    Line("<tbody>");
+    for (const auto& view : m_database.views) {
+      Row({HtmlText(view.name), "<code>" + HtmlText(view.sql) + "</code>", HtmlText(view.created)});
+    }
+    TableEnd();
     Line("</section>");
   }
 

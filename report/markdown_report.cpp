@@ -267,6 +267,15 @@ void GenerateMarkdownDocumentation(const DocumentedDatabase& database, LineSink&
     lines.clear();
     AppendTableSection(database.tables[table], database.FieldsOf(table), table_anchors, lines);
   }
+  if (!database.views.empty()) {
+    lines.push_back("## Views");
+    lines.push_back("");
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& view : database.views) {
+      rows.push_back({MarkdownText(view.name), MarkdownText(view.sql), MarkdownText(view.created)});
+    }
+    AppendTable({"View", "SQL", "Created"}, rows, lines);
+  }
   sink.Add(lines);
 }
 

@@ -50,6 +50,14 @@ void GenerateDocumentation(const std::string& source_name, const std::string& so
     for (const auto& text : linked) documentation.Add("  " + text);
   }
   LineList listing;
+  const auto write_views = [&] {
+    for (const auto& view : snapshot.views) {
+      documentation.Add("");
+      documentation.Add("View: " + view.name);
+      documentation.Add("  SQL: " + DescriptionLine(view.sql));
+      documentation.Add("  Created: " + ViewCreatedText(view));
+    }
+  };
   for (const auto& table : snapshot.tables) {
     documentation.Add("");
     if (table.error) {
@@ -61,6 +69,7 @@ void GenerateDocumentation(const std::string& source_name, const std::string& so
     ListTableStructure(table, listing);
     documentation.Add(listing);
   }
+  write_views();
 }
 
 void GenerateDocumentation(const std::string& source_name, const std::string& source_path,

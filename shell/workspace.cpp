@@ -21,7 +21,7 @@ namespace orvinel::shell {
 namespace {
 
 // Every output reads past a table that cannot be read: that table alone is left out.
-constexpr engine::SnapshotReading kEveryTable{.past_failure = true};
+constexpr engine::SnapshotReading kEveryTable{.past_failure = true, .views = true};
 
 std::vector<LeftOutTable> UnreadTables(const engine::DatabaseSnapshot& snapshot) {
   std::vector<LeftOutTable> tables;

@@ -7,6 +7,7 @@
 #include "common/spooled_lines.h"
 #include "engine/dbi_errors.h"
 #include "sqlgen/sql_foreign_keys.h"
+#include "sqlgen/sql_views.h"
 #include "sqlgen/table_not_writable.h"
 #include "sqlgen/table_order.h"
 
@@ -89,6 +90,9 @@ std::vector<LeftOutTable> ProcessSqlTables(const engine::DatabaseSnapshot& snaps
       spool.CopyTo(lines, written.start, written.end);
       if (written.failure) std::rethrow_exception(written.failure);
     }
+    script.clear();
+    GenerateSqlViews(snapshot, context.left_out, context.maps.SqlPhrases, script);
+    lines.Add(script);
     return left_out;
   }
 }

@@ -17,7 +17,7 @@ std::vector<std::string> TablesInScriptOrder(const engine::DatabaseSnapshot& sna
 
 // How the table script's snapshot is read: every table, even after one that cannot be read (its
 // script meets the error in script order), and the masters the links point to.
-inline constexpr engine::SnapshotReading kScriptReading{.masters = true, .past_failure = true};
+inline constexpr engine::SnapshotReading kScriptReading{.masters = true, .past_failure = true, .views = true};
 
 // The SQL branch of Process List: appends the script of every table of the snapshot (read as
 // kScriptReading says) to `lines`, masters before their dependents, for the server section

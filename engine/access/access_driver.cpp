@@ -33,6 +33,11 @@ std::vector<std::string> AccessDriver::ListLinkedTables(const std::filesystem::p
   return ListLinkedAccessTables(file, ProbedIn(session_state));
 }
 
+std::vector<ViewDefinition> AccessDriver::ListViews(const std::filesystem::path& file, DriverState* session_state,
+                                                    const DriverOptions&) const {
+  return ListAccessViews(file, ProbedIn(session_state));
+}
+
 TableStructure AccessDriver::ReadStructure(const TableRequest& request) const {
   return ReadAccessTable(request.file, request.table_name, ProbedIn(request.session_state));
 }

@@ -16,6 +16,8 @@ class AccessDriver final : public Driver {
   std::vector<std::string> ListTables(const std::filesystem::path& file, DriverState* session_state) const override;
   std::vector<std::string> ListLinkedTables(const std::filesystem::path& file,
                                             DriverState* session_state) const override;
+  std::vector<ViewDefinition> ListViews(const std::filesystem::path& file, DriverState* session_state,
+                                        const DriverOptions& options) const override;
   TableStructure ReadStructure(const TableRequest& request) const override;
   std::unique_ptr<RecordReader> OpenRecords(const TableRequest& request) const override;
   std::unique_ptr<DriverState> NewSessionState() const override;

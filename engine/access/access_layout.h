@@ -91,4 +91,42 @@ constexpr std::uint32_t kRelationDeleteSetNull = 0x00002000;
 constexpr int kObjectLinkedTable = 6;
 constexpr int kObjectOdbcLinkedTable = 4;
 
+// Catalog object type of a saved query.
+constexpr int kObjectQuery = 5;
+
+// The query catalog (MSysQueries): each row a part of a query, told by its Attribute.
+namespace query {
+constexpr int kType = 0;            // Flag: the kind of query (kSelect ...)
+constexpr int kParameter = 2;       // Name1: a parameter's name
+constexpr int kFlags = 3;           // Flag: the bits below; Name1: the TOP count
+constexpr int kRemoteDatabase = 4;  // Name1: the other database the query reads
+constexpr int kTable = 5;           // Name1: a table (or query) read, Name2: its alias
+constexpr int kColumn = 6;          // Expression, Name1: its alias
+constexpr int kJoin = 7;            // Expression: ON condition, Flag: kind, Name1 and Name2: its two sides
+constexpr int kWhere = 8;           // Expression
+constexpr int kGroupBy = 9;         // Expression
+constexpr int kHaving = 10;         // Expression
+constexpr int kOrderBy = 11;        // Expression, Name1 "D" for descending
+
+constexpr int kSelect = 1;
+constexpr int kMakeTable = 2;
+constexpr int kAppend = 3;
+constexpr int kUpdate = 4;
+constexpr int kDelete = 5;
+constexpr int kCrosstab = 6;
+constexpr int kDataDefinition = 7;
+constexpr int kPassThrough = 8;
+constexpr int kUnion = 9;
+
+constexpr std::int64_t kSelectStar = 0x01;
+constexpr std::int64_t kDistinct = 0x02;
+constexpr std::int64_t kDistinctRow = 0x08;
+constexpr std::int64_t kTop = 0x10;
+constexpr std::int64_t kPercent = 0x20;
+
+constexpr std::int64_t kInnerJoin = 1;
+constexpr std::int64_t kLeftJoin = 2;
+constexpr std::int64_t kRightJoin = 3;
+}  // namespace query
+
 }  // namespace orvinel::engine::access::layout

@@ -8,6 +8,7 @@
 #include "engine/access/access_columns.h"
 #include "engine/access/access_database.h"
 #include "engine/access/access_layout.h"
+#include "engine/access/access_queries.h"
 #include "engine/access/access_rows.h"
 #include "engine/dbi_errors.h"
 #include "engine/field_types.h"
@@ -388,6 +389,11 @@ std::vector<std::string> ListLinkedAccessTables(const std::filesystem::path& fil
   AccessDatabase database(file, probed);
   for (const auto& linked : database.LinkedTables()) texts.push_back(linked.name + ": " + linked.target);
   return texts;
+}
+
+std::vector<ViewDefinition> ListAccessViews(const std::filesystem::path& file, ProbedFiles* probed) {
+  AccessDatabase database(file, probed);
+  return access::ReadSavedQueries(database);
 }
 
 TableStructure ReadAccessTable(const std::filesystem::path& file, const std::string& table_name,

@@ -24,6 +24,10 @@ std::vector<std::string> ListAccessTables(const std::filesystem::path& file, acc
 std::vector<std::string> ListLinkedAccessTables(const std::filesystem::path& file,
                                                 access::ProbedFiles* probed = nullptr);
 
+// The saved queries of an Access database, in catalog order, each with its Access SQL and, where
+// it is a plain select over the database's tables, its portable form.
+std::vector<ViewDefinition> ListAccessViews(const std::filesystem::path& file, access::ProbedFiles* probed = nullptr);
+
 // Reads one table's structure: fields, indexes, validity checks from the column properties, and
 // the enforced relationships as referential-integrity records. What the file holds but the
 // structure cannot (validation rules the checks cannot express, defaults that are expressions,

@@ -62,6 +62,22 @@ std::vector<std::pair<std::string, std::filesystem::path>> DbcDriver::TablesBesi
   return tables;
 }
 
+std::vector<ViewDefinition> DbcDriver::ListViews(const std::filesystem::path& file, DriverState*,
+                                                 const DriverOptions& options) const {
+  const DbcContainer container = dbase::ReadDbcContainerFile(file, options.listings);
+  std::vector<ViewDefinition> views;
+  for (const DbcObject* view : container.OfType("View")) {
+    ViewDefinition definition;
+    definition.name = view->name;
+    for (const char c : view->Property(dbase::dbc_property::kSql).value_or("")) {
+      definition.sql += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+    }
+    definition.reason = "it is a Visual FoxPro view, whose FoxPro SQL is listed, not translated";
+    views.push_back(std::move(definition));
+  }
+  return views;
+}
+
 TableStructure DbcDriver::ReadStructure(const TableRequest& request) const {
   const DbcContainer container = dbase::ReadDbcContainerFile(request.file, request.options.listings);
   const auto dbf_file =

@@ -18,6 +18,8 @@ class DbcDriver final : public Driver {
   bool ListedWithItsDirectory() const override { return true; }
   std::vector<std::pair<std::string, std::filesystem::path>> TablesBesideDatabase(
       const std::filesystem::path& file, DirectoryListings* listings) const override;
+  std::vector<ViewDefinition> ListViews(const std::filesystem::path& file, DriverState* session_state,
+                                        const DriverOptions& options) const override;
   TableStructure ReadStructure(const TableRequest& request) const override;
   std::unique_ptr<RecordReader> OpenRecords(const TableRequest& request) const override;
   std::unique_ptr<DriverState> NewDatabaseState() const override;
