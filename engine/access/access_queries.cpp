@@ -54,13 +54,20 @@ std::string AccessSql(const std::vector<QueryPart>& parts, int type, std::int64_
   for (const QueryPart* part : PartsOf(parts, query::kColumn)) {
     columns.push_back(part->expression + (part->name1.empty() ? "" : " AS " + AccessName(part->name1)));
   }
+  // A table as the FROM clause names it: "Customers AS c" where it has an alias.
+  const auto table_text = [&](const std::string& known_as) {
+    for (const QueryPart* table : PartsOf(parts, query::kTable)) {
+      if (table->name2 == known_as && !table->name2.empty()) return AccessName(table->name1) + " AS " + AccessName(known_as);
+    }
+    return AccessName(known_as);
+  };
   std::vector<std::string> tables;
   std::vector<std::string> joined_sides;
   std::string from;
   for (const QueryPart* join : PartsOf(parts, query::kJoin)) {
     const char* kind = join->flag == query::kLeftJoin ? " LEFT JOIN " : join->flag == query::kRightJoin ? " RIGHT JOIN " : " INNER JOIN ";
-    if (from.empty()) from = AccessName(join->name1);
-    from += kind + AccessName(join->name2) + " ON " + join->expression;
+    if (from.empty()) from = table_text(join->name1);
+    from += kind + table_text(join->name2) + " ON " + join->expression;
     joined_sides.push_back(join->name1);
     joined_sides.push_back(join->name2);
   }
@@ -68,7 +75,7 @@ std::string AccessSql(const std::vector<QueryPart>& parts, int type, std::int64_
   for (const QueryPart* table : PartsOf(parts, query::kTable)) {
     const std::string& known_as = table->name2.empty() ? table->name1 : table->name2;
     if (std::find(joined_sides.begin(), joined_sides.end(), known_as) != joined_sides.end()) continue;
-    tables.push_back(AccessName(table->name1) + (table->name2.empty() ? "" : " AS " + AccessName(table->name2)));
+    tables.push_back(table_text(known_as));
   }
   std::string predicate;
   if (flags & query::kTop) {

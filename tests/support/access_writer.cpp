@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 
 namespace orvinel::test {
 namespace {
@@ -73,6 +74,16 @@ constexpr std::uint32_t kCatalogSystemFlags = 0x80000002;
 constexpr std::uint16_t kCatalogTableType = 1;
 constexpr std::uint16_t kLinkedTableType = 6;
 constexpr std::uint32_t kLinkIdBase = 0x00100000;
+constexpr std::uint32_t kQueryIdBase = 0x00200000;
+constexpr std::uint16_t kQueryType = 5;
+constexpr std::size_t kCatalogPropertiesColumn = 8;
+// Property lists: a signature, then chunks (a 4-byte length counting its 6-byte head, a 2-byte
+// kind): the names, then one list for the table and one for each column that has properties.
+constexpr std::string_view kPropertySignature{"MR2\0", 4};
+constexpr std::uint16_t kPropertyNames = 0x80;
+constexpr std::uint16_t kTableProperties = 0x00;
+constexpr std::uint16_t kColumnProperties = 0x01;
+constexpr std::uint8_t kPropertyTextType = 0x0A;
 constexpr std::size_t kCatalogTypeColumn = 3;
 constexpr std::size_t kCatalogDatabaseColumn = 5;
 constexpr std::size_t kCatalogForeignNameColumn = 6;
@@ -400,9 +411,37 @@ std::vector<std::uint8_t> DefinitionOf(const AccessTableFixture& table, const Ta
   return page;
 }
 
+// The table's Description properties as the catalog's property lists hold them; none without any.
+AccessValue DescriptionProperties(const AccessTableFixture& table) {
+  const bool any = !table.description.empty() ||
+                   std::any_of(table.columns.begin(), table.columns.end(),
+                               [](const AccessColumnFixture& column) { return !column.description.empty(); });
+  if (!any) return std::nullopt;
+  const auto chunk = [](std::uint16_t kind, const std::string& body) {
+    return AccessLittleEndian(6 + body.size(), 4) + AccessLittleEndian(kind, 2) + body;
+  };
+  // One list: its length, the owner's name, then the one property (name number 0).
+  const auto list = [](const std::string& owner, const std::string& description) {
+    const std::string value = AccessText(description);
+    const std::string property = AccessLittleEndian(8 + value.size(), 2) + std::string(1, '\0') +
+                                 std::string(1, static_cast<char>(kPropertyTextType)) + AccessLittleEndian(0, 2) +
+                                 AccessLittleEndian(value.size(), 2) + value;
+    const std::string name = AccessText(owner);
+    const std::string body = AccessLittleEndian(name.size(), 2) + name + property;
+    return AccessLittleEndian(4 + body.size(), 4) + body;
+  };
+  const std::string name = AccessText("Description");
+  std::string lists = std::string(kPropertySignature) + chunk(kPropertyNames, AccessLittleEndian(name.size(), 2) + name);
+  if (!table.description.empty()) lists += chunk(kTableProperties, list("", table.description));
+  for (const auto& column : table.columns) {
+    if (!column.description.empty()) lists += chunk(kColumnProperties, list(column.name, column.description));
+  }
+  return lists;
+}
+
 // `system`: how many of the tables, at the end of the list, are system tables.
 AccessTableFixture Catalog(const std::vector<AccessTableFixture>& tables, std::size_t system,
-                           const std::vector<AccessLinkFixture>& links) {
+                           const std::vector<AccessLinkFixture>& links, const std::vector<AccessQueryFixture>& queries) {
   AccessTableFixture catalog;
   catalog.name = "MSysObjects";
   catalog.columns = {{"Id", AccessType::long_integer},   {"ParentId", AccessType::long_integer},
@@ -420,6 +459,12 @@ AccessTableFixture Catalog(const std::vector<AccessTableFixture>& tables, std::s
     const bool is_system = i >= tables.size() - system;
     catalog.rows.push_back(
         entry(kFirstTablePage + static_cast<std::uint32_t>(i), tables[i].name, is_system ? kCatalogSystemFlags : 0));
+    catalog.rows.back()[kCatalogPropertiesColumn] = DescriptionProperties(tables[i]);
+  }
+  for (std::size_t i = 0; i < queries.size(); ++i) {
+    auto row = entry(kQueryIdBase + static_cast<std::uint32_t>(i), queries[i].name, 0);
+    row[kCatalogTypeColumn] = AccessLittleEndian(kQueryType, 2);
+    catalog.rows.push_back(std::move(row));
   }
   for (std::size_t i = 0; i < links.size(); ++i) {
     // A link's Id names no page of this file.
@@ -464,6 +509,26 @@ AccessTableFixture RelationshipsTable(const std::vector<AccessRelationshipFixtur
   return table;
 }
 
+AccessTableFixture QueriesTable(const std::vector<AccessQueryFixture>& queries) {
+  AccessTableFixture table;
+  table.name = "MSysQueries";
+  table.columns = {{"Attribute", AccessType::byte},      {"Expression", AccessType::memo},
+                   {"Flag", AccessType::integer},        {"Name1", AccessType::text, 510},
+                   {"Name2", AccessType::text, 510},     {"ObjectId", AccessType::long_integer}};
+  for (std::size_t i = 0; i < queries.size(); ++i) {
+    for (const auto& part : queries[i].parts) {
+      const auto text = [](const std::string& value) -> AccessValue {
+        if (value.empty()) return std::nullopt;
+        return AccessText(value);
+      };
+      table.rows.push_back({AccessLittleEndian(part.attribute, 1), text(part.expression),
+                            AccessLittleEndian(static_cast<std::uint16_t>(part.flag), 2), text(part.name1),
+                            text(part.name2), AccessLittleEndian(kQueryIdBase + i, 4)});
+    }
+  }
+  return table;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> AccessFirstPages(std::uint8_t version) {
@@ -475,11 +540,13 @@ std::vector<std::uint8_t> AccessFirstPages(std::uint8_t version) {
 
 std::vector<std::uint8_t> AccessDatabase(std::uint8_t version, const std::vector<AccessTableFixture>& tables,
                                          const std::vector<AccessRelationshipFixture>& relationships,
-                                         const std::vector<AccessLinkFixture>& links) {
+                                         const std::vector<AccessLinkFixture>& links,
+                                         const std::vector<AccessQueryFixture>& queries) {
   if (version == 0) throw std::logic_error("the Access fixture writer writes Jet 4 and later only");
   std::vector<AccessTableFixture> listed = tables;
   if (!relationships.empty()) listed.push_back(RelationshipsTable(relationships));
-  std::vector<AccessTableFixture> all = {Catalog(listed, listed.size() - tables.size(), links)};
+  if (!queries.empty()) listed.push_back(QueriesTable(queries));
+  std::vector<AccessTableFixture> all = {Catalog(listed, listed.size() - tables.size(), links, queries)};
   all.insert(all.end(), listed.begin(), listed.end());
   Pages pages(kFirstTablePage + listed.size());
   pages.Set(0, DefinitionPage(version, kPageSize));
@@ -502,6 +569,55 @@ std::vector<std::uint8_t> AccessDatabase(std::uint8_t version, const std::vector
   }
   pages.Set(kUsageMapPage, maps.Bytes());
   return pages.File();
+}
+
+std::vector<std::uint8_t> AccessShopDatabase() {
+  const auto id = [](std::uint64_t value) -> AccessValue { return AccessLittleEndian(value, 4); };
+  AccessTableFixture customers;
+  customers.name = "Customers";
+  customers.description = "People who buy";
+  customers.columns = {{"Id", AccessType::long_integer},
+                       {"Name", AccessType::text, 80, "Full name, as it's printed"},
+                       {"City", AccessType::text, 60}};
+  customers.rows = {{id(1), AccessText("Ann"), AccessText("Oslo")}, {id(2), AccessText("Bob"), AccessText("Rome")}};
+  customers.indexes = {{"PrimaryKey", {"Id"}, AccessIndexKind::primary}};
+  AccessTableFixture orders;
+  orders.name = "Orders";
+  orders.columns = {{"OrderId", AccessType::long_integer}, {"CustomerId", AccessType::long_integer},
+                    {"Amount", AccessType::double_, 0, "Total in euros"}};
+  orders.rows = {{id(10), id(1), AccessDouble(5.5)}, {id(11), id(2), AccessDouble(12)}, {id(12), id(1), AccessDouble(30)}};
+  orders.indexes = {{"PrimaryKey", {"OrderId"}, AccessIndexKind::primary}};
+
+  constexpr std::uint8_t kType = 0, kParameter = 2, kFlags = 3, kTable = 5, kColumn = 6, kJoin = 7, kWhere = 8;
+  constexpr std::int16_t kSelect = 1, kDelete = 5, kSelectStar = 1, kInnerJoin = 1;
+  const std::vector<AccessQueryFixture> queries = {
+      {"Big orders",
+       {{kType, kSelect},
+        {kTable, 0, "", "Orders"},
+        {kColumn, 0, "Orders.OrderId"},
+        {kColumn, 0, "[Orders].[Amount]"},
+        {kWhere, 0, "Orders.Amount > 10"}}},
+      {"Customer orders",
+       {{kType, kSelect},
+        {kTable, 0, "", "Customers", "c"},
+        {kTable, 0, "", "Orders", "o"},
+        {kColumn, 0, "c.Name", "Customer"},
+        {kColumn, 0, "o.Amount"},
+        {kJoin, kInnerJoin, "c.Id = o.CustomerId", "c", "o"},
+        {kWhere, 0, "c.City <> \"Nowhere's\""}}},
+      {"Orders of",
+       {{kType, kSelect},
+        {kParameter, 4, "", "Which customer"},
+        {kFlags, kSelectStar},
+        {kTable, 0, "", "Orders"},
+        {kWhere, 0, "CustomerId = [Which customer]"}}},
+      {"Clear orders", {{kType, kDelete}, {kTable, 0, "", "Orders"}, {kColumn, 0, "Orders.*"}, {kWhere, 0, "Amount < 1"}}},
+      {"Shouted names", {{kType, kSelect}, {kTable, 0, "", "Customers"}, {kColumn, 0, "UCase(Name)", "Shouted"}}},
+      {"Form pick",
+       {{kType, kSelect}, {kTable, 0, "", "Customers"}, {kColumn, 0, "Name"}, {kWhere, 0, "Id = Forms!Pick!CustomerId"}}},
+      {"~sq_cPick~sq_cCustomer", {{kType, kSelect}, {kTable, 0, "", "Customers"}, {kColumn, 0, "Name"}}},
+  };
+  return AccessDatabase(2, {customers, orders}, {}, {}, queries);
 }
 
 std::string AccessText(const std::string& ascii) {

@@ -34,6 +34,7 @@ struct AccessColumnFixture {
   std::string name;  // ASCII
   AccessType type;
   std::uint16_t size = 0;  // bytes, for text and binary columns (two a character for text)
+  std::string description = {};  // its Description property (ASCII), none when empty
 };
 
 // A value as the row stores it: little-endian bytes of a fixed column's type, UTF-16LE for text
@@ -58,6 +59,7 @@ struct AccessTableFixture {
   std::vector<AccessColumnFixture> columns;
   std::vector<std::vector<AccessValue>> rows;
   std::vector<AccessIndexFixture> indexes = {};
+  std::string description = {};  // its Description property (ASCII), none when empty
 };
 
 // A row group of the system relationships table: `table` (`columns`) refers to
@@ -78,14 +80,38 @@ struct AccessLinkFixture {
   std::string foreign_name;  // the table's name there
 };
 
+// One row of the query catalog MSysQueries: a part of a saved query (its Attribute says which).
+struct AccessQueryPartFixture {
+  std::uint8_t attribute = 0;
+  std::int16_t flag = 0;
+  std::string expression;  // ASCII
+  std::string name1;
+  std::string name2;
+};
+
+// A saved query, listed in the catalog, its parts in MSysQueries.
+struct AccessQueryFixture {
+  std::string name;
+  std::vector<AccessQueryPartFixture> parts;
+};
+
 // A whole Jet 4 (`version` 1) or ACE (2 and up) database: the system catalog MSysObjects, listing
-// itself and the tables, then each table with its index definitions (no index pages), usage map,
-// data pages and long-value pages; with relationships, the system table MSysRelationships after
-// them, and the links after every table in the catalog. No properties. The rows of a table must
-// fit on a few data pages.
+// itself and the tables (with their descriptions as the catalog's property lists), then each table
+// with its index definitions (no index pages), usage map, data pages and long-value pages; with
+// relationships, the system table MSysRelationships after them, with queries the query catalog
+// MSysQueries, and the links and queries after every table in the catalog. No other properties.
+// The rows of a table must fit on a few data pages.
 std::vector<std::uint8_t> AccessDatabase(std::uint8_t version, const std::vector<AccessTableFixture>& tables,
                                          const std::vector<AccessRelationshipFixture>& relationships = {},
-                                         const std::vector<AccessLinkFixture>& links = {});
+                                         const std::vector<AccessLinkFixture>& links = {},
+                                         const std::vector<AccessQueryFixture>& queries = {});
+
+// An ACE database of two tables with descriptions (Customers: 2 rows, Orders: 3 rows, 2 of them
+// over 10) and saved queries of each kind the outputs tell apart: "Big orders" and "Customer
+// orders" (a join, a text holding a quote) can be views; "Orders of" asks for a parameter, "Clear
+// orders" deletes, "Shouted names" calls a VBA function, "Form pick" reads a form's field; a
+// hidden "~sq_" query behind a form is not listed at all.
+std::vector<std::uint8_t> AccessShopDatabase();
 
 // Helpers for the stored forms.
 std::string AccessText(const std::string& ascii);  // UTF-16LE
