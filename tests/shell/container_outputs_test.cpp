@@ -67,7 +67,7 @@ TEST(ContainerOutputs, EachOutputShowsWhatTheContainerSays) {
       {{"TARGET=SQLite", "PROCFILE=OUT/tables.sql"},
        "tables.sql",
        {"/* Table customer_accounts: People who buy */\r\n",
-        "\"item_description\" VARCHAR(40) NULL  /* Item as invoiced */\r\n",
+        "\"item_description\" VARCHAR(40) NULL  /* Item as invoiced */,\r\n",
         "/* Table orders: What's ordered * / -- then  DROP TABLE orders; */\r\n"}},
       {{"TARGET=MariaDB/MySQL", "PROCFILE=OUT/tables.sql"},
        "tables.sql",
