@@ -7,6 +7,7 @@
 
 #include "common/ascii_text.h"
 #include "engine/access/access_columns.h"
+#include "engine/access/access_database.h"
 #include "engine/access/access_layout.h"
 #include "engine/access/access_rows.h"
 #include "engine/dbi_errors.h"

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "engine/access/access_database.h"
 #include "engine/table_structure.h"
 
 namespace orvinel::engine::access {
+
+class AccessDatabase;
 
 // One row of the query catalog (MSysQueries): a part of a saved query.
 struct QueryPart {
