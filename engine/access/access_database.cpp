@@ -280,7 +280,7 @@ void AccessDatabase::ReadWholeStructure() {
     std::vector<std::string> notes;
     DescribeColumns(*table, IsJet3(), notes);
   }
-  for (const char* name : {"MSysRelationships", "MSysObjects"}) {
+  for (const char* name : {"MSysRelationships", "MSysObjects", "MSysQueries"}) {
     const TableDefinition table = ReadSystemTable(name);
     if (!table) continue;
     std::vector<std::string> notes;

@@ -1,5 +1,6 @@
-// Input: a whole Access database file. Every table's structure and rows are read as a run reads
-// them; the library's structure reading runs in a child process, so a crash there is our error.
+// Input: a whole Access database file. Every table's structure and rows, and the saved queries,
+// are read as a run reads them; the library's structure reading runs in a child process, so a
+// crash there is our error.
 #include "engine/access/access_table.h"
 #include "engine/dbi_errors.h"
 #include "tests/fuzz/fuzz_file.h"
@@ -14,6 +15,10 @@ extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"
 
 ORVINEL_FUZZ_TARGET(access_file, data, size) {
   const orvinel::testing::FuzzFile file(".mdb", data, size);
+  try {
+    orvinel::engine::ListAccessViews(file.Path());
+  } catch (const orvinel::engine::EDBEngineError&) {
+  }
   try {
     for (const auto& name : orvinel::engine::ListAccessTables(file.Path())) {
       orvinel::engine::ReadAccessTable(file.Path(), name);

@@ -298,6 +298,8 @@ void WriteAccessSeeds(SeedWriter& seeds) {
                                          {{"PartsStock", "Stock", {"partid"}, "Parts", {"ID"}},
                                           {"LabelsStock", "Stock", {"Label"}, "Parts", {"Notes"}}},
                                          {{"Suppliers", "C:\\Shop\\Suppliers.mdb", "SupplierList"}})));
+  // Descriptions in the catalog's property lists, and saved queries of every kind.
+  seeds.Write("access_file", "ace_shop", bytes(test::AccessShopDatabase()));
 }
 
 }  // namespace
