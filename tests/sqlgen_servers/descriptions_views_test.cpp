@@ -1,4 +1,4 @@
-// Descriptions and saved queries of an Access database on the servers: the table script writes
+// Descriptions and saved queries of an Access database on each server: the table script writes
 // the descriptions where the server's catalog keeps them, and creates the portable queries as
 // views that return the rows the queries select.
 #include <gtest/gtest.h>
@@ -59,6 +59,24 @@ TEST(DescriptionsAndViewsOnServers, PostgreSQL) {
             {"SELECT col_description('\"Customers\"'::regclass, 2)", {"Full name, as it's printed"}},
             {"SELECT col_description('\"Orders\"'::regclass, 3)", {"Total in euros"}},
             {"SELECT count(*) FROM pg_description d JOIN pg_class c ON c.oid = d.objoid WHERE c.relname = 'Orders'", {"1"}}});
+}
+
+TEST(DescriptionsAndViewsOnServers, MariaDB) {
+  LoadShop(*MakeMariadbServer(),
+           {{"SELECT table_comment FROM information_schema.tables WHERE table_schema = DATABASE() AND table_name = 'Customers'",
+             {"People who buy"}},
+            {"SELECT column_comment FROM information_schema.columns WHERE table_schema = DATABASE() AND table_name = "
+             "'Customers' AND column_name = 'Name'",
+             {"Full name, as it's printed"}}});
+}
+
+TEST(DescriptionsAndViewsOnServers, Firebird) {
+  LoadShop(*MakeFirebirdServer(),
+           {{"SELECT CAST(RDB$DESCRIPTION AS VARCHAR(100)) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'Customers'",
+             {"People who buy"}},
+            {"SELECT CAST(RDB$DESCRIPTION AS VARCHAR(100)) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'Orders' "
+             "AND RDB$FIELD_NAME = 'Amount'",
+             {"Total in euros"}}});
 }
 
 // SQLite keeps the text of each CREATE TABLE, its comments included.
