@@ -95,6 +95,7 @@ class HtmlWriter {
     for (std::size_t table = 0; table < m_database.tables.size(); ++table) {
       Line("<li><a href=\"#" + SectionId(table) + "\">" + HtmlText(m_database.tables[table].name) + "</a></li>");
     }
+    if (!m_database.views.empty()) Line("<li><a href=\"#views\">Views</a></li>");
     Line("</ol>");
     Line("</nav>");
   }

@@ -226,6 +226,7 @@ void GenerateMarkdownDocumentation(const DocumentedDatabase& database, LineSink&
   const std::string linked_anchor = database.linked_tables.empty() ? "" : anchors.For("Linked tables");
   std::map<std::string, std::string> table_anchors;
   for (const auto& table : database.tables) table_anchors[table.name] = anchors.For(VisibleText(table.name));
+  const std::string views_anchor = database.views.empty() ? "" : anchors.For("Views");
 
   lines.push_back("# " + MarkdownText(title));
   lines.push_back("");
@@ -236,6 +237,7 @@ void GenerateMarkdownDocumentation(const DocumentedDatabase& database, LineSink&
   lines.push_back("- [Relationships](#" + relationships_anchor + ")");
   if (!linked_anchor.empty()) lines.push_back("- [Linked tables](#" + linked_anchor + ")");
   for (const auto& table : database.tables) lines.push_back("- " + Link(table.name, table_anchors));
+  if (!views_anchor.empty()) lines.push_back("- [Views](#" + views_anchor + ")");
   lines.push_back("");
 
   lines.push_back("## Relationships");

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
-#include <optional>
+#include <initializer_list>
+#include <string_view>
 
 #include "common/ascii_text.h"
 #include "engine/access/access_columns.h"
