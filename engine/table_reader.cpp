@@ -13,8 +13,6 @@ namespace {
 
 constexpr std::size_t kKeptLocations = 16;
 
-// The driver that reads the table in `file`: the database file's family, else the one the table
-// type names, else the one of the file's extension, else the database's default family.
 // The container of the directory whose table `file` is (see LocateTable), if any.
 const DbiDatabase::DatabaseBesideTables* ContainerOf(const DbiDatabase& database, const std::filesystem::path& file) {
   if (database.file_driver != nullptr || !database.databases_beside_tables) return nullptr;
@@ -24,6 +22,9 @@ const DbiDatabase::DatabaseBesideTables* ContainerOf(const DbiDatabase& database
   return nullptr;
 }
 
+// The driver that reads the table in `file`: the database file's family, else the family of the
+// directory's container holding it, else the one the table type names, else the one of the file's
+// extension, else the database's default family.
 const Driver& DriverOf(const DbiDatabase& database, const std::filesystem::path& file, TTableType type) {
   if (database.file_driver != nullptr) return *database.file_driver;
   if (const auto* container = ContainerOf(database, file)) return *container->driver;
@@ -66,10 +67,11 @@ std::filesystem::path LocateTable(const DbiDatabase& database, const std::string
   // path.
   if (database.file_driver != nullptr) return database.database_file / table_name;
   std::vector<std::string> candidates{table_name};
+  const bool plain_name = !table_name.empty() && table_name.find('/') == std::string::npos;
   if (std::filesystem::path(table_name).extension().empty()) {
     for (const auto& container : DatabasesBesideTables(database)) {
       for (const auto& table : container.tables) {
-        if (EqualsIgnoringCase(table.first, table_name)) return container.file / table.first;
+        if (plain_name && EqualsIgnoringCase(table.first, table_name)) return container.file / table.first;
       }
     }
     const DriverRegistry& drivers = *database.drivers;
@@ -85,7 +87,7 @@ std::filesystem::path LocateTable(const DbiDatabase& database, const std::string
     }
   }
   // A name is a file of the database's directory, never a path that leads elsewhere.
-  if (!table_name.empty() && table_name.find('/') == std::string::npos) {
+  if (plain_name) {
     auto& recent = database.recent_locations;
     const auto kept = std::find_if(recent.begin(), recent.end(), [&](const DbiDatabase::Location& location) {
       return location.type == type && location.table_name == table_name;
