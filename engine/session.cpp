@@ -171,7 +171,7 @@ void Session::GetTableNames(const std::string& database_name, const std::string&
     }
   }
   for (const auto& name : listing->Names()) {
-    if (!m_drivers.IsTableFile(name, *listing) || !WildcardMatch(name, pattern) || container_files.count(name) != 0) continue;
+    if (!m_drivers.IsTableFile(name, *listing) || !WildcardMatch(name, pattern) || container_files.contains(name)) continue;
     RefuseNameNotUtf8(database->directory, name);
     list.push_back(extensions ? name : std::filesystem::path(name).stem().string());
   }

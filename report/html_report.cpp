@@ -178,7 +178,7 @@ class HtmlWriter {
     }
     if (!table.description.empty()) Line("<p><strong>Description:</strong> " + HtmlText(table.description) + "</p>");
     std::vector<std::string> headings = {"Field", "Type", "Required", "Default", "Min", "Max", "Picture", "Lookup"};
-    if (table.field_descriptions) headings.push_back("Description");
+    if (table.field_descriptions) headings.emplace_back("Description");
     TableStart("Fields", headings);
     for (const auto& field : m_database.FieldsOf(number)) {
       std::vector<std::string> cells = {HtmlText(field.name),          HtmlText(field.type),

@@ -171,7 +171,7 @@ void AppendTableSection(const DocumentedTable& table, const std::vector<Document
     if (table.field_descriptions) rows.back().push_back(MarkdownText(field.description));
   }
   std::vector<std::string> headings = {"Field", "Type", "Required", "Default", "Min", "Max", "Picture", "Lookup"};
-  if (table.field_descriptions) headings.push_back("Description");
+  if (table.field_descriptions) headings.emplace_back("Description");
   AppendTable(headings, rows, lines);
 
   if (!table.indexes.empty()) {

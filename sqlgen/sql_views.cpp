@@ -23,7 +23,8 @@ std::string ReasonNotCreated(const engine::ViewDefinition& view, const engine::D
   if (!view.reason.empty()) return view.reason;
   for (const auto& table : view.tables) {
     const bool created = std::any_of(snapshot.tables.begin(), snapshot.tables.end(), [&](const auto& listed) {
-      return UpperAscii(ExtractBaseName(listed.name)) == UpperAscii(table) && !left_out.contains(LeftOutKey(listed.name));
+      return UpperAscii(ExtractBaseName(listed.name)) == UpperAscii(table) &&
+             !left_out.contains(LeftOutKey(listed.name));
     });
     if (!created) return "it reads the table " + table + ", which this script does not create";
   }
@@ -68,7 +69,8 @@ void GenerateSqlViews(const engine::DatabaseSnapshot& snapshot, const std::set<s
       continue;
     }
     lines.push_back(comment("Code to create view " + view.name));
-    lines.push_back(indent + FormatPhrase(phrases.View, {view.name, ViewSelectText(view.select, phrases)}) + phrases.EOL);
+    lines.push_back(indent + FormatPhrase(phrases.View, {view.name, ViewSelectText(view.select, phrases)}) +
+                    phrases.EOL);
     lines.push_back(indent + phrases.RunScript);
     lines.push_back("");
   }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <map>
 #include <initializer_list>
+#include <map>
 #include <string_view>
 
 #include "common/ascii_text.h"
@@ -29,9 +29,8 @@ struct NotPortable {
 // A name as Access SQL writes it: in brackets unless it is a plain word.
 std::string AccessName(const std::string& name) {
   const bool plain = !name.empty() && !std::isdigit(static_cast<unsigned char>(name.front())) &&
-                     std::all_of(name.begin(), name.end(), [](char c) {
-                       return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-                     });
+                     std::all_of(name.begin(), name.end(),
+                                 [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
   return plain ? name : "[" + name + "]";
 }
 
@@ -52,14 +51,15 @@ std::vector<const QueryPart*> PartsOf(const std::vector<QueryPart>& parts, int a
 // The query's text in Access SQL, put together from its parts as Access shows it.
 std::string AccessSql(const std::vector<QueryPart>& parts, int type, std::int64_t flags) {
   std::vector<std::string> columns;
-  if (flags & query::kSelectStar) columns.push_back("*");
+  if (flags & query::kSelectStar) columns.emplace_back("*");
   for (const QueryPart* part : PartsOf(parts, query::kColumn)) {
     columns.push_back(part->expression + (part->name1.empty() ? "" : " AS " + AccessName(part->name1)));
   }
   // A table as the FROM clause names it: "Customers AS c" where it has an alias.
   const auto table_text = [&](const std::string& known_as) {
     for (const QueryPart* table : PartsOf(parts, query::kTable)) {
-      if (table->name2 == known_as && !table->name2.empty()) return AccessName(table->name1) + " AS " + AccessName(known_as);
+      if (table->name2 == known_as && !table->name2.empty())
+        return AccessName(table->name1) + " AS " + AccessName(known_as);
     }
     return AccessName(known_as);
   };
@@ -67,7 +67,9 @@ std::string AccessSql(const std::vector<QueryPart>& parts, int type, std::int64_
   std::vector<std::string> joined_sides;
   std::string from;
   for (const QueryPart* join : PartsOf(parts, query::kJoin)) {
-    const char* kind = join->flag == query::kLeftJoin ? " LEFT JOIN " : join->flag == query::kRightJoin ? " RIGHT JOIN " : " INNER JOIN ";
+    const char* kind = join->flag == query::kLeftJoin    ? " LEFT JOIN "
+                       : join->flag == query::kRightJoin ? " RIGHT JOIN "
+                                                         : " INNER JOIN ";
     if (from.empty()) from = table_text(join->name1);
     from += kind + table_text(join->name2) + " ON " + join->expression;
     joined_sides.push_back(join->name1);
@@ -133,7 +135,8 @@ struct Scope {
   std::vector<std::string> aliases;  // of the query's own columns
 
   bool Has(const std::vector<std::string>& names, const std::string& name) const {
-    return std::any_of(names.begin(), names.end(), [&](const std::string& known) { return EqualsIgnoringCase(known, name); });
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::string& known) { return EqualsIgnoringCase(known, name); });
   }
 };
 
@@ -151,8 +154,8 @@ void AppendExpression(const std::string& expression, const Scope& scope, std::ve
   // A name must be a table, a column of the tables read or a column alias: any other name is a
   // parameter Access would ask for.
   const auto check_name = [&](const std::string& word, bool qualifies) {
-    const bool known = qualifies ? scope.Has(scope.tables, word)
-                                 : scope.Has(scope.columns, word) || scope.Has(scope.aliases, word);
+    const bool known =
+        qualifies ? scope.Has(scope.tables, word) : scope.Has(scope.columns, word) || scope.Has(scope.aliases, word);
     if (!known) throw NotPortable{"it asks for " + word + ", which is no column of the tables it reads (a parameter)"};
   };
   bool after_dot = false;
@@ -244,7 +247,9 @@ void AppendExpression(const std::string& expression, const Scope& scope, std::ve
     }
     if (std::isdigit(static_cast<unsigned char>(c)) || c == '.') {
       const std::size_t start = at;
-      while (at < expression.size() && (std::isdigit(static_cast<unsigned char>(expression[at])) || expression[at] == '.')) ++at;
+      while (at < expression.size() &&
+             (std::isdigit(static_cast<unsigned char>(expression[at])) || expression[at] == '.'))
+        ++at;
       if (at < expression.size() && IsWordStart(expression[at])) throw NotPortable{"a number in it has a suffix"};
       sql(expression.substr(start, at - start));
       continue;
@@ -342,7 +347,9 @@ std::vector<SqlPiece> PortableSelect(const std::vector<QueryPart>& parts, std::i
     } else if (std::find(joined.begin(), joined.end(), LowerAscii(join.name1)) == joined.end()) {
       throw NotPortable{"its joins do not form one chain"};
     }
-    sql(join.flag == query::kLeftJoin ? " LEFT JOIN " : join.flag == query::kRightJoin ? " RIGHT JOIN " : " INNER JOIN ");
+    sql(join.flag == query::kLeftJoin    ? " LEFT JOIN "
+        : join.flag == query::kRightJoin ? " RIGHT JOIN "
+                                         : " INNER JOIN ");
     table_reference(join.name2);
     joined.push_back(LowerAscii(join.name2));
     sql(" ON ");
@@ -367,7 +374,8 @@ std::vector<SqlPiece> PortableSelect(const std::vector<QueryPart>& parts, std::i
 
 }  // namespace
 
-ViewDefinition SavedQuery(const std::string& name, const std::vector<QueryPart>& parts, const TableColumns& table_columns) {
+ViewDefinition SavedQuery(const std::string& name, const std::vector<QueryPart>& parts,
+                          const TableColumns& table_columns) {
   ViewDefinition view;
   view.name = name;
   int type = query::kSelect;
@@ -431,7 +439,8 @@ std::vector<ViewDefinition> ReadSavedQueries(AccessDatabase& database) {
   if (saved.empty()) return views;
 
   std::vector<AccessColumn> query_columns;
-  const auto part = column_map(*queries, query_columns, {"Attribute", "Expression", "Flag", "Name1", "Name2", "ObjectId"});
+  const auto part =
+      column_map(*queries, query_columns, {"Attribute", "Expression", "Flag", "Name1", "Name2", "ObjectId"});
   std::map<std::int64_t, std::vector<QueryPart>> parts;
   {
     AccessRows rows(database, *queries);

@@ -58,7 +58,9 @@ TEST(SavedQueryOutputs, DocumentationListsEveryQueryAndEachSectionCreatesThePort
         "AS o ON c.Id = o.CustomerId WHERE c.City <> \"Nowhere's\"\r\n  Created: Yes",
         "\r\nView: Orders of\r\n  SQL: SELECT * FROM Orders WHERE CustomerId = [Which customer]\r\n"
         "  Created: No: it is a parameter query\r\n"}},
-      {{"DOCFILE=OUT/doc.md"}, "doc.md", {"| Form pick | SELECT Name FROM Customers WHERE Id = Forms\\!Pick\\!CustomerId |"}},
+      {{"DOCFILE=OUT/doc.md"},
+       "doc.md",
+       {"| Form pick | SELECT Name FROM Customers WHERE Id = Forms\\!Pick\\!CustomerId |"}},
       {{"TARGET=PostgreSQL", "PROCFILE=OUT/t.sql"},
        "t.sql",
        {"CREATE VIEW \"Big orders\" AS SELECT \"Orders\".\"OrderId\", \"Orders\".\"Amount\" FROM \"Orders\" WHERE "
@@ -74,7 +76,8 @@ TEST(SavedQueryOutputs, DocumentationListsEveryQueryAndEachSectionCreatesThePort
        "t.sql",
        {"CREATE VIEW [Big orders] AS SELECT [Orders].[OrderId], [Orders].[Amount] FROM [Orders] WHERE "
         "([Orders].[Amount] > 10);\r\n      GO\r\n",
-        "@value = N'Full name, as it''s printed', @level0type = N'SCHEMA', @level0name = N'dbo', @level1type = N'TABLE', "
+        "@value = N'Full name, as it''s printed', @level0type = N'SCHEMA', @level0name = N'dbo', @level1type = "
+        "N'TABLE', "
         "@level1name = N'Customers', @level2type = N'COLUMN', @level2name = N'Name';"}},
       {{"TARGET=Firebird", "PROCFILE=OUT/t.sql"},
        "t.sql",
@@ -84,7 +87,8 @@ TEST(SavedQueryOutputs, DocumentationListsEveryQueryAndEachSectionCreatesThePort
   for (const auto& c : cases) {
     SCOPED_TRACE(c.parameters.front() + " " + c.output);
     const std::string text = Output(file, map_folder, c.parameters, c.output);
-    for (const auto& fragment : c.fragments) EXPECT_NE(text.find(fragment), std::string::npos) << fragment << " in\n" << text;
+    for (const auto& fragment : c.fragments)
+      EXPECT_NE(text.find(fragment), std::string::npos) << fragment << " in\n" << text;
   }
 
   // The views come after the last table.

@@ -50,7 +50,8 @@ void LoadShop(SqlServer& server, const std::vector<CatalogQuery>& descriptions) 
             (std::vector<std::string>{"Ann", "Ann", "Bob"}));
   // The queries that are not portable are no views.
   const Catalog catalog = server.ReadCatalog();
-  for (const char* name : {"Orders of", "Clear orders", "Shouted names", "Form pick"}) EXPECT_FALSE(catalog.contains(name));
+  for (const char* name : {"Orders of", "Clear orders", "Shouted names", "Form pick"})
+    EXPECT_FALSE(catalog.contains(name));
 }
 
 TEST(DescriptionsAndViewsOnServers, PostgreSQL) {
@@ -58,12 +59,14 @@ TEST(DescriptionsAndViewsOnServers, PostgreSQL) {
            {{"SELECT obj_description('\"Customers\"'::regclass, 'pg_class')", {"People who buy"}},
             {"SELECT col_description('\"Customers\"'::regclass, 2)", {"Full name, as it's printed"}},
             {"SELECT col_description('\"Orders\"'::regclass, 3)", {"Total in euros"}},
-            {"SELECT count(*) FROM pg_description d JOIN pg_class c ON c.oid = d.objoid WHERE c.relname = 'Orders'", {"1"}}});
+            {"SELECT count(*) FROM pg_description d JOIN pg_class c ON c.oid = d.objoid WHERE c.relname = 'Orders'",
+             {"1"}}});
 }
 
 TEST(DescriptionsAndViewsOnServers, MariaDB) {
   LoadShop(*MakeMariadbServer(),
-           {{"SELECT table_comment FROM information_schema.tables WHERE table_schema = DATABASE() AND table_name = 'Customers'",
+           {{"SELECT table_comment FROM information_schema.tables WHERE table_schema = DATABASE() AND table_name = "
+             "'Customers'",
              {"People who buy"}},
             {"SELECT column_comment FROM information_schema.columns WHERE table_schema = DATABASE() AND table_name = "
              "'Customers' AND column_name = 'Name'",
@@ -82,7 +85,8 @@ TEST(DescriptionsAndViewsOnServers, Firebird) {
 // SQLite keeps the text of each CREATE TABLE, its comments included.
 TEST(DescriptionsAndViewsOnServers, SQLite) {
   LoadShop(*MakeSqliteServer(),
-           {{"SELECT instr(sql, '/* Full name, as it''s printed */') > 0 FROM sqlite_master WHERE name = 'Customers'", {"1"}},
+           {{"SELECT instr(sql, '/* Full name, as it''s printed */') > 0 FROM sqlite_master WHERE name = 'Customers'",
+             {"1"}},
             {"SELECT instr(sql, '/* Total in euros */') > 0 FROM sqlite_master WHERE name = 'Orders'", {"1"}}});
 }
 

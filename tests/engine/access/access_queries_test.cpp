@@ -18,9 +18,12 @@ using access::QueryPart;
 std::string Shown(const std::vector<SqlPiece>& select) {
   std::string text;
   for (const auto& piece : select) {
-    if (piece.kind == SqlPiece::Kind::name) text += "<" + piece.text + ">";
-    else if (piece.kind == SqlPiece::Kind::text) text += "'" + piece.text + "'";
-    else text += piece.text;
+    if (piece.kind == SqlPiece::Kind::name)
+      text += "<" + piece.text + ">";
+    else if (piece.kind == SqlPiece::Kind::text)
+      text += "'" + piece.text + "'";
+    else
+      text += piece.text;
   }
   return text;
 }
@@ -93,22 +96,34 @@ TEST(AccessQueries, ExpressionsAreWrittenForEveryServerOrRefusedWithTheReason) {
        "SELECT DISTINCT <Name> FROM <T> WHERE (<Name> IN ('a\"b', 'c') OR <Id> BETWEEN 1 AND 3)",
        ""},
       {"an aggregate", {column("Count(*)", "Rows")}, "SELECT COUNT(*) AS <Rows> FROM <T>", ""},
-      {"two conditions", {column("Id"), where("Id > 1"), where("Id < 9")},
-       "SELECT <Id> FROM <T> WHERE (<Id> > 1) AND (<Id> < 9)", ""},
+      {"two conditions",
+       {column("Id"), where("Id > 1"), where("Id < 9")},
+       "SELECT <Id> FROM <T> WHERE (<Id> > 1) AND (<Id> < 9)",
+       ""},
       {"text joined with &", {column("Name & \"!\"")}, "", "it joins texts with the Access & operator"},
       {"a date literal", {column("Id"), where("Born > #2001-01-01#")}, "", "it holds an Access date literal (#...#)"},
       {"LIKE with Access wildcards", {column("Id"), where("Name LIKE \"A*\"")}, "", "its LIKE uses Access wildcards"},
-      {"an Access logical", {column("Id"), where("(Id > 1) = True")}, "",
+      {"an Access logical",
+       {column("Id"), where("(Id > 1) = True")},
+       "",
        "it uses the Access logical True, which servers write differently"},
       {"a VBA or Access function", {column("Nz(Name, \"\")")}, "", "it calls the Access function Nz"},
-      {"a form's field", {column("Id"), where("Id = [Forms]![Pick]![Id]")}, "",
+      {"a form's field",
+       {column("Id"), where("Id = [Forms]![Pick]![Id]")},
+       "",
        "it reads a field of an open form or report"},
-      {"an unknown name", {column("Id"), where("Id = Wanted")}, "",
+      {"an unknown name",
+       {column("Id"), where("Id = Wanted")},
+       "",
        "it asks for Wanted, which is no column of the tables it reads (a parameter)"},
-      {"sorted rows", {column("Id"), QueryPart{11, 0, "Id", "D", {}}}, "",
+      {"sorted rows",
+       {column("Id"), QueryPart{11, 0, "Id", "D", {}}},
+       "",
        "it sorts its rows, which not every server lets a view do"},
       {"grouped rows", {column("Name"), QueryPart{9, 0, "Name", {}, {}}}, "", "it groups its rows"},
-      {"TOP rows", {QueryPart{3, 0x10, {}, "5", {}}, column("Id")}, "",
+      {"TOP rows",
+       {QueryPart{3, 0x10, {}, "5", {}}, column("Id")},
+       "",
        "it keeps only its TOP rows, which servers write differently"},
       {"DISTINCTROW", {QueryPart{3, 0x08, {}, {}, {}}, column("Id")}, "", "it uses DISTINCTROW, which only Access has"},
       {"a text left open", {column("Id"), where("Name = \"x")}, "", "a text in it has no closing quote"},
