@@ -5,6 +5,8 @@
 
 #include "engine/access/access_queries.h"
 #include "engine/access/access_table.h"
+#include "engine/database_snapshot.h"
+#include "engine/session.h"
 #include "tests/support/access_writer.h"
 #include "tests/support/temp_directory.h"
 
@@ -140,6 +142,30 @@ TEST(AccessQueries, ExpressionsAreWrittenForEveryServerOrRefusedWithTheReason) {
   const ViewDefinition other_query =
       access::SavedQuery("q", {{0, 1, {}, {}, {}}, {5, 0, {}, "Other query", {}}, column("Id")}, tables);
   EXPECT_EQ(other_query.reason, "it reads Other query, which is not a table of the database");
+}
+
+TEST(AccessQueries, QueryCatalogWithoutItsColumnsListsNoQueriesAndWarns) {
+  TempDirectory folder;
+  const auto file = folder.Path() / "odd.accdb";
+  test::AccessTableFixture catalog;
+  catalog.name = "MSysQueries";
+  catalog.columns = {{"Attribute", test::AccessType::byte}, {"ObjectId", test::AccessType::long_integer}};
+  test::AccessTableFixture items;
+  items.name = "Items";
+  items.columns = {{"Id", test::AccessType::long_integer}};
+  WriteFileBytes(file, test::AccessDatabase(2, {items, catalog}, {}, {}, {{"Lost", {}}}));
+  EXPECT_THROW(ListAccessViews(file), EDBEngineError);
+
+  Session session(folder.Path() / "no-aliases.conf");
+  const DatabaseSnapshot snapshot = ReadDatabaseSnapshot(session, file.string(), {"Items"}, {.views = true});
+  EXPECT_TRUE(snapshot.views.empty());
+  ASSERT_EQ(snapshot.tables.size(), 1U);
+  EXPECT_FALSE(snapshot.tables[0].error);
+  const auto warnings = session.TakeWarnings();
+  ASSERT_EQ(warnings.size(), 1U);
+  EXPECT_NE(warnings[0].find("The saved queries of " + file.string() + " cannot be read"), std::string::npos)
+      << warnings[0];
+  EXPECT_NE(warnings[0].find("has no column Expression"), std::string::npos) << warnings[0];
 }
 
 TEST(AccessQueries, RealSamplesHoldNoSavedQueriesNorDescriptions) {
