@@ -7,6 +7,7 @@
 #include "engine/dbi_errors.h"
 #include "shell/command_line.h"
 #include "sqlgen/process_sql_tables.h"
+#include "tests/support/access_writer.h"
 #include "tests/support/dbase_writer.h"
 #include "tests/support/golden_file.h"
 #include "tests/sqlgen/recording_notices.h"
@@ -67,6 +68,24 @@ TEST_F(SqlScriptTest, ShopForEachShippedServer) {
     std::replace(name.begin(), name.end(), '/', '_');
     std::replace(name.begin(), name.end(), ' ', '_');
     ExpectMatchesGolden(GenerateSql(tables_directory.Path(), ShippedMapFile(), server, notices), "sqlgen", name);
+  }
+  EXPECT_TRUE(notices.shown.empty());
+}
+
+// Descriptions as each server's comments, the portable saved queries as views after the tables,
+// the others as comments with their reason and Access SQL.
+TEST_F(SqlScriptTest, AccessDescriptionsAndSavedQueriesForEachShippedServer) {
+  const auto file = tables_directory.Path() / "shop.accdb";
+  WriteFileBytes(file, test::AccessShopDatabase());
+  engine::Session session(tables_directory.Path() / "no-aliases.conf");
+  const engine::DatabaseSnapshot snapshot =
+      engine::ReadDatabaseSnapshot(session, file.string(), {"Customers", "Orders"}, sqlgen::kScriptReading);
+  for (const char* server : {"PostgreSQL", "SQLite", "MariaDB/MySQL", "Firebird", "SQL Server", "Oracle"}) {
+    SCOPED_TRACE(server);
+    std::string name = std::string("access_shop_") + server + ".sql";
+    std::replace(name.begin(), name.end(), '/', '_');
+    std::replace(name.begin(), name.end(), ' ', '_');
+    ExpectMatchesGolden(GenerateSql(snapshot, ShippedMapFile(), server, notices), "sqlgen", name);
   }
   EXPECT_TRUE(notices.shown.empty());
 }
