@@ -55,11 +55,11 @@ struct TableSnapshot {
   // What the driver could not put into the values above, one sentence each.
   std::vector<std::string> notes;
   TextCodePage text_code_page;  // code page 0 where the text is kept in Unicode
+  std::exception_ptr error;
   // What the source says the table holds, and each field (one per field, in field order); empty
   // texts when it says nothing.
   std::string description;
   std::vector<std::string> field_descriptions;
-  std::exception_ptr error;
 
   // Raises the read's error, if it failed.
   void ThrowIfUnread() const;
@@ -83,10 +83,10 @@ struct DatabaseSnapshot {
   std::vector<std::string> linked_tables;  // "name: target", Access databases only
   std::exception_ptr linked_tables_error;  // the database could not be opened to list them
   std::vector<TableSnapshot> tables;       // in the order asked for
-  std::vector<ViewDefinition> views;       // the database's saved queries, when asked for
   // Each table a link points to, by the file name the link gives (without its directory), when
   // asked for.
   std::map<std::string, MasterSnapshot> masters;
+  std::vector<ViewDefinition> views;  // the database's saved queries, when asked for
 
   // The master a link names by this file name; null when the masters were not read.
   const MasterSnapshot* Master(const std::string& file_name) const;

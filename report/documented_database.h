@@ -68,10 +68,10 @@ struct DocumentedDatabase {
   std::string stamp;
   std::vector<std::string> linked_tables;  // "name: target", Access databases only
   std::vector<DocumentedTable> tables;
-  std::vector<DocumentedView> views;
   // When set, the tables' `fields` are left empty and this makes those of table n as they are
   // written: the fields of a large database, held all at once, would take most of its memory.
   std::function<std::vector<DocumentedField>(std::size_t)> made_fields;
+  std::vector<DocumentedView> views;
 
   // The listed table of that name (ignoring letter case), or null. Compares with every table:
   // a caller looking up many names builds a TableNameIndex once instead.
