@@ -220,7 +220,7 @@ namespace {
 DocumentedDatabase Document(const std::string& source_name, const std::string& source_path,
                             const engine::DatabaseSnapshot& snapshot, const std::string& stamp, bool with_fields) {
   if (snapshot.linked_tables_error) std::rethrow_exception(snapshot.linked_tables_error);
-  DocumentedDatabase database{source_name, source_path, stamp, snapshot.linked_tables, {}, {}};
+  DocumentedDatabase database{source_name, source_path, stamp, snapshot.linked_tables, {}, {}, {}};
   for (const auto& view : snapshot.views) {
     database.views.push_back({view.name, DescriptionLine(view.sql), ViewCreatedText(view)});
   }
