@@ -84,9 +84,9 @@ struct AccessLinkFixture {
 struct AccessQueryPartFixture {
   std::uint8_t attribute = 0;
   std::int16_t flag = 0;
-  std::string expression;  // ASCII
-  std::string name1;
-  std::string name2;
+  std::string expression = {};  // ASCII
+  std::string name1 = {};
+  std::string name2 = {};
 };
 
 // A saved query, listed in the catalog, its parts in MSysQueries.

@@ -286,7 +286,10 @@ TEST(DbaseContainer, ContainerChosenAsDatabaseListsItsTablesByTheirNames) {
 TEST(DbaseContainer, FolderHoldingAContainerListsItsTablesAsTheContainerDoes) {
   TempDirectory directory;
   WriteExampleContainerDatabase(directory.Path());
-  WriteFileBytes(directory.Path() / "free.dbf", DbfImage({.version = 0x30, .fields = {{"CODE", 'C', 4}}}));
+  DbfTable free_table;
+  free_table.version = 0x30;
+  free_table.fields = {{"CODE", 'C', 4}};
+  WriteFileBytes(directory.Path() / "free.dbf", DbfImage(free_table));
   const std::string folder = directory.Path().string() + "/";
   const std::string container = (directory.Path() / "SHOP.DBC").string();
   Session session(directory.Path() / "no-aliases.conf");
