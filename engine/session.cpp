@@ -36,26 +36,6 @@ bool WildcardMatch(const std::string& text, const std::string& pattern) {
   return p == pattern.size();
 }
 
-// A table file whose name is not UTF-8 (a legacy code page's bytes, as a DOS disk copied without
-// conversion leaves them) cannot be named in any output. It is refused rather than left out, so
-// that no run silently misses a table; the message shows the name's stray bytes as \xNN.
-void RefuseNameNotUtf8(const std::filesystem::path& directory, const std::string& name) {
-  if (IsValidUtf8(name)) return;
-  constexpr char kHexDigits[] = "0123456789ABCDEF";
-  std::string shown;
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      shown += c;
-    } else {
-      shown += {'\\', 'x', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
-    }
-  }
-  throw EDBEngineError(DBIERR_UNKNOWNFILE, {{"File", (directory / shown).string()}}, {},
-                       "The file name is not UTF-8 text. Rename the file with its name in UTF-8 (convmv does "
-                       "it: convmv -f cp850 -t utf-8 --notest, with the code page the name was written in).");
-}
-
 }  // namespace
 
 Session::Session() : Session(DefaultAliasFile()) {}

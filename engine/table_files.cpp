@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "common/ascii_text.h"
+#include "common/utf8.h"
 #include "engine/dbi_errors.h"
 
 namespace orvinel::engine {
@@ -233,6 +234,23 @@ std::uint64_t FileSize(const std::filesystem::path& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) RaiseOpenError(path, errno);
   return static_cast<std::uint64_t>(info.st_size);
+}
+
+void RefuseNameNotUtf8(const std::filesystem::path& directory, const std::string& name) {
+  if (IsValidUtf8(name)) return;
+  constexpr char kHexDigits[] = "0123456789ABCDEF";
+  std::string shown;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      shown += c;
+    } else {
+      shown += {'\\', 'x', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
+    }
+  }
+  throw EDBEngineError(DBIERR_UNKNOWNFILE, {{"File", (directory / shown).string()}}, {},
+                       "The file name is not UTF-8 text. Rename the file with its name in UTF-8 (convmv does "
+                       "it: convmv -f cp850 -t utf-8 --notest, with the code page the name was written in).");
 }
 
 }  // namespace orvinel::engine

@@ -99,4 +99,10 @@ std::uint64_t FileSize(const std::filesystem::path& path);
 
 bool EqualsIgnoringCase(const std::string& a, const std::string& b);
 
+// A table or database file whose name is not UTF-8 (a legacy code page's bytes, as a DOS disk
+// copied without conversion leaves them) cannot be named in any output. It is refused rather than
+// left out, so that no run silently misses a table: EDBEngineError (DBIERR_UNKNOWNFILE) naming the
+// file with the name's stray bytes as \xNN, and how to rename it.
+void RefuseNameNotUtf8(const std::filesystem::path& directory, const std::string& name);
+
 }  // namespace orvinel::engine

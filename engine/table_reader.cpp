@@ -48,6 +48,7 @@ const std::vector<DbiDatabase::DatabaseBesideTables>& DatabasesBesideTables(cons
   for (const auto& name : listing->Names()) {
     for (const Driver* driver : drivers) {
       if (!driver->IsDatabaseFileName(name)) continue;
+      RefuseNameNotUtf8(database.directory, name);
       const std::filesystem::path file = database.directory / name;
       try {
         found.push_back({driver, file, driver->TablesBesideDatabase(file, database.options.listings)});

@@ -5,6 +5,9 @@
 #include <unordered_map>
 
 #include "common/ascii_text.h"
+#include "engine/code_page.h"
+#include "engine/dbase/dbase_code_page.h"
+#include "engine/dbase/dbase_layout.h"
 #include "engine/dbase/dbf_header.h"
 #include "engine/dbi_errors.h"
 #include "engine/table_files.h"
@@ -214,6 +217,8 @@ std::vector<const DbcObject*> DbcContainer::OfType(std::string_view type) const 
   return found;
 }
 
+std::string DbcContainer::NameOf(const DbcObject& object) const { return DecodeText(object.name, code_page); }
+
 const DbcObject* DbcContainer::TableForFile(const std::string& file_name) const {
   for (const DbcObject* table : OfType("Table")) {
     const std::string path = table->Property(dbc_property::kPath).value_or(table->name + ".dbf");
@@ -234,6 +239,8 @@ DbcContainer ReadDbcContainer(std::span<const std::uint8_t> dbc, std::span<const
   const DbfHeader header = ReadDbfHeader(dbc, container_name);
   const RecordLayout layout = LayoutOf(header, container_name);
   DbcContainer container;
+  const int code_page = CodePageOfLanguageDriver(header.language_driver);
+  container.code_page = code_page != 0 ? code_page : layout::kUnmarkedTableCodePage;
   std::unordered_map<std::int32_t, std::size_t> position;  // of each id in `objects`
   for (std::uint32_t number = 0; number < header.record_count; ++number) {
     const std::size_t offset = header.first_record + std::size_t{number} * header.record_length;

@@ -59,6 +59,10 @@ struct DbcObject {
 class DbcContainer {
  public:
   std::vector<DbcObject> objects;
+  int code_page = 0;  // of its names and texts, as its header's language driver says
+
+  // An object's name as UTF-8 text.
+  std::string NameOf(const DbcObject& object) const;
 
   const DbcObject* Find(std::int32_t id) const;
   // The live children of that object of one type, in record order.

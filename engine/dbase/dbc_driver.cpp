@@ -1,11 +1,13 @@
 #include "engine/dbase/dbc_driver.h"
 
 #include "common/ascii_text.h"
+#include "engine/code_page.h"
 #include "engine/dbase/dbase_records.h"
 #include "engine/dbase/dbase_table.h"
 #include "engine/dbase/dbc_container.h"
 #include "engine/dbi_errors.h"
 #include "engine/record_reader.h"
+#include "engine/table_files.h"
 
 namespace orvinel::engine {
 namespace {
@@ -25,10 +27,12 @@ bool HasExtension(const std::filesystem::path& path, std::initializer_list<const
   return false;
 }
 
+// The table listed by that name (as UTF-8 text, letter case ignored).
 const DbcObject& TableNamed(const DbcContainer& container, const std::filesystem::path& file, const std::string& name) {
-  const DbcObject* table = container.TableNamed(name);
-  if (table == nullptr) throw EDBEngineError(DBIERR_NOSUCHTABLE, {{"Table", name}, {"File", file.string()}});
-  return *table;
+  for (const DbcObject* table : container.OfType("Table")) {
+    if (EqualsIgnoringCase(container.NameOf(*table), name)) return *table;
+  }
+  throw EDBEngineError(DBIERR_NOSUCHTABLE, {{"Table", name}, {"File", file.string()}});
 }
 
 }  // namespace
@@ -42,7 +46,7 @@ bool DbcDriver::IsDatabaseFileName(const std::filesystem::path& path) const { re
 std::vector<std::string> DbcDriver::ListTables(const std::filesystem::path& file, DriverState*) const {
   const DbcContainer container = dbase::ReadDbcContainerFile(file, nullptr);
   std::vector<std::string> names;
-  for (const DbcObject* table : container.OfType("Table")) names.push_back(table->name);
+  for (const DbcObject* table : container.OfType("Table")) names.push_back(container.NameOf(*table));
   return names;
 }
 
@@ -57,7 +61,7 @@ std::vector<std::pair<std::string, std::filesystem::path>> DbcDriver::TablesBesi
     } catch (const EDBEngineError&) {
       // Listed all the same: reading it tells what is missing.
     }
-    tables.emplace_back(table->name, std::move(table_file));
+    tables.emplace_back(container.NameOf(*table), std::move(table_file));
   }
   return tables;
 }
@@ -68,8 +72,8 @@ std::vector<ViewDefinition> DbcDriver::ListViews(const std::filesystem::path& fi
   std::vector<ViewDefinition> views;
   for (const DbcObject* view : container.OfType("View")) {
     ViewDefinition definition;
-    definition.name = view->name;
-    for (const char c : view->Property(dbase::dbc_property::kSql).value_or("")) {
+    definition.name = container.NameOf(*view);
+    for (const char c : DecodeText(view->Property(dbase::dbc_property::kSql).value_or(""), container.code_page)) {
       definition.sql += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
     }
     definition.reason = "it is a Visual FoxPro view, whose FoxPro SQL is listed, not translated";
@@ -87,7 +91,7 @@ TableStructure DbcDriver::ReadStructure(const TableRequest& request) const {
   // The tables of this database are called by their names in the container.
   for (RINTDesc& constraint : structure.constraints) {
     const DbcObject* other = container.TableForFile(std::filesystem::path(constraint.szTblName).filename().string());
-    if (other != nullptr) CopyText(constraint.szTblName, other->name);
+    if (other != nullptr) CopyText(constraint.szTblName, container.NameOf(*other));
   }
   return structure;
 }
