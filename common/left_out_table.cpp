@@ -19,13 +19,15 @@ std::size_t SequenceLength(std::string_view text, std::size_t at) {
 }  // namespace
 
 std::string OneLineReason(const std::exception_ptr& failure) {
-  std::string text;
   try {
     std::rethrow_exception(failure);
   } catch (const std::exception& error) {
-    text = error.what();
+    return OneLineText(error.what());
   }
-  // A message may quote bytes of a damaged file: those that are no UTF-8 text are shown as \xNN.
+}
+
+std::string OneLineText(std::string_view text) {
+  // Bytes that are no UTF-8 text are shown as \xNN.
   constexpr char kHexDigits[] = "0123456789ABCDEF";
   std::string line;
   for (std::size_t at = 0; at < text.size();) {
