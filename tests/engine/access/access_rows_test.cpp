@@ -93,6 +93,66 @@ TEST(AccessRows, WrittenDatabaseReadsBackWhole) {
   }
 }
 
+// OLE values on long-value pages are handed out in pieces of any size, page after page, which
+// give the value read whole; values in the row and null ones are read whole. A chain cut short
+// by the file's end ends the pieces with the reason the value read whole is invalid for.
+TEST(AccessRows, OleValuesOnLongValuePagesInPiecesAreTheValuesReadWhole) {
+  const std::string page_ole = Repeated(std::string("\x00\x7F\x80\xFF", 4), 2000);
+  const std::string chained_ole = Repeated(std::string("\x01\x02\x03\xFF", 4), 28000);
+  auto table = Customers();
+  const auto row = [](int id, AccessValue picture) {
+    return std::vector<AccessValue>{test::AccessLittleEndian(id, 4), AccessValue(), AccessValue(), AccessValue(),
+                                    AccessValue(), std::move(picture), AccessValue()};
+  };
+  table.rows = {row(1, std::string("\x89PNG", 4)), row(2, page_ole), row(3, chained_ole), row(4, AccessValue())};
+  constexpr int kPicture = 5;
+  for (const int version : {1, 2}) {
+    SCOPED_TRACE(version);
+    TempDirectory folder;
+    const auto file = folder.Path() / "shop.mdb";
+    WriteFileBytes(file, test::AccessDatabase(static_cast<std::uint8_t>(version), {table}));
+    const auto reader = OpenAccessRecords(file, "Customers");
+    for (const bool in_pieces : {false, true, true, false}) {
+      ASSERT_TRUE(reader->Next());
+      SCOPED_TRACE(reader->RecordNumber());
+      FieldValue value;
+      reader->ReadValue(kPicture, value);
+      const auto length = reader->PiecesLength(kPicture);
+      if (!in_pieces) {
+        EXPECT_EQ(length, std::nullopt);
+        continue;
+      }
+      ASSERT_EQ(length, value.text.size());
+      for (const std::size_t piece_size : {1, 7, 4096, 100000}) {
+        SCOPED_TRACE(piece_size);
+        const auto pieces = reader->ReadPieces(kPicture);
+        std::string bytes;
+        for (std::string piece; pieces->Next(piece, piece_size);) {
+          EXPECT_LE(piece.size(), piece_size);
+          bytes += piece;
+        }
+        EXPECT_EQ(pieces->Failure(), "");
+        EXPECT_EQ(bytes, value.text);
+      }
+    }
+    // The chained value's last page gone.
+    std::vector<std::uint8_t> bytes = ReadFileBytes(file);
+    bytes.resize(bytes.size() - 4096);
+    WriteFileBytes(file, bytes);
+    const auto cut = OpenAccessRecords(file, "Customers");
+    for (int record = 0; record < 3; ++record) ASSERT_TRUE(cut->Next());
+    FieldValue value;
+    cut->ReadValue(kPicture, value);
+    ASSERT_EQ(value.kind, FieldValue::Kind::invalid);
+    const auto pieces = cut->ReadPieces(kPicture);
+    std::string piece;
+    while (pieces->Next(piece, 4096)) {
+    }
+    EXPECT_EQ(pieces->Failure(), value.text);
+    EXPECT_EQ(CanonicalPieces(*cut->ReadPieces(kPicture)), "!" + value.text);
+  }
+}
+
 // The count of variable columns that ends a row, made far larger than the row: its offset table
 // would start before the row, and before the page.
 TEST(AccessRows, RowOffsetsOutsideTheRowAreAnError) {
