@@ -58,7 +58,8 @@ inline void SetInvalidText(FieldValue& value, std::string_view reason, std::stri
 class ValuePieces {
  public:
   virtual ~ValuePieces() = default;
-  // The next bytes, at most `most` of them, into `piece`; false, `piece` empty, after the last.
+  // The next bytes, at most `most` of them (of text decoded from a code page, the text of at most
+  // `most` stored bytes), into `piece`; false, `piece` empty, after the last.
   virtual bool Next(std::string& piece, std::size_t most) = 0;
   // Why the value cannot be decoded, once Next came upon it (Next then gave false); empty while
   // it can. What ReadValue would give as the reason of an invalid value, less the stored bytes.

@@ -7,7 +7,8 @@
 
 #include "common/text_file.h"
 #include "engine/dbi_errors.h"
-#include "engine/paradox/paradox_records.h"
+#include "engine/record_reader.h"
+#include "engine/session.h"
 #include "sqlgen/data_script.h"
 #include "sqlgen/sql_literals.h"
 #include "sqlgen/sql_map_file.h"
@@ -269,6 +270,8 @@ TEST(BadValues, AnUnreadableByteInALongMemoReadInPiecesFollowsThePolicy) {
                              "character in the code page";
   const std::string reject = "LONG.DB\t1\tNotes\t" + reason + "\t\t1\t!text:cp1252: byte 5000000 of the memo (81) "
                              "has no character in the code page\tsha256:" + engine::Sha256Hex(blob) + ":5242880";
+  engine::Session session(folder.Path() / "no-aliases.conf");
+  const auto opened = session.OpenDatabase(folder.PathWithSlash());
   for (const BadValues policy : {BadValues::skip, BadValues::null}) {
     SCOPED_TRACE(static_cast<int>(policy));
     std::string script;
@@ -276,7 +279,7 @@ TEST(BadValues, AnUnreadableByteInALongMemoReadInPiecesFollowsThePolicy) {
     sqlgen::DataScriptWriter writer(
         maps, entries, "Tiny", [&](std::string_view bytes) { script.append(bytes); }, policy,
         [&](std::string_view text) { rejects.append(text); });
-    const auto reader = engine::OpenParadoxRecords(folder.Path() / "LONG.DB", {});
+    const auto reader = engine::OpenRecordReader(*opened, "LONG.DB", engine::ttDefault);
     writer.WriteTable("LONG.DB", *reader);
     writer.End();
     EXPECT_EQ(Lines(rejects), (std::vector<std::string>{kHeader, reject}));
