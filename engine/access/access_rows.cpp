@@ -253,40 +253,50 @@ bool AccessRows::NextLongValuePage(LongValueWalk& walk, std::span<const std::uin
   return true;
 }
 
-std::optional<std::span<const std::uint8_t>> AccessRows::PagedOleHeader(const AccessColumn& column) const {
+std::optional<std::span<const std::uint8_t>> AccessRows::PagedHeader(const AccessColumn& column) const {
   const RowField& field = m_fields[static_cast<std::size_t>(column.index)];
-  if (column.stored_type != MDB_OLE || column.calculated || field.is_null || column.complex || column.values_unknown) {
-    return std::nullopt;
-  }
+  // Jet 3 memos are decoded whole: their code page's fallback looks at the whole text.
+  const bool long_type = column.stored_type == MDB_OLE || (column.stored_type == MDB_MEMO && !m_database.IsJet3());
+  if (!long_type || column.calculated || field.is_null || column.complex || column.values_unknown) return std::nullopt;
   const std::span<const std::uint8_t> header = RowBytes(field);
   if (header.size() != field.size || header.size() < layout::kLongValueHeaderSize) return std::nullopt;
   if (Read32(header, 0) & layout::kLongValueInline) return std::nullopt;
   return header;
 }
 
-std::optional<std::uint64_t> AccessRows::PagedOleLength(const AccessColumn& column) const {
-  const auto header = PagedOleHeader(column);
+std::optional<std::uint64_t> AccessRows::PagedLength(const AccessColumn& column) const {
+  const auto header = PagedHeader(column);
   if (!header) return std::nullopt;
   return Read32(*header, 0) & layout::kLongValueLengthMask;
 }
 
 namespace {
 
-// An OLE value read from its chain of long-value pages a page at a time: `next_page` gives the
-// next page's part, false after the last or, with the reason, when the chain cannot be followed.
-class OlePieces final : public ValuePieces {
+// A long value read from its chain of pages a page at a time: `next_page` gives the next page's
+// part, false after the last or, with the reason, when the chain cannot be followed. A memo's
+// pieces are its text, decoded as the pages come.
+class LongValuePieces final : public ValuePieces {
  public:
-  explicit OlePieces(std::function<bool(std::span<const std::uint8_t>&, std::string&)> next_page)
-      : m_next_page(std::move(next_page)) {}
+  using NextPage = std::function<bool(std::span<const std::uint8_t>&, std::string&)>;
+  LongValuePieces(NextPage next_page, bool memo) : m_next_page(std::move(next_page)), m_memo(memo) {}
 
   bool Next(std::string& piece, std::size_t most) override {
     piece.clear();
     if (most == 0 || !m_failure.empty()) return false;
     while (m_at == m_page.size()) {
-      std::span<const std::uint8_t> data;
-      if (!m_next_page(data, m_failure)) return false;
-      m_page.assign(reinterpret_cast<const char*>(data.data()), data.size());
+      if (m_done) return false;
+      m_page.clear();
       m_at = 0;
+      std::span<const std::uint8_t> data;
+      if (!m_next_page(data, m_failure)) {
+        if (!m_failure.empty() || !m_memo) return false;
+        m_text.Finish(m_page);
+        m_done = true;
+      } else if (m_memo) {
+        m_text.Decode(data, m_page);
+      } else {
+        m_page.assign(reinterpret_cast<const char*>(data.data()), data.size());
+      }
     }
     const std::size_t count = std::min(most, m_page.size() - m_at);
     piece.assign(m_page, m_at, count);
@@ -297,23 +307,37 @@ class OlePieces final : public ValuePieces {
   std::string Failure() const override { return m_failure; }
 
  private:
-  std::function<bool(std::span<const std::uint8_t>&, std::string&)> m_next_page;
-  std::string m_page;  // the part of the page not yet handed out, from m_at
+  NextPage m_next_page;
+  bool m_memo;
+  UnicodeTextPieces m_text;
+  std::string m_page;  // the page's bytes or text not yet handed out, from m_at
   std::size_t m_at = 0;
+  bool m_done = false;  // the memo's last text was taken
   std::string m_failure;
+};
+
+// A memo's pieces are its text already.
+class DecodedText final : public MemoTextPieces {
+ public:
+  void Decode(std::string_view bytes, std::string& text) override { text.append(bytes); }
+  void Finish(std::string& /*text*/) override {}
 };
 
 }  // namespace
 
-std::unique_ptr<ValuePieces> AccessRows::PagedOlePieces(const AccessColumn& column) {
-  const auto header = PagedOleHeader(column);
+std::unique_ptr<ValuePieces> AccessRows::PagedPieces(const AccessColumn& column) {
+  const auto header = PagedHeader(column);
   if (!header) return nullptr;
   auto walk = std::make_shared<LongValueWalk>(WalkOf(*header));
-  return std::make_unique<OlePieces>([this, walk](std::span<const std::uint8_t>& data, std::string& failure) {
-    if (walk->taken == walk->length) return false;
-    return NextLongValuePage(*walk, data, failure);
-  });
+  return std::make_unique<LongValuePieces>(
+      [this, walk](std::span<const std::uint8_t>& data, std::string& failure) {
+        if (walk->taken == walk->length) return false;
+        return NextLongValuePage(*walk, data, failure);
+      },
+      column.stored_type == MDB_MEMO);
 }
+
+std::unique_ptr<MemoTextPieces> AccessRows::DecodedMemoText() { return std::make_unique<DecodedText>(); }
 
 void AccessRows::Read(const AccessColumn& column, FieldValue& value) {
   const RowField& field = m_fields[static_cast<std::size_t>(column.index)];
