@@ -146,7 +146,9 @@ TEST(AccessRows, OleValuesOnLongValuePagesInPiecesAreTheValuesReadWhole) {
           memo_text->Finish(text);
           EXPECT_EQ(pieces->Failure(), "");
           EXPECT_EQ(bytes, value.text);
-          if (field == kNotes) EXPECT_EQ(text, value.text);
+          if (field == kNotes) {
+            EXPECT_EQ(text, value.text);
+          }
         }
       }
     }

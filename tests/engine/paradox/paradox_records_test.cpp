@@ -153,7 +153,9 @@ TEST_P(ParadoxBlobPieces, BlobsInTheBlobFileInPiecesAreTheBlobsReadWhole) {
       engine::FieldValue value;
       reader->ReadValue(field, value);
       const bool memo = value.kind == engine::FieldValue::Kind::text;
-      if (!memo) EXPECT_EQ(*length, value.text.size());
+      if (!memo) {
+        EXPECT_EQ(*length, value.text.size());
+      }
       for (const std::size_t piece_size : {1, 7, 256, 5000}) {
         SCOPED_TRACE(piece_size);
         const auto pieces = reader->ReadPieces(field);
@@ -168,7 +170,9 @@ TEST_P(ParadoxBlobPieces, BlobsInTheBlobFileInPiecesAreTheBlobsReadWhole) {
         memo_text->Finish(text);
         EXPECT_EQ(pieces->Failure(), "");
         EXPECT_EQ(bytes, value.text);
-        if (memo) EXPECT_EQ(text, value.text);
+        if (memo) {
+          EXPECT_EQ(text, value.text);
+        }
       }
     }
   }
