@@ -49,9 +49,10 @@ void WriteTableItems(const engine::DatabaseSnapshot& snapshot, const engine::Tab
   std::optional<std::size_t> last_item_line;
   for (const auto& field : table.fields) {
     const std::string column_text = FormatPhrase(phrases.FieldMask, {field.Name});
-    std::string line = style.indent + column_text;
-    line += ColumnClause(field, column_text, style.entry_count, style.maps, check_list);
-    line += ',';
+    const std::string clause = ColumnClause(field, column_text, style.entry_count, style.maps, check_list);
+    std::string line;
+    line.reserve(style.indent.size() + column_text.size() + clause.size() + 1);
+    line.append(style.indent).append(column_text).append(clause).push_back(',');
     lines.push_back(std::move(line));
     last_item_line = lines.size() - 1;
   }
@@ -101,9 +102,12 @@ std::string ColumnClause(const engine::TFieldDef& field, const std::string& colu
   for (std::size_t entry = 1; entry < end; ++entry) {
     const tTypeMap& type_line = maps.TypeMap[entry];
     if (type_line.TypeName != type_name) continue;
-    text = " " + ColumnTypeText(type_line.SqlType, field, phrases.DecimalPrecision) + " ";
-    if (type_line.UsesNullPhrase) text += field.Required ? phrases.Required : phrases.NotRequired;
-    text += ' ';
+    const std::string type_text = ColumnTypeText(type_line.SqlType, field, phrases.DecimalPrecision);
+    const std::string_view null_text =
+        type_line.UsesNullPhrase ? (field.Required ? phrases.Required : phrases.NotRequired) : std::string_view();
+    text.clear();
+    text.reserve(type_text.size() + null_text.size() + 3);
+    text.append(" ").append(type_text).append(" ").append(null_text).append(" ");
     const std::string value = FindDefaultValue(column_text, check_list);
     if (!value.empty()) {
       text += FormatPhrase(phrases.Default, {field.Name, FormatPhrase(type_line.DefaultFormat, {value})});
