@@ -224,8 +224,10 @@ bool AnyFoldedTwins(const std::vector<Named>& names) {
   std::vector<std::string> folded;
   folded.reserve(names.size());
   for (const auto& name : names) folded.push_back(LowerAscii(NameOf(name)));
-  std::sort(folded.begin(), folded.end());
-  return std::adjacent_find(folded.begin(), folded.end()) != folded.end();
+  // Sorted as views of the folded names: the same order, without moving the strings.
+  std::vector<std::string_view> sorted(folded.begin(), folded.end());
+  std::sort(sorted.begin(), sorted.end());
+  return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
 }
 
 }  // namespace
