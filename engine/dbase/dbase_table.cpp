@@ -547,6 +547,7 @@ TextCodePage DbfCodePage(const std::filesystem::path& dbf_file, const DbfHeader&
 
 std::vector<TFieldDef> DbfFieldDefinitions(const DbfHeader& header, int code_page, const DriverOptions& options) {
   std::vector<TFieldDef> fields;
+  fields.reserve(header.fields.size());
   int field_number = 0;
   for (const auto& descriptor : header.fields) {
     ++field_number;
@@ -554,7 +555,7 @@ std::vector<TFieldDef> DbfFieldDefinitions(const DbfHeader& header, int code_pag
     TFieldDef field = FieldDefinition(header, descriptor, options);
     field.Name = DecodeText(descriptor.raw_name, code_page);
     field.FieldNo = field_number;
-    fields.push_back(field);
+    fields.push_back(std::move(field));
   }
   return fields;
 }
