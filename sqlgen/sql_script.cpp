@@ -161,7 +161,9 @@ void GenerateSqlScript(const engine::DatabaseSnapshot& snapshot, const engine::T
   CheckList check_list;
   GenerateSqlIndexes(table, base_name, key_list, phrases);
   // The names the script gives the server, checked against what it takes.
-  std::vector<std::string> names{base_name};
+  std::vector<std::string> names;
+  names.reserve(1 + table.fields.size() + table.indexes.size() + table.links.size());
+  names.push_back(base_name);
   for (const auto& field : table.fields) names.push_back(field.Name);
   for (const auto& index : table.indexes) {
     if (index.Options.Contains(engine::ixPrimary) || index.FieldNames.empty()) continue;
