@@ -640,6 +640,14 @@ void TMainFrm::SaveCode_bClick() {
   settings.file_name = ProcName_e->text();
   const std::optional<QString> file = m_dialogs.SaveFile(this, settings);
   if (!file) return;
+  // The dialog asked about the file chosen; the library project beside it is asked about here.
+  const std::filesystem::path project = shell::LibraryProjectFile(m_workspace.state, ToPath(*file));
+  std::error_code error;
+  if (!project.empty() && std::filesystem::exists(project, error) &&
+      !m_dialogs.Ask(this, ToQString(project.filename().string() + " already exists in " +
+                                     project.parent_path().string() + ".\nDo you want to replace it?"))) {
+    return;
+  }
   EnterFolderOf(*file);
   RunBusyHandler([&] {
     ReadTexts();

@@ -32,8 +32,11 @@ class UserDialogs {
   // The files chosen in an open dialog (one or several), or the one folder chosen when the
   // settings allow a folder; empty when the user cancels.
   virtual QStringList OpenFiles(QWidget* parent, const FileDialogSettings& settings) = 0;
-  // The file chosen in a save dialog, which never asks before replacing; nothing when cancelled.
+  // The file chosen in a save dialog, which asks before replacing an existing file; nothing when
+  // cancelled.
   virtual std::optional<QString> SaveFile(QWidget* parent, const FileDialogSettings& settings) = 0;
+  // A yes-or-no question; true for yes.
+  virtual bool Ask(QWidget* parent, const QString& question) = 0;
   // A plain message box.
   virtual void ShowMessage(QWidget* parent, const QString& text) = 0;
   // A message box with an error icon.
@@ -50,6 +53,7 @@ class QtUserDialogs final : public UserDialogs {
  public:
   QStringList OpenFiles(QWidget* parent, const FileDialogSettings& settings) override;
   std::optional<QString> SaveFile(QWidget* parent, const FileDialogSettings& settings) override;
+  bool Ask(QWidget* parent, const QString& question) override;
   void ShowMessage(QWidget* parent, const QString& text) override;
   void ShowErrorMessage(QWidget* parent, const QString& text) override;
   void ShowException(QWidget* parent, const QString& text) override;

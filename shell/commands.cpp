@@ -64,20 +64,25 @@ CodeFileType CodeFileTypeOf(const MainState& state) {
   return {"SQL script (*.sql)", {"*.sql"}, "sql"};
 }
 
+std::filesystem::path LibraryProjectFile(const MainState& state, const std::filesystem::path& code_file) {
+  if (!state.CodeCreateType) return {};
+  return FolderOf(code_file) / (state.DLLName + ".dpr");
+}
+
 void SaveCode(Workspace& workspace, const std::filesystem::path& code_file) {
   MainState& state = workspace.state;
   const std::filesystem::path folder = FolderOf(code_file);
-  const std::string project_name = state.DLLName + ".dpr";
+  const std::filesystem::path project_file = LibraryProjectFile(state, code_file);
   workspace.RefuseSourceFile(code_file);
-  if (state.CodeCreateType) workspace.RefuseSourceFile(folder / project_name);
+  if (!project_file.empty()) workspace.RefuseSourceFile(project_file);
   // The unit and its library project replace their earlier files together.
   OutputSet outputs;
   TextFileSink(outputs.Add(code_file)).Add(state.CodeText);
-  if (state.CodeCreateType) TextFileSink(outputs.Add(folder / project_name)).Add(state.LibraryProjectText);
+  if (!project_file.empty()) TextFileSink(outputs.Add(project_file)).Add(state.LibraryProjectText);
   outputs.Commit();
   state.SaveFolder = folder;
-  if (!state.CodeCreateType) return;
-  workspace.notices().ShowMessage("Created " + project_name + " in " + folder.string());
+  if (project_file.empty()) return;
+  workspace.notices().ShowMessage("Created " + project_file.filename().string() + " in " + folder.string());
 }
 
 void SaveDbDoc(Workspace& workspace, const std::filesystem::path& documentation_file) {

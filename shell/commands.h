@@ -30,6 +30,8 @@ CodeFileType CodeFileTypeOf(const MainState& state);
 // user "Created <name>.dpr in <folder>". A failed code file leaves the project file unwritten.
 // Each save that writes its file makes that file's folder the next save dialog's start.
 void SaveCode(Workspace& workspace, const std::filesystem::path& code_file);
+// The library project file that Save Code writes beside `code_file`; empty outside library mode.
+std::filesystem::path LibraryProjectFile(const MainState& state, const std::filesystem::path& code_file);
 
 // Save DB Doc: writes the documentation text to the chosen file; a .md or .html/.htm file gets the
 // selected tables documented afresh in Markdown or HTML.

@@ -489,6 +489,29 @@ TEST_F(MainWindowTest, SaveCodeWritesTheLibraryProjectBesideTheCodeInLibraryMode
   EXPECT_EQ(dialogs.boxes.size(), 1u);
 }
 
+TEST_F(MainWindowTest, SaveCodeAsksBeforeReplacingTheLibraryProjectBesideTheUnit) {
+  Open();
+  Find<QPlainTextEdit>("DBCode_m")->setPlainText("unit Create_DataBase;");
+  Find<QCheckBox>("CodeCreateType")->setChecked(true);
+  const fs::path code_file = m_output.Path() / "Create_DataBase.pas";
+  const fs::path project_file = m_output.Path() / "CreateDataBase.dpr";
+  WriteText(project_file, "another library");
+  for (const bool replace : {false, true}) {
+    SCOPED_TRACE(replace ? "replace" : "keep");
+    dialogs.questions.clear();
+    dialogs.save_answers.push_back(Q(code_file));
+    dialogs.ask_answers.push_back(replace);
+    ClickButton("SaveCode_b");
+    ASSERT_EQ(dialogs.questions.size(), 1u);
+    EXPECT_EQ(dialogs.questions[0], "CreateDataBase.dpr already exists in " + Q(m_output.Path()) +
+                                        ".\nDo you want to replace it?");
+    // Kept: neither file is written, so the unit never parts from its project.
+    EXPECT_EQ(fs::exists(code_file), replace);
+    EXPECT_EQ(ReadFileText(project_file), replace ? "" : "another library");
+  }
+  EXPECT_EQ(dialogs.unexpected_dialogs, 0);
+}
+
 TEST_F(MainWindowTest, ASaveThatCannotWriteShowsTheErrorAndTheWindowGoesOn) {
   Open();
   Find<QPlainTextEdit>("DBCode_m")->setPlainText("text");

@@ -24,6 +24,8 @@ class ScriptedDialogs final : public app::UserDialogs {
 
   std::deque<QStringList> open_answers;
   std::deque<std::optional<QString>> save_answers;
+  std::deque<bool> ask_answers;
+  std::vector<QString> questions;  // as Ask showed them
   std::vector<app::FileDialogSettings> open_dialogs;  // as they were shown
   std::vector<app::FileDialogSettings> save_dialogs;
   std::vector<Box> boxes;
@@ -55,6 +57,17 @@ class ScriptedDialogs final : public app::UserDialogs {
     }
     std::optional<QString> answer = save_answers.front();
     save_answers.pop_front();
+    return answer;
+  }
+
+  bool Ask(QWidget*, const QString& question) override {
+    questions.push_back(question);
+    if (ask_answers.empty()) {
+      ++unexpected_dialogs;
+      return false;
+    }
+    const bool answer = ask_answers.front();
+    ask_answers.pop_front();
     return answer;
   }
 

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "app/user_dialogs.h"
+#include "tests/support/temp_directory.h"
 
 namespace orvinel::testing {
 namespace {
@@ -30,19 +31,50 @@ app::FileDialogSettings CodeFileSettings() {
   return settings;
 }
 
-TEST(QtUserDialogsTest, SaveDialogFiltersByThePatternsAndNeverAsksBeforeReplacing) {
+TEST(QtUserDialogsTest, SaveDialogFiltersByThePatterns) {
   app::QtUserDialogs dialogs;
   WhenModal([](QWidget* modal) {
     auto* dialog = qobject_cast<QFileDialog*>(modal);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->nameFilters(), (QStringList{"Include (*.pas;*.inc;*.txt) (*.pas *.inc *.txt)", "All files (*.*) (*)"}));
     EXPECT_TRUE(dialog->testOption(QFileDialog::HideNameFilterDetails));
-    EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
     EXPECT_EQ(dialog->defaultSuffix(), "pas");
     EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
     dialog->reject();
   });
   EXPECT_EQ(dialogs.SaveFile(nullptr, CodeFileSettings()), std::nullopt);
+}
+
+// Losing a file the user did not mean to replace is the one harm a save dialog must prevent.
+TEST(QtUserDialogsTest, SaveDialogAsksBeforeReplacingAnExistingFile) {
+  TempDirectory folder;
+  const QString existing = QString::fromStdString((folder.Path() / "Create_DataBase.pas").string());
+  WriteFileBytes(folder.Path() / "Create_DataBase.pas", {'x'});
+  for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+    SCOPED_TRACE(answer == QMessageBox::Yes ? "yes" : "no");
+    app::QtUserDialogs dialogs;
+    QString question;
+    WhenModal([&](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      ASSERT_NE(dialog, nullptr);
+      dialog->selectFile(existing);
+      QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        question = box->text();
+        box->button(answer)->click();
+      });
+      QMetaObject::invokeMethod(dialog, "accept");
+      // "No" goes back to the dialog, to choose another name or cancel.
+      if (answer == QMessageBox::No) {
+        EXPECT_TRUE(dialog->isVisible());
+        dialog->reject();
+      }
+    });
+    const std::optional<QString> chosen = dialogs.SaveFile(nullptr, CodeFileSettings());
+    EXPECT_TRUE(question.contains("already exists")) << question.toStdString();
+    EXPECT_EQ(chosen, answer == QMessageBox::Yes ? std::optional(existing) : std::nullopt);
+  }
 }
 
 TEST(QtUserDialogsTest, OpenDialogTakesSeveralExistingFiles) {
