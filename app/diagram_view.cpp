@@ -69,8 +69,10 @@ DiagramView::DiagramView(QWidget* parent) : QWidget(parent) {
   connect(m_zoom_in, &QToolButton::clicked, this, [this] { SetScale(m_scale * kZoomStep); });
   connect(m_zoom_out, &QToolButton::clicked, this, [this] { SetScale(m_scale / kZoomStep); });
   connect(m_fit, &QToolButton::clicked, this, &DiagramView::FitToWindow);
-  Show({}, {}, "Process List draws the links between the tables here.");
+  Clear();
 }
+
+void DiagramView::Clear() { Show({}, {}, "Process List draws the links between the tables here."); }
 
 DiagramView::~DiagramView() = default;
 

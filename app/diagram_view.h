@@ -25,6 +25,8 @@ class DiagramView final : public QWidget {
   // Shows the diagram of the tables (names by table number) and, below it, the note (the tables
   // without links). An empty diagram shows the note alone.
   void Show(const report::RelationshipDiagram& diagram, std::vector<std::string> table_names, const QString& note);
+  // No diagram: the line that says where one comes from.
+  void Clear();
 
   double Scale() const { return m_scale; }
   void SetScale(double scale);

@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <stdexcept>
 #include <filesystem>
 #include <utility>
 
@@ -267,6 +268,8 @@ QWidget* TMainFrm::CreateTopStrip() {
   Label2 = CreateLabel("Label2", "Database Path:", 244, 16, Panel1);
   DbPath_eb = Place(new QLineEdit(Panel1), "DbPath_eb", {243, 32, 310, 21});
   DbPath_eb->installEventFilter(this);
+  DbPath_eb->setToolTip("A database folder or a table file; Enter opens it");
+  connect(DbPath_eb, &QLineEdit::returnPressed, this, &TMainFrm::DbPath_ebReturnPressed);
 
   SpeedButton1 = Place(new QToolButton(Panel1), "SpeedButton1", {448, 4, 23, 22});
   SpeedButton1->setAutoRaise(true);
@@ -373,10 +376,8 @@ QWidget* TMainFrm::CreateGeneratePage() {
   BadValues_cb->setToolTip("What Save Data does with a value the server cannot hold or nobody can read");
   for (const char* item : kBadValueItems) BadValues_cb->addItem(item);
   SaveData_b = Place(new QPushButton("Save Data", Panel7), "SaveData_b", {544, 52, 81, 25});
-  SaveData_b->setEnabled(false);
   connect(SaveData_b, &QPushButton::clicked, this, &TMainFrm::SaveData_bClick);
-  connect(CBDBTypes, &QComboBox::currentTextChanged, this,
-          [this](const QString& target) { SaveData_b->setEnabled(!target.isEmpty() && target != shell::kParadoxTarget); });
+  connect(CBDBTypes, &QComboBox::currentTextChanged, this, &TMainFrm::UpdateActions);
 
   PageControl1 = new QTabWidget(TabGenerate);
   PageControl1->setObjectName("PageControl1");
@@ -406,14 +407,8 @@ QWidget* TMainFrm::CreateGeneratePage() {
   PageControl1->setCurrentWidget(CreationCode_ts);
   page_layout->addWidget(PageControl1);
 
-  // A save button is usable while its box holds something to save.
-  const auto follow_text = [](QPlainTextEdit* box, QPushButton* button) {
-    button->setEnabled(false);
-    connect(box, &QPlainTextEdit::textChanged, button,
-            [box, button] { button->setEnabled(!box->document()->isEmpty()); });
-  };
-  follow_text(DBCode_m, SaveCode_b);
-  follow_text(DbDoc_m, SaveDbDoc_b);
+  connect(DBCode_m, &QPlainTextEdit::textChanged, this, &TMainFrm::UpdateActions);
+  connect(DbDoc_m, &QPlainTextEdit::textChanged, this, &TMainFrm::UpdateActions);
   return TabGenerate;
 }
 
@@ -425,6 +420,7 @@ void TMainFrm::FormCreate() {
   // The line lists and the start-up directory belong to the workspace, created with it.
   LoadServerList();
   ShowSelectionSummary();
+  UpdateActions();
 }
 
 void TMainFrm::FitToScreen() {
@@ -552,11 +548,9 @@ void TMainFrm::Alias_cbDropDown() {
 void TMainFrm::Alias_cbChange() {
   const std::string name = ToUtf8(Alias_cb->currentText());
   RunHandler([&] {
-    // An unknown alias changes nothing; an alias whose tables cannot be listed is the source
-    // with an empty list.
+    // An unknown alias changes nothing.
     m_workspace.SetAlias(name);
-    const OnScopeExit show([this] { ShowNewSource(); });
-    m_workspace.ListSourceTables();
+    ListNewSource([this] { m_workspace.ListSourceTables(); });
   });
 }
 
@@ -579,10 +573,31 @@ void TMainFrm::SelectDbPath_bClick() {
   m_open_dialog_file_name = ToQString(filters.front().patterns.front());
   std::vector<std::filesystem::path> paths;
   for (const QString& file : files) paths.push_back(ToPath(file));
+  RunHandler([&] { ListNewSource([&] { shell::ChooseTableFiles(m_workspace, paths); }); });
+}
+
+void TMainFrm::DbPath_ebReturnPressed() {
+  const QString typed = DbPath_eb->text().trimmed();
+  if (typed.isEmpty()) return;
+  SetActiveTab();
   RunHandler([&] {
-    const OnScopeExit show([this] { ShowNewSource(); });
-    shell::ChooseTableFiles(m_workspace, paths);
+    ListNewSource([&] {
+      if (!QFileInfo::exists(typed)) throw std::runtime_error("There is no folder or file " + ToUtf8(typed) + ".");
+      shell::ChooseTableFiles(m_workspace, {ToPath(typed)});
+    });
   });
+}
+
+void TMainFrm::ListNewSource(const std::function<void()>& list) {
+  const OnScopeExit show([this] { ShowNewSource(); });
+  try {
+    list();
+  } catch (...) {
+    m_workspace.SetAlias("");
+    m_workspace.state.Caption = shell::MainState{}.Caption;
+    m_workspace.state.Tables = {};
+    throw;
+  }
 }
 
 void TMainFrm::SpeedButton1Click() { m_dialogs.ShowMessage(this, kHelpText); }
@@ -763,6 +778,7 @@ void TMainFrm::ShowTables() {
     }
   }
   ShowSelectionSummary();
+  UpdateActions();
 }
 
 void TMainFrm::ShowNewSource() {
@@ -771,6 +787,30 @@ void TMainFrm::ShowNewSource() {
   // The structure shown belonged to the previous source.
   m_workspace.Detail.TableName.clear();
   TblStructure_m->clear();
+  ClearOutputs();
+}
+
+void TMainFrm::ClearOutputs() {
+  shell::MainState& state = m_workspace.state;
+  state.CodeText.clear();
+  state.DocumentationText.clear();
+  state.BuildTablesText.clear();
+  state.LibraryProjectText.clear();
+  state.CodeTargetType.clear();
+  m_workspace.outcome.Clear();
+  DBCode_m->clear();
+  DbDoc_m->clear();
+  Diagram_v->Clear();
+  UpdateActions();
+}
+
+void TMainFrm::UpdateActions() {
+  const bool has_tables = TblsList_lb->count() > 0;
+  const QString target = CBDBTypes->currentText();
+  GenCode_sb->setEnabled(has_tables);
+  SaveData_b->setEnabled(has_tables && !target.isEmpty() && target != shell::kParadoxTarget);
+  SaveCode_b->setEnabled(!DBCode_m->document()->isEmpty());
+  SaveDbDoc_b->setEnabled(!DbDoc_m->document()->isEmpty());
 }
 
 void TMainFrm::ShowSelectionSummary() {

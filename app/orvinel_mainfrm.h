@@ -63,6 +63,8 @@ class TMainFrm final : public QWidget {
   void Alias_cbDropDown();
   void Alias_cbChange();
   void SelectDbPath_bClick();
+  // Enter in the Database Path box: the folder or table file typed there becomes the source.
+  void DbPath_ebReturnPressed();
   void SpeedButton1Click();
   void TblsList_lbClick();
   void GenCode_sbClick();
@@ -116,6 +118,13 @@ class TMainFrm final : public QWidget {
   // After a change of source (also one that could not list its tables): the source, its tables,
   // and an empty structure view.
   void ShowNewSource();
+  // Lists the tables of a new source; when that fails, the window is left without a source, as
+  // at start, rather than showing one it cannot read.
+  void ListNewSource(const std::function<void()>& list);
+  // The code, documentation and diagram belong to the source they were made from.
+  void ClearOutputs();
+  // Which commands can run now: Process List and Save Data need tables, each Save its text.
+  void UpdateActions();
   void ShowSelectionSummary();
 
   // The dialogs leave the process's current directory at the chosen file's folder (or at the

@@ -528,12 +528,15 @@ TEST_F(MainWindowTest, ASaveThatCannotWriteShowsTheErrorAndTheWindowGoesOn) {
 
 TEST_F(MainWindowTest, ProcessListAppendsOneDocumentationReportPerRun) {
   Open();
-  ChooseFiles({});  // cancelled: still no source
+  ChooseFiles({});  // cancelled: still no source, nothing to process
+  EXPECT_FALSE(Find<QAbstractButton>("GenCode_sb")->isEnabled());
+  WriteShopTables();
+  ChooseFiles({Q(m_data.Path() / "ORDERS.DB")});
   ClickButton("GenCode_sb");
   ClickButton("GenCode_sb");
-  const QStringList lines = Text("DbDoc_m").split('\n');
-  ASSERT_EQ(lines.size(), 2) << Text("DbDoc_m").toStdString();
-  for (const QString& line : lines) EXPECT_TRUE(line.startsWith("DATABASE STRUCTURE -- ")) << line.toStdString();
+  const QString documentation = Text("DbDoc_m");
+  EXPECT_EQ(documentation.count("DATABASE STRUCTURE -- "), 2) << documentation.toStdString();
+  EXPECT_EQ(documentation.count(Listing("ORDERS.DB")), 2);
   EXPECT_TRUE(dialogs.Errors().empty());
 }
 

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QToolButton>
+#include <functional>
 
 #include "shell/map_file_places.h"
 #include "tests/app/main_window_fixture.h"
@@ -95,7 +96,7 @@ TEST_F(WindowUseTest, TabAndShiftTabLeaveEachTextBoxWithoutTypingATab) {
   EXPECT_FALSE(Text("DBCode_m").contains('\t'));
 }
 
-TEST_F(WindowUseTest, AnAliasWhoseFolderIsGoneLeavesItsOwnEmptyListAndNoStructure) {
+TEST_F(WindowUseTest, AnAliasWhoseFolderIsGoneLeavesTheWindowWithoutASource) {
   WriteShopTables();
   AddAlias("SHOP", m_data.Path());
   AddAlias("GONE", m_output.Path() / "no such folder");
@@ -103,14 +104,22 @@ TEST_F(WindowUseTest, AnAliasWhoseFolderIsGoneLeavesItsOwnEmptyListAndNoStructur
   ChooseAlias("SHOP");
   ClickTable("CUSTOMER.DB");
   ASSERT_FALSE(Text("TblStructure_m").isEmpty());
+  ClickButton("GenCode_sb");
+  ASSERT_TRUE(SaveEnabled("SaveCode_b"));
 
   ChooseAlias("GONE");
   ASSERT_EQ(dialogs.Errors().size(), 1u);
   EXPECT_TRUE(dialogs.Errors()[0].startsWith("Invalid directory.")) << dialogs.Errors()[0].toStdString();
-  EXPECT_EQ(Caption(), "Database -- GONE");
-  EXPECT_EQ(Find<QLineEdit>("DbPath_eb")->text(), Q(m_output.Path() / "no such folder"));
+  // Title, boxes, list and commands agree: there is no source, as at start.
+  EXPECT_EQ(Caption(), "MainFrm");
+  EXPECT_EQ(Find<QComboBox>("Alias_cb")->currentText(), "");
+  EXPECT_EQ(Find<QLineEdit>("DbPath_eb")->text(), "");
   EXPECT_TRUE(ListedTables().isEmpty());
+  EXPECT_EQ(SelectionLabel(), "no tables");
   EXPECT_EQ(Text("TblStructure_m"), "");
+  EXPECT_EQ(Text("DBCode_m"), "");
+  EXPECT_FALSE(Find<QAbstractButton>("GenCode_sb")->isEnabled());
+  EXPECT_FALSE(SaveEnabled("SaveCode_b"));
 
   // A change of source that works clears the structure view too.
   ChooseAlias("SHOP");
@@ -151,9 +160,81 @@ TEST_F(WindowUseTest, SelectDbPathTakesAWholeFolderOrFails) {
   const QString gone = Q(m_output.Path() / "gone") + "/";
   ChooseFiles({gone});
   ASSERT_EQ(dialogs.Errors().size(), 1u);
-  EXPECT_EQ(Caption(), "Database -- " + gone);
+  EXPECT_EQ(Caption(), "MainFrm");
+  EXPECT_EQ(Find<QLineEdit>("DbPath_eb")->text(), "");
   EXPECT_TRUE(ListedTables().isEmpty());
   EXPECT_EQ(Text("TblStructure_m"), "");
+  EXPECT_FALSE(Find<QAbstractButton>("GenCode_sb")->isEnabled());
+}
+
+// Code, documentation and diagram of one source must never be saved as another's.
+TEST_F(WindowUseTest, ChangingTheSourceClearsTheOutputsOfTheLastOne) {
+  WriteShopTables();
+  const fs::path other = m_output.Path() / "other";
+  fs::create_directory(other);
+  ParadoxTableFixture parts;
+  parts.file_name = "PARTS.DB";
+  parts.fields = {{"PartNo", 'I'}};
+  WriteParadoxTable(other, parts);
+  AddAlias("OTHER", other);
+  Open();
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } changes[] = {
+      {"Select DB Path", [&] { ChooseFiles({Q(other / "PARTS.DB")}); }},
+      {"alias", [&] { ChooseAlias("OTHER"); }},
+      {"typed path", [&] {
+         auto* path_box = Find<QLineEdit>("DbPath_eb");
+         path_box->setText(Q(other));
+         QTest::keyClick(path_box, Qt::Key_Return);
+         Settle();
+       }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.name);
+    ChooseFiles({Q(m_data.Path() / "CUSTOMER.DB"), Q(m_data.Path() / "ORDERS.DB")});
+    ClickButton("GenCode_sb");
+    ASSERT_TRUE(SaveEnabled("SaveCode_b"));
+    ASSERT_TRUE(SaveEnabled("SaveDbDoc_b"));
+    c.change();
+    EXPECT_EQ(ListedTables(), QStringList{"PARTS.DB"});
+    EXPECT_EQ(Text("DBCode_m"), "");
+    EXPECT_EQ(Text("DbDoc_m"), "");
+    EXPECT_FALSE(SaveEnabled("SaveCode_b"));
+    EXPECT_FALSE(SaveEnabled("SaveDbDoc_b"));
+    EXPECT_EQ(Find<QLabel>("DiagramNote_l")->text(), "Process List draws the links between the tables here.");
+  }
+  EXPECT_TRUE(dialogs.Errors().empty());
+}
+
+TEST_F(WindowUseTest, TheDatabasePathBoxOpensWhatIsTypedOnEnter) {
+  WriteShopTables();
+  Open();
+  auto* path_box = Find<QLineEdit>("DbPath_eb");
+  const auto type = [&](const QString& path) {
+    path_box->setText(path);
+    QTest::keyClick(path_box, Qt::Key_Return);
+    Settle();
+  };
+  const QString folder = QString::fromStdString(m_data.PathWithSlash());
+  type(Q(m_data.Path()));
+  EXPECT_EQ(ListedTables(), (QStringList{"CUSTOMER.DB", "ORDERS.DB"}));
+  EXPECT_EQ(Caption(), "Database -- " + folder);
+  EXPECT_EQ(path_box->text(), folder);
+
+  type(Q(m_data.Path() / "ORDERS.DB"));
+  EXPECT_EQ(ListedTables(), QStringList{"ORDERS.DB"});
+  EXPECT_EQ(path_box->text(), folder);
+  EXPECT_TRUE(dialogs.Errors().empty());
+
+  // A path that names nothing leaves no source behind, rather than the last one under another name.
+  type(Q(m_data.Path() / "NOSUCH.DB"));
+  ASSERT_EQ(dialogs.Errors().size(), 1u);
+  EXPECT_EQ(dialogs.Errors()[0], "There is no folder or file " + Q(m_data.Path() / "NOSUCH.DB") + ".");
+  EXPECT_TRUE(ListedTables().isEmpty());
+  EXPECT_EQ(Caption(), "MainFrm");
+  EXPECT_EQ(path_box->text(), "");
 }
 
 TEST_F(WindowUseTest, WithoutTheMapFileProcessListSaysOnceWhereItLookedAndWritesNoScript) {
