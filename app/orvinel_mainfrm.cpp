@@ -667,6 +667,9 @@ void TMainFrm::SaveCode_bClick() {
   RunBusyHandler([&] {
     ReadTexts();
     shell::SaveCode(m_workspace, ToPath(*file));
+    // The unit now carries the file's name.
+    ShowTexts();
+    ProcName_e->setText(ToQString(m_workspace.state.ProcName));
   });
 }
 

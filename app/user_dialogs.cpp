@@ -33,6 +33,16 @@ void PrepareFileDialog(QFileDialog& dialog, const FileDialogSettings& settings) 
   if (!settings.file_name.isEmpty()) dialog.selectFile(settings.file_name);
 }
 
+// The extension a typed name gets under a filter: its first pattern's, or the settings' own for
+// a filter of every file.
+QString DefaultSuffixOf(const FileFilter& filter, const QString& default_suffix) {
+  for (const QString& pattern : filter.patterns) {
+    if (pattern.compare("*." + default_suffix, Qt::CaseInsensitive) == 0) return default_suffix;
+  }
+  const QString first = filter.patterns.value(0);
+  return first.startsWith("*.") ? first.mid(2) : default_suffix;
+}
+
 void ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& text) {
   QMessageBox box(icon, ApplicationTitle(), text, QMessageBox::Ok, parent);
   box.exec();
@@ -69,6 +79,17 @@ std::optional<QString> QtUserDialogs::SaveFile(QWidget* parent, const FileDialog
   PrepareFileDialog(dialog, settings);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
+  // A name typed without an extension gets the chosen file type's, so the type chosen is the
+  // type written.
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &settings](const QString& chosen) {
+    // The filter comes as shown: its description, the patterns hidden.
+    for (const FileFilter& filter : settings.filters) {
+      if (chosen == filter.description || chosen.startsWith(filter.description + " (")) {
+        dialog.setDefaultSuffix(DefaultSuffixOf(filter, settings.default_suffix));
+        return;
+      }
+    }
+  });
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().front();
 }

@@ -17,8 +17,10 @@
 #include <QToolButton>
 
 #include "app/headless_run.h"
+#include "common/text_file.h"
 #include "shell/map_file_places.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/pascalgen/pascal_compiler.h"
 #include "tests/support/dbase_writer.h"
 
 namespace orvinel::testing {
@@ -309,7 +311,7 @@ TEST_F(MainWindowTest, ProcessListReadsTheSelectedTablesOrAllOfThem) {
   EXPECT_TRUE(dialogs.boxes.empty());
 }
 
-TEST_F(MainWindowTest, ProcessListWithAServerWritesTheScriptOnly) {
+TEST_F(MainWindowTest, ProcessListWithAServerWritesTheScriptAndTheDocumentation) {
   WriteShopTables();
   Open();
   ChooseFiles({Q(m_data.Path() / "ORDERS.DB"), Q(m_data.Path() / "CUSTOMER.DB")});
@@ -323,7 +325,11 @@ TEST_F(MainWindowTest, ProcessListWithAServerWritesTheScriptOnly) {
   EXPECT_TRUE(script.contains("CREATE TABLE")) << script.toStdString();
   EXPECT_TRUE(script.contains("CUSTOMER"));
   EXPECT_TRUE(script.contains("ORDERS"));
-  EXPECT_EQ(Text("DbDoc_m"), "earlier documentation");
+  // The documentation of the tables follows, as for PARADOX, and can be saved.
+  QString documentation = Text("DbDoc_m");
+  EXPECT_TRUE(documentation.startsWith("earlier documentation\nDATABASE STRUCTURE -- ")) << documentation.toStdString();
+  EXPECT_TRUE(documentation.endsWith("\n\n" + Listing("CUSTOMER.DB") + "\n\n" + Listing("ORDERS.DB")));
+  EXPECT_TRUE(Find<QPushButton>("SaveDbDoc_b")->isEnabled());
 
   // A second run replaces the script; a target typed in lower case is a server name too.
   ClickButton("GenCode_sb");
@@ -331,7 +337,7 @@ TEST_F(MainWindowTest, ProcessListWithAServerWritesTheScriptOnly) {
   targets->setEditText("paradox");
   ClickButton("GenCode_sb");
   EXPECT_FALSE(Text("DBCode_m").contains("unit ")) << Text("DBCode_m").toStdString();
-  EXPECT_EQ(Text("DbDoc_m"), "earlier documentation");
+  EXPECT_EQ(Text("DbDoc_m").count("DATABASE STRUCTURE -- "), 3);
 }
 
 TEST_F(MainWindowTest, SaveDataIsForAnSqlTargetAndLeavesOutATableItCannotRead) {
@@ -487,6 +493,44 @@ TEST_F(MainWindowTest, SaveCodeWritesTheLibraryProjectBesideTheCodeInLibraryMode
   ClickButton("SaveCode_b");
   EXPECT_FALSE(fs::exists(code_file));
   EXPECT_EQ(dialogs.boxes.size(), 1u);
+}
+
+// Free Pascal finds a unit only in a file of the unit's name: saved under another name, the unit
+// takes that name, and the library project uses it.
+TEST_F(MainWindowTest, TheUnitTakesTheNameOfItsFileAndTheLibraryCompiles) {
+  WriteShopTables();
+  Open();
+  ChooseFiles({Q(m_data.Path() / "CUSTOMER.DB"), Q(m_data.Path() / "ORDERS.DB")});
+  Find<QCheckBox>("CodeCreateType")->setChecked(true);
+  Find<QLineEdit>("DLLName_e")->setText("ShopLib");
+  ClickButton("GenCode_sb");
+
+  // A name no unit can have is refused before anything is written.
+  dialogs.save_answers.push_back(Q(m_output.Path() / "my shop.pas"));
+  ClickButton("SaveCode_b");
+  ASSERT_EQ(dialogs.Errors().size(), 1u);
+  EXPECT_TRUE(dialogs.Errors()[0].startsWith("A Pascal unit is saved under its own name, and my shop.pas cannot give one"))
+      << dialogs.Errors()[0].toStdString();
+  EXPECT_TRUE(fs::is_empty(m_output.Path()));
+
+  dialogs.save_answers.push_back(Q(m_output.Path() / "ShopTables.pas"));
+  ClickButton("SaveCode_b");
+  ASSERT_EQ(dialogs.Errors().size(), 1u);
+  const std::string unit = ReadFileText(m_output.Path() / "ShopTables.pas");
+  EXPECT_NE(unit.find("\r\nunit ShopTables;\r\n"), std::string::npos) << unit;
+  EXPECT_NE(unit.find("  Unit Name:      ShopTables\r\n"), std::string::npos);
+  EXPECT_NE(ReadFileText(m_output.Path() / "ShopLib.dpr").find("  ShopTables in 'ShopTables.pas';\r\n"),
+            std::string::npos);
+  // The boxes show what was saved.
+  EXPECT_TRUE(Text("DBCode_m").contains("\nunit ShopTables;\n"));
+  EXPECT_EQ(Find<QLineEdit>("ProcName_e")->text(), "ShopTables");
+
+  if (!FreePascalAvailable()) GTEST_SKIP() << "fpc is not installed";
+  TempDirectory build;
+  const CompileResult compiled = CompileGeneratedCode(
+      build.Path(), "ShopTables", ReadTextFile(m_output.Path() / "ShopTables.pas"), "ShopLib",
+      ReadTextFile(m_output.Path() / "ShopLib.dpr"));
+  EXPECT_TRUE(compiled.ok) << compiled.output;
 }
 
 TEST_F(MainWindowTest, SaveCodeAsksBeforeReplacingTheLibraryProjectBesideTheUnit) {

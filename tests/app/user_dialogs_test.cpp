@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -74,6 +76,43 @@ TEST(QtUserDialogsTest, SaveDialogAsksBeforeReplacingAnExistingFile) {
     const std::optional<QString> chosen = dialogs.SaveFile(nullptr, CodeFileSettings());
     EXPECT_TRUE(question.contains("already exists")) << question.toStdString();
     EXPECT_EQ(chosen, answer == QMessageBox::Yes ? std::optional(existing) : std::nullopt);
+  }
+}
+
+// Choosing Markdown and typing "shop" must not give a text document named shop.TXT.
+TEST(QtUserDialogsTest, TheChosenFileTypeGivesATypedNameItsExtension) {
+  TempDirectory folder;
+  app::FileDialogSettings settings;
+  settings.filters = {{"Text (*.txt,*.doc)", {"*.txt", "*.doc"}},
+                      {"Markdown (*.md)", {"*.md"}},
+                      {"HTML (*.html,*.htm)", {"*.html", "*.htm"}},
+                      {"All files (*.*)", {"*"}}};
+  settings.default_suffix = "TXT";
+  settings.initial_directory = QString::fromStdString(folder.Path().string());
+  const struct {
+    int filter;
+    const char* suffix;
+  } cases[] = {{1, "md"}, {2, "html"}, {3, "TXT"}, {0, "TXT"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.filter);
+    app::QtUserDialogs dialogs;
+    WhenModal([&](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      ASSERT_NE(dialog, nullptr);
+      auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+      ASSERT_NE(types, nullptr);
+      // Away and back with the keys, as a user who looks at the choices does.
+      for (const int index : {1, 0, c.filter}) {
+        QTest::keyClick(types, Qt::Key_Home);
+        for (int step = 0; step < index; ++step) QTest::keyClick(types, Qt::Key_Down);
+        ASSERT_EQ(types->currentIndex(), index);
+      }
+      EXPECT_EQ(dialog->defaultSuffix(), c.suffix);
+      dialog->selectFile("shop");
+      QMetaObject::invokeMethod(dialog, "accept");
+    });
+    EXPECT_EQ(dialogs.SaveFile(nullptr, settings),
+              QString::fromStdString((folder.Path() / ("shop." + std::string(c.suffix))).string()));
   }
 }
 
