@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <initializer_list>
+#include <tuple>
 #include <stdexcept>
 #include <filesystem>
 #include <utility>
@@ -335,8 +337,18 @@ QWidget* TMainFrm::CreateGeneratePage() {
   page_layout->setSpacing(0);
 
   Panel7 = CreatePanel("Panel7", TabGenerate);
-  Panel7->setFixedHeight(85);
+  Panel7->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
   page_layout->addWidget(Panel7);
+  // Three rows: the target and what Process List reads; the names of a Pascal unit or the
+  // bad-value rule of a server; the commands. Laid out, so that nothing is clipped at the
+  // smallest window size or at a larger scale.
+  auto* panel_layout = new QVBoxLayout(Panel7);
+  panel_layout->setContentsMargins(8, 6, 8, 6);
+  panel_layout->setSpacing(4);
+  auto* target_row = new QHBoxLayout;
+  auto* names_row = new QHBoxLayout;
+  auto* command_row = new QHBoxLayout;
+  for (auto* row : {target_row, names_row, command_row}) panel_layout->addLayout(row);
 
   Label3 = new QLabel("Convert To DB ", Panel7);
   Label3->setObjectName("Label3");
@@ -346,38 +358,78 @@ QWidget* TMainFrm::CreateGeneratePage() {
   QPalette green = Label3->palette();
   green.setColor(QPalette::WindowText, QColor(0, 128, 0));
   Label3->setPalette(green);
-  Label3->adjustSize();
-  Label3->move(8, 12);
+  target_row->addWidget(Label3);
 
-  CBDBTypes = Place(new QComboBox(Panel7), "CBDBTypes", {120, 8, 161, 21});
+  CBDBTypes = new QComboBox(Panel7);
+  CBDBTypes->setObjectName("CBDBTypes");
+  CBDBTypes->setMinimumWidth(161);
   CBDBTypes->setEditable(true);
   CBDBTypes->setInsertPolicy(QComboBox::NoInsert);
   CBDBTypes->addItem(shell::kParadoxTarget);
   CBDBTypes->setEditText(shell::kParadoxTarget);
+  target_row->addWidget(CBDBTypes);
+  // Which tables Process List reads: clicking a table to look at it also selects it.
+  SelectedTables_l = new QLabel(Panel7);
+  SelectedTables_l->setObjectName("SelectedTables_l");
+  target_row->addSpacing(8);
+  target_row->addWidget(SelectedTables_l, 1);
 
-  CodeCreateType = Place(new QCheckBox("Create DLL Code", Panel7), "CodeCreateType", {8, 32, 105, 17});
-  DLLName_e = Place(new QLineEdit(ToQString(m_workspace.state.DLLName), Panel7), "DLLName_e", {120, 32, 161, 21});
+  CodeCreateType = new QCheckBox("Create DLL Code", Panel7);
+  CodeCreateType->setObjectName("CodeCreateType");
+  CodeCreateType->setToolTip("Write the unit for a library, with the library's project file beside it");
+  names_row->addWidget(CodeCreateType);
+  const auto name_box = [&](const char* label_name, const QString& caption, const char* box_name,
+                            const std::string& text, const QString& tip) {
+    auto* label = new QLabel(caption, Panel7);
+    label->setObjectName(label_name);
+    auto* box = new QLineEdit(ToQString(text), Panel7);
+    box->setObjectName(box_name);
+    box->setMinimumWidth(110);
+    label->setBuddy(box);
+    label->setToolTip(tip);
+    box->setToolTip(tip);
+    names_row->addSpacing(8);
+    names_row->addWidget(label);
+    names_row->addWidget(box, 1);
+    return std::pair{label, box};
+  };
+  std::tie(DLLName_l, DLLName_e) =
+      name_box("DLLName_l", "&Library:", "DLLName_e", m_workspace.state.DLLName,
+               "The library's name: Save Code in library mode writes its project as <name>.dpr beside the unit");
+  std::tie(ProcName_l, ProcName_e) =
+      name_box("ProcName_l", "&Unit:", "ProcName_e", m_workspace.state.ProcName,
+               "The unit's name, offered as the file name by Save Code; the unit takes the name of the file it "
+               "is saved as");
+  BadValues_cb = new QComboBox(Panel7);
+  BadValues_cb->setObjectName("BadValues_cb");
+  BadValues_cb->setToolTip("What Save Data does with a value the server cannot hold or nobody can read");
+  for (const char* item : kBadValueItems) BadValues_cb->addItem(item);
+  names_row->addWidget(BadValues_cb, 1);
 
-  GenCode_sb = Place(new QToolButton(Panel7), "GenCode_sb", {8, 52, 97, 25});
+  GenCode_sb = new QToolButton(Panel7);
+  GenCode_sb->setObjectName("GenCode_sb");
   GenCode_sb->setText("Process List");
   GenCode_sb->setAutoRaise(true);
   GenCode_sb->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   GenCode_sb->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
   connect(GenCode_sb, &QToolButton::clicked, this, &TMainFrm::GenCode_sbClick);
-
-  ProcName_e = Place(new QLineEdit(ToQString(m_workspace.state.ProcName), Panel7), "ProcName_e", {120, 56, 161, 21});
-  SaveCode_b = Place(new QPushButton("Save Code", Panel7), "SaveCode_b", {296, 52, 97, 25});
+  SaveCode_b = new QPushButton("Save Code", Panel7);
+  SaveCode_b->setObjectName("SaveCode_b");
   connect(SaveCode_b, &QPushButton::clicked, this, &TMainFrm::SaveCode_bClick);
-  SaveDbDoc_b = Place(new QPushButton("Save DB Doc", Panel7), "SaveDbDoc_b", {448, 52, 89, 25});
+  SaveDbDoc_b = new QPushButton("Save DB Doc", Panel7);
+  SaveDbDoc_b->setObjectName("SaveDbDoc_b");
   connect(SaveDbDoc_b, &QPushButton::clicked, this, &TMainFrm::SaveDbDoc_bClick);
-  // Which tables Process List reads: clicking a table to look at it also selects it.
-  SelectedTables_l = Place(new QLabel(Panel7), "SelectedTables_l", {296, 12, 241, 17});
-  BadValues_cb = Place(new QComboBox(Panel7), "BadValues_cb", {296, 30, 241, 21});
-  BadValues_cb->setToolTip("What Save Data does with a value the server cannot hold or nobody can read");
-  for (const char* item : kBadValueItems) BadValues_cb->addItem(item);
-  SaveData_b = Place(new QPushButton("Save Data", Panel7), "SaveData_b", {544, 52, 81, 25});
+  SaveData_b = new QPushButton("Save Data", Panel7);
+  SaveData_b->setObjectName("SaveData_b");
+  SaveData_b->setToolTip("Write the rows of the tables as a data script for the server");
   connect(SaveData_b, &QPushButton::clicked, this, &TMainFrm::SaveData_bClick);
+  for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{GenCode_sb, SaveCode_b, SaveDbDoc_b, SaveData_b}) {
+    command_row->addWidget(button);
+  }
+  command_row->addStretch(1);
   connect(CBDBTypes, &QComboBox::currentTextChanged, this, &TMainFrm::UpdateActions);
+  connect(CBDBTypes, &QComboBox::currentTextChanged, this, &TMainFrm::ShowTargetOptions);
+  ShowTargetOptions();
 
   PageControl1 = new QTabWidget(TabGenerate);
   PageControl1->setObjectName("PageControl1");
@@ -425,7 +477,9 @@ void TMainFrm::FormCreate() {
 
 void TMainFrm::FitToScreen() {
   const QRect available = screen()->availableGeometry();
-  setMinimumSize(std::min(kMinimumWidth, available.width()), std::min(kMinimumHeight, available.height()));
+  const QSize laid_out = layout()->minimumSize();
+  setMinimumSize(std::min(std::max(kMinimumWidth, laid_out.width()), available.width()),
+                 std::min(std::max(kMinimumHeight, laid_out.height()), available.height()));
   // Before the window is first shown its frame is not known yet; a title bar and borders are allowed for.
   QSize frame_allowance = frameGeometry().size() - geometry().size();
   if (frame_allowance.isNull()) {
@@ -805,6 +859,14 @@ void TMainFrm::ClearOutputs() {
   DbDoc_m->clear();
   Diagram_v->Clear();
   UpdateActions();
+}
+
+void TMainFrm::ShowTargetOptions() {
+  const bool pascal = CBDBTypes->currentText() == shell::kParadoxTarget;
+  for (QWidget* option : std::initializer_list<QWidget*>{CodeCreateType, DLLName_l, DLLName_e, ProcName_l, ProcName_e}) {
+    option->setVisible(pascal);
+  }
+  BadValues_cb->setVisible(!pascal);
 }
 
 void TMainFrm::UpdateActions() {

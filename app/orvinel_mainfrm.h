@@ -125,6 +125,8 @@ class TMainFrm final : public QWidget {
   void ClearOutputs();
   // Which commands can run now: Process List and Save Data need tables, each Save its text.
   void UpdateActions();
+  // The name boxes are for a Pascal unit, the bad-value rule for a server.
+  void ShowTargetOptions();
   void ShowSelectionSummary();
 
   // The dialogs leave the process's current directory at the chosen file's folder (or at the
@@ -166,8 +168,10 @@ class TMainFrm final : public QWidget {
   QLabel* Label3 = nullptr;
   QComboBox* CBDBTypes = nullptr;
   QCheckBox* CodeCreateType = nullptr;
+  QLabel* DLLName_l = nullptr;
   QLineEdit* DLLName_e = nullptr;
   QToolButton* GenCode_sb = nullptr;
+  QLabel* ProcName_l = nullptr;
   QLineEdit* ProcName_e = nullptr;
   QPushButton* SaveCode_b = nullptr;
   QPushButton* SaveDbDoc_b = nullptr;

@@ -450,5 +450,59 @@ TEST_F(WindowUseTest, TheWindowShrinksNoFurtherThanItsControlsNeed) {
   EXPECT_FALSE(help.intersects(close));
 }
 
+// At the smallest size the window allows, every control of the Generate page shows whole: none
+// is cut by the panel's edge or by its neighbour, for either kind of target.
+TEST_F(WindowUseTest, TheGeneratePageShowsEveryControlWholeAtTheSmallestSize) {
+  Open();
+  Find<QTabWidget>("PageControl2")->setCurrentWidget(Find<QWidget>("TabGenerate"));
+  window->resize(window->minimumSize());
+  auto* panel = Find<QWidget>("Panel7");
+  const char* const controls[] = {"Label3",         "CBDBTypes",  "SelectedTables_l", "CodeCreateType",
+                                  "DLLName_l",      "DLLName_e",  "ProcName_l",       "ProcName_e",
+                                  "BadValues_cb",   "GenCode_sb", "SaveCode_b",       "SaveDbDoc_b",
+                                  "SaveData_b"};
+  for (const char* target : {"PARADOX", "PostgreSQL"}) {
+    SCOPED_TRACE(target);
+    ChooseTarget(target);
+    Settle();
+    std::vector<std::pair<const char*, QRect>> shown;
+    for (const char* name : controls) {
+      auto* control = Find<QWidget>(name);
+      if (!control->isVisible()) continue;
+      const QRect place = control->geometry();
+      EXPECT_TRUE(panel->rect().contains(place)) << name;
+      if (qobject_cast<QAbstractButton*>(control) != nullptr) {
+        EXPECT_GE(place.width(), control->sizeHint().width()) << name;
+        EXPECT_GE(place.height(), control->sizeHint().height()) << name;
+      }
+      for (const auto& [other, other_place] : shown) EXPECT_FALSE(place.intersects(other_place)) << name << " " << other;
+      shown.emplace_back(name, place);
+    }
+  }
+}
+
+// The name boxes belong to a Pascal unit: labelled and explained there, not offered for a server.
+TEST_F(WindowUseTest, TheNameBoxesAreLabelledAndOnlyForAPascalUnit) {
+  Open();
+  Find<QTabWidget>("PageControl2")->setCurrentWidget(Find<QWidget>("TabGenerate"));
+  const std::pair<const char*, const char*> boxes[] = {{"DLLName_l", "DLLName_e"}, {"ProcName_l", "ProcName_e"}};
+  for (const auto& [label_name, box_name] : boxes) {
+    SCOPED_TRACE(box_name);
+    auto* label = Find<QLabel>(label_name);
+    auto* box = Find<QLineEdit>(box_name);
+    EXPECT_EQ(label->buddy(), box);
+    EXPECT_FALSE(box->toolTip().isEmpty());
+    EXPECT_TRUE(box->isVisible());
+    ChooseTarget("SQLite");
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_FALSE(label->isVisible());
+    EXPECT_FALSE(Find<QWidget>("CodeCreateType")->isVisible());
+    EXPECT_TRUE(Find<QWidget>("BadValues_cb")->isVisible());
+    ChooseTarget("PARADOX");
+  }
+  EXPECT_EQ(Find<QLabel>("DLLName_l")->text(), "&Library:");
+  EXPECT_EQ(Find<QLabel>("ProcName_l")->text(), "&Unit:");
+}
+
 }  // namespace
 }  // namespace orvinel::testing
