@@ -28,10 +28,12 @@
 
 #include "common/line_list.h"
 #include "engine/drivers.h"
+#include "report/doc_format.h"
 #include "report/structure_report.h"
 #include "shell/command_line.h"
 #include "shell/commands.h"
 #include "app/diagram_view.h"
+#include "app/error_sentence.h"
 #include "app/save_data.h"
 
 namespace orvinel::app {
@@ -74,6 +76,25 @@ QFont CourierFont() {
 }
 
 QString ToQString(const std::string& text) { return QString::fromStdString(text); }
+
+// "1 table", "3 tables".
+QString Count(std::uint64_t count, const char* singular, const char* plural) {
+  return QString("%1 %2").arg(count).arg(count == 1 ? singular : plural);
+}
+
+const QString kNothingWritten = "Cancelled; nothing was written.";
+
+QString FormatName(report::DocFormat format) {
+  switch (format) {
+    case report::DocFormat::Markdown:
+      return "Markdown";
+    case report::DocFormat::Html:
+      return "HTML";
+    case report::DocFormat::Text:
+      break;
+  }
+  return "text";
+}
 std::string ToUtf8(const QString& text) { return text.toStdString(); }
 std::filesystem::path ToPath(const QString& file) { return std::filesystem::path(file.toStdString()); }
 
@@ -247,6 +268,20 @@ void TMainFrm::CreateControls() {
   PageControl2->addTab(CreateGeneratePage(), "Generate");
   PageControl2->setCurrentWidget(TabGenerate);
   layout->addWidget(PageControl2);
+
+  // What the last command did, in one line.
+  Status_l = new QLabel(this);
+  Status_l->setObjectName("Status_l");
+  Status_l->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+  Status_l->setContentsMargins(4, 1, 4, 1);
+  Status_l->setTextFormat(Qt::PlainText);
+  Status_l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  layout->addWidget(Status_l);
+}
+
+void TMainFrm::ShowStatus(const QString& text) {
+  Status_l->setText(text);
+  Status_l->setToolTip(text);
 }
 
 QWidget* TMainFrm::CreateTopStrip() {
@@ -507,16 +542,17 @@ void TMainFrm::LoadServerList() {
 }
 
 void TMainFrm::RunHandler(const std::function<void()>& work) {
-  QString failure;
   try {
     work();
-    return;
   } catch (const std::exception& error) {
-    failure = ToQString(shell::FailureText(error.what()));
+    const QString sentence = PlainSentence(error);
+    const QString details = ToQString(shell::FailureText(error.what()));
+    ShowStatus(sentence);
+    m_dialogs.ShowException(this, sentence, details == sentence ? QString() : details);
   } catch (...) {
-    failure = "Unexpected error.";
+    ShowStatus("Unexpected error.");
+    m_dialogs.ShowException(this, "Unexpected error.", {});
   }
-  m_dialogs.ShowException(this, failure);
 }
 
 void TMainFrm::RunBusyHandler(const std::function<void()>& work) {
@@ -664,9 +700,20 @@ void TMainFrm::TblsList_lbClick() {
     const HourglassCursor hourglass;
     TblStructure_m->clear();
     LineList lines;
-    m_workspace.ListTableStructure(table_name, lines);
+    try {
+      m_workspace.ListTableStructure(table_name, lines);
+    } catch (const engine::EDBEngineError& error) {
+      // Shown in the pane: stepping through a folder of damaged tables must not stop at a box
+      // for each of them.
+      const QString sentence = PlainSentence(error);
+      TblStructure_m->setPlainText(sentence + "\n\n" + ToQString(shell::FailureText(error.what())));
+      ShowStatus(ToQString(table_name) + " cannot be shown: " + sentence);
+      m_workspace.session().TakeWarnings();
+      return;
+    }
     lines.emplace_back();
     TblStructure_m->setPlainText(JoinLines(lines));
+    ShowStatus(ToQString(table_name));
     m_workspace.ReportEngineWarnings();
   });
 }
@@ -684,7 +731,18 @@ void TMainFrm::GenCode_sbClick() {
     m_workspace.GenCode();
     const shell::DiagramPage page = m_workspace.DrawDiagram();
     Diagram_v->Show(page.diagram, page.table_names, ToQString(page.note));
+    ShowStatus(ProcessListStatus());
   });
+}
+
+QString TMainFrm::ProcessListStatus() const {
+  const shell::MainState& state = m_workspace.state;
+  const std::size_t read = state.Tables.SelectedTables().size();
+  const std::size_t left_out = m_workspace.outcome.LeftOut().size();
+  QString text = QString("Made the code and documentation of %1 for %2")
+                     .arg(Count(read, "table", "tables"), ToQString(state.CodeTargetType));
+  if (left_out > 0) text += QString("; %1 left out (see the notice)").arg(left_out);
+  return text + ".";
 }
 
 void TMainFrm::Diagram_vTableClick(const QString& table_name) {
@@ -708,14 +766,14 @@ void TMainFrm::SaveCode_bClick() {
   settings.initial_directory = ToQString(m_workspace.state.SaveFolder.string());
   settings.file_name = ProcName_e->text();
   const std::optional<QString> file = m_dialogs.SaveFile(this, settings);
-  if (!file) return;
+  if (!file) return ShowStatus(kNothingWritten);
   // The dialog asked about the file chosen; the library project beside it is asked about here.
   const std::filesystem::path project = shell::LibraryProjectFile(m_workspace.state, ToPath(*file));
   std::error_code error;
   if (!project.empty() && std::filesystem::exists(project, error) &&
       !m_dialogs.Ask(this, ToQString(project.filename().string() + " already exists in " +
                                      project.parent_path().string() + ".\nDo you want to replace it?"))) {
-    return;
+    return ShowStatus(kNothingWritten);
   }
   EnterFolderOf(*file);
   RunBusyHandler([&] {
@@ -724,6 +782,10 @@ void TMainFrm::SaveCode_bClick() {
     // The unit now carries the file's name.
     ShowTexts();
     ProcName_e->setText(ToQString(m_workspace.state.ProcName));
+    const bool pascal = shell::IsPascalCode(m_workspace.state);
+    QString text = QString(pascal ? "Saved the unit to %1" : "Saved the script to %1").arg(*file);
+    if (!project.empty()) text += " and its library project to " + ToQString(project.filename().string());
+    ShowStatus(text + ".");
   });
 }
 
@@ -737,11 +799,12 @@ void TMainFrm::SaveDbDoc_bClick() {
   settings.default_suffix = "TXT";
   settings.initial_directory = ToQString(m_workspace.state.SaveFolder.string());
   const std::optional<QString> file = m_dialogs.SaveFile(this, settings);
-  if (!file) return;
+  if (!file) return ShowStatus(kNothingWritten);
   EnterFolderOf(*file);
   RunBusyHandler([&] {
     ReadTexts();
     shell::SaveDbDoc(m_workspace, ToPath(*file));
+    ShowStatus(QString("Saved the documentation (%1) to %2.").arg(FormatName(report::DocFormatOfFile(ToPath(*file))), *file));
   });
 }
 
@@ -750,14 +813,26 @@ void TMainFrm::SaveData_bClick() {
   settings.filters = {{"SQL (*.sql)", {"*.sql"}}, {"All files (*.*)", {"*"}}};
   settings.default_suffix = "sql";
   const std::optional<QString> file = m_dialogs.SaveFile(this, settings);
-  if (!file) return;
+  if (!file) return ShowStatus(kNothingWritten);
   EnterFolderOf(*file);
   RunHandler([&] {
     ReadSettings();
     try {
-      ShowDataSummary(SaveDataWithProgress(this, m_workspace, ToPath(*file)).summary);
+      const sqlgen::DataSummary summary = SaveDataWithProgress(this, m_workspace, ToPath(*file)).summary;
+      std::uint64_t rows = 0;
+      std::uint64_t set_aside = 0;
+      for (const auto& table : summary.tables) {
+        rows += table.rows_written;
+        set_aside += table.rows_set_aside;
+      }
+      QString text = QString("Saved %1 (%2) to %3")
+                         .arg(Count(summary.tables.size(), "table", "tables"), Count(rows, "row", "rows"), *file);
+      if (set_aside > 0) text += QString("; %1 set aside").arg(Count(set_aside, "row", "rows"));
+      ShowStatus(text + ".");
+      ShowDataSummary(summary);
     } catch (const sqlgen::EDataCancelled&) {
-      // The user's own choice: nothing was written and nothing more to say.
+      // The user's own choice: nothing more to say than that.
+      ShowStatus(kNothingWritten);
     }
   });
 }
@@ -845,6 +920,15 @@ void TMainFrm::ShowNewSource() {
   m_workspace.Detail.TableName.clear();
   TblStructure_m->clear();
   ClearOutputs();
+  const shell::MainState& state = m_workspace.state;
+  const QString source = ToQString(state.SourceName.empty() ? state.SourcePath : "alias " + state.SourceName);
+  if (source.isEmpty()) {
+    ShowStatus("No source database is open.");
+  } else if (state.Tables.items.empty()) {
+    ShowStatus(source + " holds no tables: no Paradox, dBASE, FoxPro, Access or described ASCII table is there.");
+  } else {
+    ShowStatus(QString("%1 in %2.").arg(Count(state.Tables.items.size(), "table", "tables"), source));
+  }
 }
 
 void TMainFrm::ClearOutputs() {

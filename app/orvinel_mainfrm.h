@@ -128,6 +128,9 @@ class TMainFrm final : public QWidget {
   // The name boxes are for a Pascal unit, the bad-value rule for a server.
   void ShowTargetOptions();
   void ShowSelectionSummary();
+  // The status line: what the last command did.
+  void ShowStatus(const QString& text);
+  QString ProcessListStatus() const;
 
   // The dialogs leave the process's current directory at the chosen file's folder (or at the
   // chosen folder).
@@ -185,6 +188,7 @@ class TMainFrm final : public QWidget {
   QPlainTextEdit* DbDoc_m = nullptr;
   QWidget* Diagram_ts = nullptr;
   DiagramView* Diagram_v = nullptr;
+  QLabel* Status_l = nullptr;
 };
 
 }  // namespace orvinel::app

@@ -106,8 +106,10 @@ void QtUserDialogs::ShowErrorMessage(QWidget* parent, const QString& text) {
   ShowBox(parent, QMessageBox::Critical, text);
 }
 
-void QtUserDialogs::ShowException(QWidget* parent, const QString& text) {
-  ShowBox(parent, QMessageBox::Critical, text);
+void QtUserDialogs::ShowException(QWidget* parent, const QString& sentence, const QString& details) {
+  QMessageBox box(QMessageBox::Critical, ApplicationTitle(), sentence, QMessageBox::Ok, parent);
+  if (!details.isEmpty()) box.setDetailedText(details);
+  box.exec();
 }
 
 void QtUserDialogs::ShowTable(QWidget* parent, const QString& title, const QStringList& headings,

@@ -41,8 +41,9 @@ class UserDialogs {
   virtual void ShowMessage(QWidget* parent, const QString& text) = 0;
   // A message box with an error icon.
   virtual void ShowErrorMessage(QWidget* parent, const QString& text) = 0;
-  // The error box of a command that failed.
-  virtual void ShowException(QWidget* parent, const QString& text) = 0;
+  // The error box of a command that failed: the plain sentence, and the engine's text (when
+  // there is one) under a button that shows the details.
+  virtual void ShowException(QWidget* parent, const QString& sentence, const QString& details) = 0;
   // A table of rows under its column headings, with a text below it.
   virtual void ShowTable(QWidget* parent, const QString& title, const QStringList& headings,
                          const std::vector<QStringList>& rows, const QString& text) = 0;
@@ -56,7 +57,7 @@ class QtUserDialogs final : public UserDialogs {
   bool Ask(QWidget* parent, const QString& question) override;
   void ShowMessage(QWidget* parent, const QString& text) override;
   void ShowErrorMessage(QWidget* parent, const QString& text) override;
-  void ShowException(QWidget* parent, const QString& text) override;
+  void ShowException(QWidget* parent, const QString& sentence, const QString& details) override;
   void ShowTable(QWidget* parent, const QString& title, const QStringList& headings,
                  const std::vector<QStringList>& rows, const QString& text) override;
 };

@@ -236,29 +236,39 @@ TEST_F(MainWindowTest, SelectDbPathListsExactlyTheChosenFiles) {
   EXPECT_TRUE(dialogs.boxes.empty());
 }
 
-TEST_F(MainWindowTest, ABrokenTableShowsTheEngineErrorAndRestoresTheCursor) {
+TEST_F(MainWindowTest, ABrokenTableShowsItsErrorInThePaneAndRestoresTheCursor) {
   WriteText(m_data.Path() / "BROKEN.DB", "not a table");
+  WriteText(m_data.Path() / "TORN.DB", std::string("\x20\x00", 2));
   Open();
-  ChooseFiles({Q(m_data.Path() / "BROKEN.DB")});
+  ChooseFiles({Q(m_data.Path() / "BROKEN.DB"), Q(m_data.Path() / "TORN.DB")});
   Find<QPlainTextEdit>("TblStructure_m")->setPlainText("earlier listing");
   ClickTable("BROKEN.DB");
-  ASSERT_EQ(dialogs.Errors().size(), 1u);
-  EXPECT_TRUE(dialogs.Errors()[0].contains(Q(m_data.Path() / "BROKEN.DB"))) << dialogs.Errors()[0].toStdString();
-  EXPECT_TRUE(dialogs.Errors()[0].startsWith("Corrupt table/index header.\n")) << dialogs.Errors()[0].toStdString();
-  EXPECT_EQ(Text("TblStructure_m"), "");
+  // The plain sentence first, then the engine's text with the file.
+  const QString pane = Text("TblStructure_m");
+  EXPECT_TRUE(pane.startsWith("The table BROKEN.DB is damaged and cannot be read")) << pane.toStdString();
+  EXPECT_TRUE(pane.contains("The other tables can still be converted.\n\nCorrupt table/index header.\n"));
+  EXPECT_TRUE(pane.contains(Q(m_data.Path() / "BROKEN.DB")));
+  EXPECT_TRUE(Find<QLabel>("Status_l")->text().startsWith("BROKEN.DB cannot be shown: The table BROKEN.DB is damaged"));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  // Stepping on through damaged tables with the keys shows each in the pane, never a box.
+  QTest::keyClick(Find<QListWidget>("TblsList_lb"), Qt::Key_Down);
+  Settle();
+  EXPECT_TRUE(Text("TblStructure_m").startsWith("The table TORN.DB is damaged")) << Text("TblStructure_m").toStdString();
+  EXPECT_TRUE(dialogs.boxes.empty());
 
-  // Process List leaves the table out with its error, named in a notice, in the code and in the
-  // documentation; the window goes on.
+  // Process List leaves the tables out with their errors, named in notices, in the code and in
+  // the documentation; the window goes on.
+  ClickTable("BROKEN.DB", Qt::ControlModifier);
   Find<QPlainTextEdit>("DBCode_m")->setPlainText("earlier code");
   Find<QPlainTextEdit>("DbDoc_m")->setPlainText("earlier documentation");
   ClickButton("GenCode_sb");
-  EXPECT_EQ(dialogs.Errors().size(), 1u);
+  EXPECT_TRUE(dialogs.Errors().empty());
   ASSERT_EQ(dialogs.boxes.size(), 2u);
-  EXPECT_TRUE(dialogs.boxes[1].text.startsWith("Table BROKEN.DB is left out: Corrupt table/index header. "))
-      << dialogs.boxes[1].text.toStdString();
+  EXPECT_TRUE(dialogs.boxes[0].text.startsWith("Table BROKEN.DB is left out: Corrupt table/index header. "))
+      << dialogs.boxes[0].text.toStdString();
   EXPECT_TRUE(Text("DBCode_m").contains("{ Table BROKEN.DB left out: Corrupt table/index header. "));
   EXPECT_TRUE(Text("DbDoc_m").contains("Table: BROKEN.DB\n  Left out: Corrupt table/index header. "));
+  EXPECT_EQ(Find<QLabel>("Status_l")->text(), "Made the code and documentation of 2 tables for PARADOX; 2 left out (see the notice).");
   EXPECT_TRUE(window->isEnabled());
 }
 

@@ -153,17 +153,30 @@ TEST(QtUserDialogsTest, OpenDialogCanTakeTheFolderItShows) {
   EXPECT_EQ(dialogs.OpenFiles(nullptr, settings), QStringList{folder});
 }
 
-TEST(QtUserDialogsTest, BoxesAreTitledWithTheApplication) {
+TEST(QtUserDialogsTest, AnErrorBoxSaysThePlainSentenceAndKeepsTheEngineTextUnderDetails) {
   app::QtUserDialogs dialogs;
   WhenModal([](QWidget* modal) {
     auto* box = qobject_cast<QMessageBox*>(modal);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->windowTitle(), "Orvinel");
     EXPECT_EQ(box->icon(), QMessageBox::Critical);
-    EXPECT_EQ(box->text(), "Table does not exist.");
+    EXPECT_EQ(box->text(), "The table ORDERS.DB is not there any more.");
+    EXPECT_EQ(box->detailedText(), "Table does not exist.\nTable: ORDERS.DB.");
+    bool details_button = false;
+    for (QAbstractButton* button : box->buttons()) details_button |= button->text().contains("Details");
+    EXPECT_TRUE(details_button);
     box->accept();
   });
-  dialogs.ShowException(nullptr, "Table does not exist.");
+  dialogs.ShowException(nullptr, "The table ORDERS.DB is not there any more.", "Table does not exist.\nTable: ORDERS.DB.");
+  // Without details, no button for them.
+  WhenModal([](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->detailedText(), "");
+    EXPECT_EQ(box->buttons().size(), 1);
+    box->accept();
+  });
+  dialogs.ShowException(nullptr, "Cannot write x.pas: No such file or directory.", "");
 }
 
 }  // namespace

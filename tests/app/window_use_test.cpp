@@ -504,5 +504,70 @@ TEST_F(WindowUseTest, TheNameBoxesAreLabelledAndOnlyForAPascalUnit) {
   EXPECT_EQ(Find<QLabel>("ProcName_l")->text(), "&Unit:");
 }
 
+// Every command ends with a line that says what it did, or that it did nothing.
+TEST_F(WindowUseTest, TheStatusLineSaysWhatEachCommandDid) {
+  WriteShopTables();
+  const fs::path empty = m_output.Path() / "empty";
+  fs::create_directory(empty);
+  AddAlias("GONE", m_output.Path() / "gone");
+  Open();
+  const QString folder = QString::fromStdString(m_data.PathWithSlash());
+  const QString saved = Q(m_output.Path());
+  const struct {
+    const char* name;
+    std::function<void()> act;
+    QString status;
+  } steps[] = {
+      {"folder", [&] { ChooseFiles({Q(m_data.Path())}); }, "2 tables in " + folder + "."},
+      {"Process List", [&] { ClickButton("GenCode_sb"); }, "Made the code and documentation of 2 tables for PARADOX."},
+      {"Save Code cancelled", [&] { ClickButton("SaveCode_b"); }, "Cancelled; nothing was written."},
+      {"Save Code", [&] {
+         dialogs.save_answers.push_back(saved + "/shop.pas");
+         ClickButton("SaveCode_b");
+       }, "Saved the unit to " + saved + "/shop.pas."},
+      {"Save DB Doc", [&] {
+         dialogs.save_answers.push_back(saved + "/shop.md");
+         ClickButton("SaveDbDoc_b");
+       }, "Saved the documentation (Markdown) to " + saved + "/shop.md."},
+      {"Save Data", [&] {
+         ChooseTarget("SQLite");
+         dialogs.save_answers.push_back(saved + "/shop.sql");
+         ClickButton("SaveData_b");
+       }, "Saved 2 tables (0 rows) to " + saved + "/shop.sql."},
+      {"Save Data cancelled", [&] { ClickButton("SaveData_b"); }, "Cancelled; nothing was written."},
+      {"empty folder", [&] { ChooseFiles({Q(empty)}); },
+       Q(empty) + "/ holds no tables: no Paradox, dBASE, FoxPro, Access or described ASCII table is there."},
+      {"failed alias", [&] { ChooseAlias("GONE"); },
+       "The folder cannot be read: it may have been moved or removed. Choose it again with Select DB Path."},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act();
+    EXPECT_EQ(Find<QLabel>("Status_l")->text(), step.status);
+  }
+  ASSERT_EQ(dialogs.Sentences().size(), 1u);
+  EXPECT_EQ(dialogs.Sentences()[0], Find<QLabel>("Status_l")->text());
+  EXPECT_TRUE(dialogs.Errors()[0].startsWith("Invalid directory.")) << dialogs.Errors()[0].toStdString();
+}
+
+// An error box opens with what happened and what to do; the engine's words are its details.
+TEST_F(WindowUseTest, AnErrorSaysWhatHappenedAndWhatToDoFirst) {
+  WriteShopTables();
+  Open();
+  auto* alias_box = Find<QComboBox>("Alias_cb");
+  QTest::keyClicks(alias_box->lineEdit(), "Q");
+  ASSERT_EQ(dialogs.Sentences().size(), 1u);
+  EXPECT_EQ(dialogs.Sentences()[0], "There is no alias Q. Choose one from the list, or choose a folder with Select DB Path.");
+  EXPECT_EQ(dialogs.Errors()[0], "Unknown database.\nAlias: Q.");
+
+  // Our own errors are plain already and have no details.
+  Find<QPlainTextEdit>("DBCode_m")->setPlainText("text");
+  dialogs.save_answers.push_back(Q(m_output.Path() / "missing folder" / "x.pas"));
+  ClickButton("SaveCode_b");
+  ASSERT_EQ(dialogs.boxes.size(), 2u);
+  EXPECT_EQ(dialogs.boxes[1].sentence, dialogs.boxes[1].text);
+  EXPECT_TRUE(dialogs.boxes[1].sentence.contains("x.pas")) << dialogs.boxes[1].sentence.toStdString();
+}
+
 }  // namespace
 }  // namespace orvinel::testing
