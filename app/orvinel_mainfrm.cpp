@@ -11,6 +11,7 @@
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -18,11 +19,14 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QThread>
 #include <QVBoxLayout>
+#include <QEventLoop>
 #include <algorithm>
 #include <initializer_list>
 #include <tuple>
 #include <stdexcept>
+#include <thread>
 #include <filesystem>
 #include <utility>
 
@@ -207,6 +211,11 @@ class InputDiscarder final : public QObject {
   }
 };
 
+// Thrown on the worker when the user has pressed Cancel.
+struct RunCancelled final : std::exception {
+  const char* what() const noexcept override { return "Cancelled."; }
+};
+
 // Runs an action when the scope ends, also when an error ends it.
 template <class Action>
 class OnScopeExit {
@@ -227,14 +236,32 @@ void DropDownComboBox::showPopup() {
   QComboBox::showPopup();
 }
 
+bool TMainFrm::DialogNotices::OnInterfaceThread(bool error, const std::string& text) {
+  if (QThread::currentThread() == m_window.thread()) return true;
+  const std::lock_guard lock(m_mutex);
+  m_held.emplace_back(error, text);
+  return false;
+}
+
 void TMainFrm::DialogNotices::ShowMessage(const std::string& text) {
+  if (!OnInterfaceThread(false, text)) return;
   const ArrowCursor arrow;
   m_window.m_dialogs.ShowMessage(&m_window, ToQString(text));
 }
 
 void TMainFrm::DialogNotices::ShowError(const std::string& text) {
+  if (!OnInterfaceThread(true, text)) return;
   const ArrowCursor arrow;
   m_window.m_dialogs.ShowErrorMessage(&m_window, ToQString(text));
+}
+
+void TMainFrm::DialogNotices::ShowHeld() {
+  std::vector<std::pair<bool, std::string>> held;
+  {
+    const std::lock_guard lock(m_mutex);
+    held.swap(m_held);
+  }
+  for (const auto& [error, text] : held) error ? ShowError(text) : ShowMessage(text);
 }
 
 TMainFrm::TMainFrm(UserDialogs& dialogs, std::vector<std::string> parameters, QWidget* parent)
@@ -461,6 +488,21 @@ QWidget* TMainFrm::CreateGeneratePage() {
   for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{GenCode_sb, SaveCode_b, SaveDbDoc_b, SaveData_b}) {
     command_row->addWidget(button);
   }
+  Progress_pb = new QProgressBar(Panel7);
+  Progress_pb->setObjectName("Progress_pb");
+  Progress_pb->setMinimumWidth(60);
+  Progress_pb->hide();
+  command_row->addWidget(Progress_pb, 1);
+  Cancel_b = new QPushButton("Cancel", Panel7);
+  Cancel_b->setObjectName("Cancel_b");
+  Cancel_b->setToolTip("Stop the command at the next table; nothing is written");
+  Cancel_b->hide();
+  connect(Cancel_b, &QPushButton::clicked, this, [this] {
+    m_cancel_requested = true;
+    Cancel_b->setEnabled(false);
+    ShowStatus("Cancelling ...");
+  });
+  command_row->addWidget(Cancel_b);
   command_row->addStretch(1);
   connect(CBDBTypes, &QComboBox::currentTextChanged, this, &TMainFrm::UpdateActions);
   connect(CBDBTypes, &QComboBox::currentTextChanged, this, &TMainFrm::ShowTargetOptions);
@@ -563,6 +605,70 @@ void TMainFrm::RunBusyHandler(const std::function<void()>& work) {
   });
 }
 
+void TMainFrm::RunInBackground(const QString& doing, const std::function<void()>& work) {
+  m_cancel_requested = false;
+  engine::Session& session = m_workspace.session();
+  session.snapshot_progress = [this, doing](std::size_t number, std::size_t count, const std::string& table) {
+    QMetaObject::invokeMethod(
+        this, [this, doing, number, count, name = ToQString(table)] { ShowProgress(doing, number, count, name); },
+        Qt::QueuedConnection);
+    if (m_before_each_table) m_before_each_table();
+    if (m_cancel_requested) throw RunCancelled();
+  };
+  SetRunning(true);
+  ShowProgress(doing, 0, 0, {});
+  std::exception_ptr failure;
+  {
+    const OnScopeExit stop([&] {
+      session.snapshot_progress = nullptr;
+      SetRunning(false);
+      m_notices.ShowHeld();
+      if (m_close_when_done) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    });
+    QEventLoop loop;
+    // The progress posted before the end arrives before it: one queue, in order.
+    std::thread worker([&] {
+      try {
+        work();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+void TMainFrm::SetRunning(bool running) {
+  m_running = running;
+  for (QWidget* control : std::initializer_list<QWidget*>{Alias_cb, SelectDbPath_b, DbPath_eb, TblsList_lb, Diagram_v,
+                                                          CBDBTypes, CodeCreateType, DLLName_e, ProcName_e,
+                                                          BadValues_cb}) {
+    control->setEnabled(!running);
+  }
+  DBCode_m->setReadOnly(running);
+  DbDoc_m->setReadOnly(running);
+  Progress_pb->setVisible(running);
+  Cancel_b->setVisible(running);
+  Cancel_b->setEnabled(running);
+  UpdateActions();
+}
+
+void TMainFrm::ShowProgress(const QString& doing, std::size_t number, std::size_t count, const QString& table) {
+  if (!m_running) return;
+  if (count == 0) {
+    Progress_pb->setRange(0, 0);
+    ShowStatus(doing + " ...");
+    return;
+  }
+  ShowStatus(QString("%1: reading table %2 of %3, %4").arg(doing).arg(number).arg(count).arg(table));
+  Progress_pb->setFormat(QString("Table %1 of %2").arg(number).arg(count));
+  Progress_pb->setRange(0, static_cast<int>(count));
+  Progress_pb->setValue(static_cast<int>(number));
+}
+
 void TMainFrm::SetActiveTab() { PageControl2->setCurrentWidget(TabTableList); }
 
 void TMainFrm::showEvent(QShowEvent* event) {
@@ -608,6 +714,13 @@ void TMainFrm::FormResize() {
 }
 
 void TMainFrm::closeEvent(QCloseEvent* event) {
+  if (m_running) {
+    // The worker ends at its next table; the window closes then.
+    m_cancel_requested = true;
+    m_close_when_done = true;
+    event->ignore();
+    return;
+  }
   FormClose();
   event->accept();
 }
@@ -719,17 +832,31 @@ void TMainFrm::TblsList_lbClick() {
 }
 
 void TMainFrm::GenCode_sbClick() {
-  RunBusyHandler([this] {
-    ReadSettings();
-    ReadTexts();
+  ReadSettings();
+  ReadTexts();
+  shell::MainState& state = m_workspace.state;
+  // What Cancel puts back.
+  const std::tuple before{state.CodeText, state.DocumentationText, state.BuildTablesText, state.LibraryProjectText,
+                          state.CodeTargetType};
+  RunHandler([&] {
     // What a failing run wrote so far stays visible. Both branches replace the code text, so its
     // page comes to the front.
     const OnScopeExit show([this] {
       ShowTexts();
       PageControl1->setCurrentWidget(CreationCode_ts);
     });
-    m_workspace.GenCode();
-    const shell::DiagramPage page = m_workspace.DrawDiagram();
+    shell::DiagramPage page;
+    try {
+      RunInBackground("Process List", [&] {
+        m_workspace.GenCode();
+        page = m_workspace.DrawDiagram();
+      });
+    } catch (const RunCancelled&) {
+      std::tie(state.CodeText, state.DocumentationText, state.BuildTablesText, state.LibraryProjectText,
+               state.CodeTargetType) = before;
+      ShowStatus("Process List cancelled; the pages are as they were.");
+      return;
+    }
     Diagram_v->Show(page.diagram, page.table_names, ToQString(page.note));
     ShowStatus(ProcessListStatus());
   });
@@ -801,9 +928,13 @@ void TMainFrm::SaveDbDoc_bClick() {
   const std::optional<QString> file = m_dialogs.SaveFile(this, settings);
   if (!file) return ShowStatus(kNothingWritten);
   EnterFolderOf(*file);
-  RunBusyHandler([&] {
-    ReadTexts();
-    shell::SaveDbDoc(m_workspace, ToPath(*file));
+  ReadTexts();
+  RunHandler([&] {
+    try {
+      RunInBackground("Save DB Doc", [&] { shell::SaveDbDoc(m_workspace, ToPath(*file)); });
+    } catch (const RunCancelled&) {
+      return ShowStatus(kNothingWritten);
+    }
     ShowStatus(QString("Saved the documentation (%1) to %2.").arg(FormatName(report::DocFormatOfFile(ToPath(*file))), *file));
   });
 }
@@ -954,12 +1085,13 @@ void TMainFrm::ShowTargetOptions() {
 }
 
 void TMainFrm::UpdateActions() {
+  const bool idle = !m_running;
   const bool has_tables = TblsList_lb->count() > 0;
   const QString target = CBDBTypes->currentText();
-  GenCode_sb->setEnabled(has_tables);
-  SaveData_b->setEnabled(has_tables && !target.isEmpty() && target != shell::kParadoxTarget);
-  SaveCode_b->setEnabled(!DBCode_m->document()->isEmpty());
-  SaveDbDoc_b->setEnabled(!DbDoc_m->document()->isEmpty());
+  GenCode_sb->setEnabled(idle && has_tables);
+  SaveData_b->setEnabled(idle && has_tables && !target.isEmpty() && target != shell::kParadoxTarget);
+  SaveCode_b->setEnabled(idle && !DBCode_m->document()->isEmpty());
+  SaveDbDoc_b->setEnabled(idle && !DbDoc_m->document()->isEmpty());
 }
 
 void TMainFrm::ShowSelectionSummary() {

@@ -2,7 +2,9 @@
 
 #include <QComboBox>
 #include <QWidget>
+#include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QSplitter;
 class QTabWidget;
@@ -71,6 +74,11 @@ class TMainFrm final : public QWidget {
   void SaveCode_bClick();
   void SaveDbDoc_bClick();
   void SaveData_bClick();
+  // Whether a command runs in the background now.
+  bool IsRunning() const { return m_running; }
+  // Runs on the worker thread before each table a background command reads, once the window has
+  // been told of it; tests hold a run there to act on the window meanwhile.
+  void SetBeforeEachTable(std::function<void()> hook) { m_before_each_table = std::move(hook); }
   // The summary dialog after Save Data: one row a table.
   void ShowDataSummary(const sqlgen::DataSummary& summary);
   void Diagram_vTableClick(const QString& table_name);
@@ -82,15 +90,21 @@ class TMainFrm final : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // The core's notices, shown as message boxes of this window.
+  // The core's notices, shown as message boxes of this window. Notices of a background command
+  // wait until it ends, as boxes belong to the interface thread.
   class DialogNotices final : public Notices {
    public:
     explicit DialogNotices(TMainFrm& window) : m_window(window) {}
     void ShowMessage(const std::string& text) override;
     void ShowError(const std::string& text) override;
+    void ShowHeld();
 
    private:
+    // False when the notice was kept for later.
+    bool OnInterfaceThread(bool error, const std::string& text);
     TMainFrm& m_window;
+    std::mutex m_mutex;
+    std::vector<std::pair<bool, std::string>> m_held;
   };
 
   void CreateControls();
@@ -105,6 +119,12 @@ class TMainFrm final : public QWidget {
   // The same for long work: the hourglass meanwhile, and the clicks and keys that came in
   // meanwhile dropped.
   void RunBusyHandler(const std::function<void()>& work);
+  // Runs `work` on a worker thread while the window repaints, shows the progress of the tables read
+  // and offers Cancel; what cannot run meanwhile is disabled. Passes on what `work` throws, and
+  // RunCancelled after Cancel.
+  void RunInBackground(const QString& doing, const std::function<void()>& work);
+  void SetRunning(bool running);
+  void ShowProgress(const QString& doing, std::size_t number, std::size_t count, const QString& table);
   // The first size within the screen's available area, and the smallest size the layout allows.
   void FitToScreen();
 
@@ -147,6 +167,10 @@ class TMainFrm final : public QWidget {
   int m_create_close_left = 0;
   bool m_shown = false;
   QString m_open_dialog_file_name;
+  bool m_running = false;
+  bool m_close_when_done = false;
+  std::atomic<bool> m_cancel_requested = false;
+  std::function<void()> m_before_each_table;
 
   // Controls, named as in the design.
   QFrame* Panel1 = nullptr;
@@ -189,6 +213,8 @@ class TMainFrm final : public QWidget {
   QWidget* Diagram_ts = nullptr;
   DiagramView* Diagram_v = nullptr;
   QLabel* Status_l = nullptr;
+  QProgressBar* Progress_pb = nullptr;
+  QPushButton* Cancel_b = nullptr;
 };
 
 }  // namespace orvinel::app

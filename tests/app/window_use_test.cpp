@@ -11,8 +11,11 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QProgressBar>
 #include <QToolButton>
+#include <atomic>
 #include <functional>
+#include <future>
 
 #include "shell/map_file_places.h"
 #include "tests/app/main_window_fixture.h"
@@ -251,8 +254,8 @@ TEST_F(WindowUseTest, WithoutTheMapFileProcessListSaysOnceWhereItLookedAndWrites
   ASSERT_EQ(dialogs.boxes.size(), 1u);
   EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::message);
   EXPECT_EQ(dialogs.boxes[0].text, notice);
-  // The box gets the normal cursor over the busy one.
-  EXPECT_EQ(dialogs.boxes[0].cursors, (std::vector<Qt::CursorShape>{Qt::ArrowCursor, Qt::WaitCursor}));
+  // The run went on in the background: no busy cursor under the box.
+  EXPECT_EQ(dialogs.boxes[0].cursors, std::vector<Qt::CursorShape>{Qt::ArrowCursor});
   EXPECT_EQ(Text("DBCode_m"), "");
   EXPECT_FALSE(SaveEnabled("SaveCode_b"));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -567,6 +570,72 @@ TEST_F(WindowUseTest, AnErrorSaysWhatHappenedAndWhatToDoFirst) {
   ASSERT_EQ(dialogs.boxes.size(), 2u);
   EXPECT_EQ(dialogs.boxes[1].sentence, dialogs.boxes[1].text);
   EXPECT_TRUE(dialogs.boxes[1].sentence.contains("x.pas")) << dialogs.boxes[1].sentence.toStdString();
+}
+
+// Process List reads on a worker: the window shows which table it is at, takes input, keeps what
+// cannot run meanwhile disabled, and Cancel leaves the pages as they were.
+TEST_F(WindowUseTest, ProcessListRunsInTheBackgroundAndCancelLeavesThePagesAsTheyWere) {
+  OpenOnThreeTables();
+  Find<QTabWidget>("PageControl2")->setCurrentWidget(Find<QWidget>("TabGenerate"));
+  ClickButton("GenCode_sb");  // the pages that Cancel must keep
+  const QString code = Text("DBCode_m");
+  const QString documentation = Text("DbDoc_m");
+  auto* progress = Find<QProgressBar>("Progress_pb");
+  EXPECT_FALSE(progress->isVisible());
+
+  // The worker waits at the second table until the window has been looked at and Cancel pressed.
+  std::promise<void> looked;
+  const std::shared_future<void> done_looking = looked.get_future().share();
+  std::atomic<int> tables = 0;
+  window->SetBeforeEachTable([&] {
+    if (++tables == 2) done_looking.wait();
+  });
+  bool seen = false;
+  const auto connection = QObject::connect(progress, &QProgressBar::valueChanged, [&](int value) {
+    if (value != 2 || seen) return;
+    seen = true;
+    EXPECT_TRUE(window->IsRunning());
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_EQ(progress->maximum(), 3);
+    EXPECT_TRUE(Find<QLabel>("Status_l")->text().startsWith("Process List: reading table 2 of 3, "))
+        << Find<QLabel>("Status_l")->text().toStdString();
+    for (const char* name : {"GenCode_sb", "SaveCode_b", "SaveDbDoc_b", "SelectDbPath_b", "TblsList_lb", "CBDBTypes"}) {
+      EXPECT_FALSE(Find<QWidget>(name)->isEnabled()) << name;
+    }
+    ClickButton("Cancel_b");
+    looked.set_value();
+  });
+  ClickButton("GenCode_sb");
+  QObject::disconnect(connection);
+  window->SetBeforeEachTable(nullptr);
+  ASSERT_TRUE(seen);
+  EXPECT_FALSE(window->IsRunning());
+  EXPECT_EQ(Text("DBCode_m"), code);
+  EXPECT_EQ(Text("DbDoc_m"), documentation);
+  EXPECT_EQ(Find<QLabel>("Status_l")->text(), "Process List cancelled; the pages are as they were.");
+  EXPECT_FALSE(progress->isVisible());
+  EXPECT_TRUE(Find<QWidget>("GenCode_sb")->isEnabled());
+  EXPECT_TRUE(Find<QWidget>("TblsList_lb")->isEnabled());
+  EXPECT_TRUE(dialogs.boxes.empty());
+
+  // Closed while it runs: the run stops at its next table, then the window closes.
+  std::promise<void> closed;
+  const std::shared_future<void> done_closing = closed.get_future().share();
+  tables = 0;
+  window->SetBeforeEachTable([&] {
+    if (++tables == 1) done_closing.wait();
+  });
+  const auto closing = QObject::connect(progress, &QProgressBar::valueChanged, [&](int value) {
+    if (value != 1) return;
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    closed.set_value();
+  });
+  ClickButton("GenCode_sb");
+  QObject::disconnect(closing);
+  window->SetBeforeEachTable(nullptr);
+  Settle();
+  EXPECT_FALSE(window->isVisible());
 }
 
 }  // namespace
