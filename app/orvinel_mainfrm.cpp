@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 #include <QEventLoop>
 #include <algorithm>
+#include <set>
 #include <initializer_list>
 #include <tuple>
 #include <stdexcept>
@@ -370,6 +371,7 @@ QWidget* TMainFrm::CreateTableListPage() {
   // Queued, so that a keyboard move has made its item current before the structure is read.
   connect(TblsList_lb, &QListWidget::itemSelectionChanged, this, &TMainFrm::TblsList_lbClick, Qt::QueuedConnection);
   connect(TblsList_lb, &QListWidget::itemSelectionChanged, this, &TMainFrm::ShowSelectionSummary);
+  connect(TblsList_lb, &QListWidget::itemSelectionChanged, this, &TMainFrm::ShowDiagramSelection);
   list_layout->addWidget(TblsList_lb);
 
   Panel4 = CreatePanel("Panel4", Splitter2);
@@ -858,6 +860,7 @@ void TMainFrm::GenCode_sbClick() {
       return;
     }
     Diagram_v->Show(page.diagram, page.table_names, ToQString(page.note));
+    ShowDiagramSelection();
     ShowStatus(ProcessListStatus());
   });
 }
@@ -872,14 +875,15 @@ QString TMainFrm::ProcessListStatus() const {
   return text + ".";
 }
 
-void TMainFrm::Diagram_vTableClick(const QString& table_name) {
+void TMainFrm::Diagram_vTableClick(const QString& table_name, bool add) {
   const auto found = TblsList_lb->findItems(table_name, Qt::MatchExactly);
   if (found.isEmpty()) return;
-  TblsList_lb->clearSelection();
-  TblsList_lb->setCurrentItem(found.front());
-  found.front()->setSelected(true);
-  ShowSelectionSummary();
-  TblsList_lbClick();
+  QListWidgetItem* item = found.front();
+  if (add) {
+    TblsList_lb->setCurrentItem(item, QItemSelectionModel::Toggle);
+  } else {
+    TblsList_lb->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
+  }
 }
 
 void TMainFrm::SaveCode_bClick() {
@@ -1092,6 +1096,12 @@ void TMainFrm::UpdateActions() {
   SaveData_b->setEnabled(idle && has_tables && !target.isEmpty() && target != shell::kParadoxTarget);
   SaveCode_b->setEnabled(idle && !DBCode_m->document()->isEmpty());
   SaveDbDoc_b->setEnabled(idle && !DbDoc_m->document()->isEmpty());
+}
+
+void TMainFrm::ShowDiagramSelection() {
+  std::set<std::string> names;
+  for (const QListWidgetItem* item : TblsList_lb->selectedItems()) names.insert(ToUtf8(item->text()));
+  Diagram_v->SetSelection(std::move(names));
 }
 
 void TMainFrm::ShowSelectionSummary() {

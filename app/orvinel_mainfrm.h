@@ -81,7 +81,9 @@ class TMainFrm final : public QWidget {
   void SetBeforeEachTable(std::function<void()> hook) { m_before_each_table = std::move(hook); }
   // The summary dialog after Save Data: one row a table.
   void ShowDataSummary(const sqlgen::DataSummary& summary);
-  void Diagram_vTableClick(const QString& table_name);
+  // A click on a table of the diagram selects it (with Ctrl, adds it to the selection or takes it
+  // out), as a click in the Tables List does.
+  void Diagram_vTableClick(const QString& table_name, bool add);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -148,6 +150,8 @@ class TMainFrm final : public QWidget {
   // The name boxes are for a Pascal unit, the bad-value rule for a server.
   void ShowTargetOptions();
   void ShowSelectionSummary();
+  // The tables selected in the list, highlighted in the diagram.
+  void ShowDiagramSelection();
   // The status line: what the last command did.
   void ShowStatus(const QString& text);
   QString ProcessListStatus() const;
