@@ -29,10 +29,13 @@
 #include <stdexcept>
 #include <thread>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <utility>
 
 #include "common/line_list.h"
 #include "engine/drivers.h"
+#include "engine/table_files.h"
 #include "report/doc_format.h"
 #include "report/structure_report.h"
 #include "shell/command_line.h"
@@ -164,6 +167,26 @@ Control* Place(Control* control, const char* name, QRect place) {
   control->setObjectName(name);
   control->setGeometry(place);
   return control;
+}
+
+// Whether the open dialog lists a file: a table of some family (a text file only with the schema
+// that makes it one), or a database held in one file. Each folder is listed once for the dialog.
+std::function<bool(const QString&)> SourceFileTest() {
+  struct Folders {
+    engine::DriverRegistry drivers = engine::StandardDrivers();
+    std::map<std::filesystem::path, std::shared_ptr<const engine::DirectoryListing>> listings;
+  };
+  return [folders = std::make_shared<Folders>()](const QString& file) {
+    const std::filesystem::path path = ToPath(file);
+    if (engine::IsOneFileDatabase(path)) return true;
+    auto& listing = folders->listings[path.parent_path()];
+    try {
+      if (!listing) listing = engine::DirectoryListing::Read(path.parent_path());
+    } catch (const engine::EDBEngineError&) {
+      return false;
+    }
+    return folders->drivers.IsTableFile(path.filename().string(), *listing);
+  };
 }
 
 // The hourglass while the engine is busy, restored however the work ends.
@@ -764,11 +787,15 @@ void TMainFrm::SelectDbPath_bClick() {
   FileDialogSettings settings;
   settings.title = "Select database directory or data tables";
   const std::vector<engine::SourceFileFilter> filters = engine::SourceFileFilters();
+  // Every kind at once first, so that no kind of source is hidden until the filter is switched.
+  settings.filters.push_back({"All supported files", {}});
   for (const auto& filter : filters) {
     QStringList patterns;
     for (const auto& pattern : filter.patterns) patterns << ToQString(pattern);
+    settings.filters.front().patterns << patterns;
     settings.filters.push_back({ToQString(filter.description), patterns});
   }
+  settings.shows = SourceFileTest();
   settings.initial_directory = ToQString(m_workspace.state.SourcePath);
   settings.file_name = m_open_dialog_file_name;
   settings.folder_choice = true;

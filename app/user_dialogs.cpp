@@ -4,10 +4,12 @@
 #include <QDialogButtonBox>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -43,6 +45,24 @@ QString DefaultSuffixOf(const FileFilter& filter, const QString& default_suffix)
   return first.startsWith("*.") ? first.mid(2) : default_suffix;
 }
 
+// Lists the folders, and of the files only those the settings' test shows.
+class ShownFiles final : public QSortFilterProxyModel {
+ public:
+  ShownFiles(std::function<bool(const QString&)> shows, QObject* parent)
+      : QSortFilterProxyModel(parent), m_shows(std::move(shows)) {}
+
+ protected:
+  bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (files == nullptr) return true;
+    const QModelIndex index = files->index(row, 0, parent);
+    return files->isDir(index) || m_shows(files->filePath(index));
+  }
+
+ private:
+  std::function<bool(const QString&)> m_shows;
+};
+
 void ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& text) {
   QMessageBox box(icon, ApplicationTitle(), text, QMessageBox::Ok, parent);
   box.exec();
@@ -56,9 +76,10 @@ QStringList QtUserDialogs::OpenFiles(QWidget* parent, const FileDialogSettings& 
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFiles);
   QString chosen_folder;
+  // The platform's own dialogs take no extra button and no file test; Qt's dialog does.
+  if (settings.folder_choice || settings.shows) dialog.setOption(QFileDialog::DontUseNativeDialog);
+  if (settings.shows) dialog.setProxyModel(new ShownFiles(settings.shows, &dialog));
   if (settings.folder_choice) {
-    // The platform's own dialogs take no extra button; Qt's dialog does.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
       QPushButton* folder_button = buttons->addButton(kFolderButtonText, QDialogButtonBox::ActionRole);
       folder_button->setObjectName("ChooseFolder_b");

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -22,6 +23,8 @@ struct FileDialogSettings {
   QString initial_directory;  // empty: the dialog's own choice
   QString file_name;          // shown in the name box
   bool folder_choice = false;  // an open dialog may also take the folder shown, in place of files
+  // Which of the files that match the filter an open dialog lists; empty: all of them.
+  std::function<bool(const QString& file)> shows;
 };
 
 // Everything the window asks of the user or tells them. The window holds one of these, so tests

@@ -83,7 +83,8 @@ DriverRegistry StandardDrivers() {
 
 std::vector<SourceFileFilter> SourceFileFilters() {
   return {{"Pdox(*.db), dBase(*.dbf),Ascii(*.txt)", {"*.db", "*.dbf", "*.txt"}},
-          {"Access(*.mdb, *.accdb)", {"*.mdb", "*.accdb"}}};
+          {"Access(*.mdb, *.accdb)", {"*.mdb", "*.accdb"}},
+          {"Visual FoxPro database(*.dbc)", {"*.dbc"}}};
 }
 
 bool IsOneFileDatabase(const std::filesystem::path& path) {

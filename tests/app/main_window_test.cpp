@@ -204,10 +204,22 @@ TEST_F(MainWindowTest, SelectDbPathListsExactlyTheChosenFiles) {
   ASSERT_EQ(dialogs.open_dialogs.size(), 1u);
   const app::FileDialogSettings& first = dialogs.open_dialogs[0];
   EXPECT_EQ(first.title, "Select database directory or data tables");
-  ASSERT_EQ(first.filters.size(), 2u);
-  EXPECT_EQ(first.filters[0].description, "Pdox(*.db), dBase(*.dbf),Ascii(*.txt)");
-  EXPECT_EQ(first.filters[0].patterns, (QStringList{"*.db", "*.dbf", "*.txt"}));
-  EXPECT_EQ(first.filters[1].patterns, (QStringList{"*.mdb", "*.accdb"}));
+  // Every kind of source at once first, Access and Visual FoxPro databases included.
+  ASSERT_EQ(first.filters.size(), 4u);
+  EXPECT_EQ(first.filters[0].description, "All supported files");
+  EXPECT_EQ(first.filters[0].patterns, (QStringList{"*.db", "*.dbf", "*.txt", "*.mdb", "*.accdb", "*.dbc"}));
+  EXPECT_EQ(first.filters[1].description, "Pdox(*.db), dBase(*.dbf),Ascii(*.txt)");
+  EXPECT_EQ(first.filters[1].patterns, (QStringList{"*.db", "*.dbf", "*.txt"}));
+  EXPECT_EQ(first.filters[2].patterns, (QStringList{"*.mdb", "*.accdb"}));
+  EXPECT_EQ(first.filters[3].patterns, QStringList{"*.dbc"});
+  // Of the files the patterns match, only tables are listed: a text file needs its schema.
+  ASSERT_TRUE(first.shows);
+  WriteText(m_output.Path() / "readme.txt", "read me");
+  WriteText(m_output.Path() / "NOTES.TXT", "");
+  WriteText(m_output.Path() / "NOTES.SCH", "[NOTES]\nFILETYPE=VARYING\nCHARSET=ascii\nDELIMITER=\"\nSEPARATOR=,\nFIELD1=TOPIC,CHAR,20,00,00\n");
+  const std::pair<const char*, bool> shown[] = {{"readme.txt", false}, {"NOTES.TXT", true}};
+  for (const auto& [name, expected] : shown) EXPECT_EQ(first.shows(Q(m_output.Path() / name)), expected) << name;
+  EXPECT_TRUE(first.shows(Q(m_data.Path() / "ORDERS.DB")));
   EXPECT_EQ(first.initial_directory, "");
   EXPECT_EQ(first.file_name, "");
 

@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QAbstractProxyModel>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -130,6 +133,36 @@ TEST(QtUserDialogsTest, OpenDialogTakesSeveralExistingFiles) {
     dialog->reject();
   });
   EXPECT_TRUE(dialogs.OpenFiles(nullptr, settings).isEmpty());
+}
+
+TEST(QtUserDialogsTest, AnOpenDialogListsOnlyTheFilesItsTestShows) {
+  TempDirectory folder;
+  for (const char* name : {"ORDERS.DB", "readme.txt", "NOTES.TXT"}) WriteFileBytes(folder.Path() / name, {});
+  app::FileDialogSettings settings;
+  settings.filters = {{"All supported files", {"*.db", "*.txt"}}};
+  settings.initial_directory = QString::fromStdString(folder.Path().string());
+  settings.shows = [](const QString& file) { return !file.endsWith("readme.txt"); };
+  QStringList listed;
+  WhenModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    QAbstractProxyModel* proxy = dialog->proxyModel();
+    ASSERT_NE(proxy, nullptr);
+    auto* files = qobject_cast<QFileSystemModel*>(proxy->sourceModel());
+    ASSERT_NE(files, nullptr);
+    auto* view = dialog->findChild<QListView*>("listView");
+    ASSERT_NE(view, nullptr);
+    // The folder is read in the background.
+    QTest::qWaitFor([&] { return proxy->rowCount(view->rootIndex()) >= 2; }, 5000);
+    const QModelIndex root = view->rootIndex();
+    EXPECT_EQ(files->filePath(proxy->mapToSource(root)), settings.initial_directory);
+    for (int row = 0; row < proxy->rowCount(root); ++row) listed << proxy->index(row, 0, root).data().toString();
+    dialog->reject();
+  });
+  app::QtUserDialogs dialogs;
+  EXPECT_TRUE(dialogs.OpenFiles(nullptr, settings).isEmpty());
+  listed.sort();
+  EXPECT_EQ(listed, (QStringList{"NOTES.TXT", "ORDERS.DB"}));
 }
 
 TEST(QtUserDialogsTest, OpenDialogCanTakeTheFolderItShows) {
