@@ -14,6 +14,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QDir>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStyle>
@@ -50,11 +53,19 @@ namespace orvinel::app {
 namespace {
 
 const char* const kHelpText =
-    "The source database may be selected by either alias or path.  With the Select DB Path dialog, either a "
-    "single database directory or multiple files w/in a directory may be selected.  The selected tables will "
-    "show in the Tables List. Multiple files may be selected in the Tables List.  If none are selected, then "
-    "when Process List is pressed all tables will be processed into the Procedure and Documentation tabs at "
-    "bottom of form.";
+    "Choose the source database: an alias from the Database Alias list, or Select DB Path for a folder (Whole "
+    "Folder), some of its tables, or an Access or Visual FoxPro database file. A folder or file typed in the "
+    "Database Path box opens when Enter is pressed.\n\n"
+    "The Tables List shows the source's tables; a click shows a table's structure beside it. Select tables with "
+    "Ctrl or Shift to work on some of them; with none selected every table is used.\n\n"
+    "On the Generate page choose what to convert to. PARADOX makes a Pascal unit that creates the tables (with "
+    "Create DLL Code, a library and its project; the Library and Unit boxes name them). An SQL server makes a "
+    "table script, and Save Data writes the rows as a data script.\n\n"
+    "Process List reads the tables into the code, documentation and diagram pages; it runs in the background, "
+    "showing the table it has reached, and Cancel stops it. In the Diagram a click selects a table (Ctrl+click "
+    "adds one), the wheel zooms, a drag moves the picture and Fit shows it whole.\n\n"
+    "Save Code, Save DB Doc (text, Markdown or HTML, as the file type chosen) and Save Data ask before replacing "
+    "a file. The line at the bottom says what the last command did.";
 
 constexpr int kWindowWidth = 573;
 constexpr int kWindowHeight = 455;
@@ -91,6 +102,22 @@ QString Count(std::uint64_t count, const char* singular, const char* plural) {
 }
 
 const QString kNothingWritten = "Cancelled; nothing was written.";
+
+// What the window keeps across runs (QSettings of the organisation and application).
+const QString kGeometryKey = "Window/Geometry";
+const QString kTargetKey = "Window/Target";
+const QString kSourceAliasKey = "Source/Alias";
+const QString kSourceFilesKey = "Source/Files";  // as chosen: a folder, an Access file, or table files
+const QString kCodeFolderKey = "Save/CodeFolder";
+const QString kDocumentationFolderKey = "Save/DocumentationFolder";
+const QString kDataFolderKey = "Save/DataFolder";
+
+// Where a save dialog opens before anything was saved: the user's documents, never the source's
+// folder, so that outputs are not written among the legacy data.
+QString FirstSaveFolder() {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
 
 QString FormatName(report::DocFormat format) {
   switch (format) {
@@ -303,6 +330,7 @@ TMainFrm::TMainFrm(UserDialogs& dialogs, std::vector<std::string> parameters, QW
   CreateControls();
   FormCreate();
   FitToScreen();
+  restoreGeometry(QSettings().value(kGeometryKey).toByteArray());
 }
 
 TMainFrm::~TMainFrm() = default;
@@ -573,6 +601,8 @@ void TMainFrm::FormCreate() {
   m_create_close_left = BitBtn1->x();
   // The line lists and the start-up directory belong to the workspace, created with it.
   LoadServerList();
+  const QString target = QSettings().value(kTargetKey).toString();
+  if (!target.isEmpty()) CBDBTypes->setEditText(target);
   ShowSelectionSummary();
   UpdateActions();
 }
@@ -708,7 +738,7 @@ void TMainFrm::showEvent(QShowEvent* event) {
 }
 
 void TMainFrm::FormShow() {
-  if (m_parameters.empty()) return;
+  if (m_parameters.empty()) return OpenLastSource();
   bool ran_unattended = false;
   RunHandler([&] {
     // The parameters' effects stay in place, also those before a failing one.
@@ -725,6 +755,49 @@ void TMainFrm::FormShow() {
 }
 
 void TMainFrm::FormActivate() { SetActiveTab(); }
+
+void TMainFrm::OpenLastSource() {
+  const QSettings settings;
+  const QString alias = settings.value(kSourceAliasKey).toString();
+  const QStringList files = settings.value(kSourceFilesKey).toStringList();
+  if (alias.isEmpty() && files.isEmpty()) return;
+  const QString source = alias.isEmpty() ? files.join(", ") : "alias " + alias;
+  // Not an error the user caused now: the status line says it, no box.
+  try {
+    ListNewSource([&] {
+      if (!alias.isEmpty()) {
+        m_workspace.SetAlias(ToUtf8(alias));
+        m_workspace.ListSourceTables();
+        return;
+      }
+      std::vector<std::filesystem::path> paths;
+      for (const QString& file : files) {
+        if (!QFileInfo::exists(file)) throw std::runtime_error(ToUtf8(file) + " is not there any more");
+        paths.push_back(ToPath(file));
+      }
+      shell::ChooseTableFiles(m_workspace, paths);
+    });
+  } catch (const std::exception& error) {
+    ShowStatus("The last source, " + source + ", could not be opened: " + PlainSentence(error));
+  }
+}
+
+void TMainFrm::RememberSource(const QString& alias, const QStringList& files) {
+  QSettings settings;
+  settings.setValue(kSourceAliasKey, alias);
+  settings.setValue(kSourceFilesKey, files);
+}
+
+QString TMainFrm::SaveFolder(const QString& key) const {
+  const QString remembered = QSettings().value(key).toString();
+  if (!remembered.isEmpty()) return remembered;
+  if (!m_workspace.state.SaveFolder.empty()) return ToQString(m_workspace.state.SaveFolder.string());
+  return FirstSaveFolder();
+}
+
+void TMainFrm::RememberSaveFolder(const QString& key, const QString& file) {
+  QSettings().setValue(key, QFileInfo(file).absolutePath());
+}
 
 void TMainFrm::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
@@ -746,11 +819,26 @@ void TMainFrm::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  if (!MayClose()) {
+    event->ignore();
+    return;
+  }
   FormClose();
   event->accept();
 }
 
+bool TMainFrm::MayClose() {
+  QStringList unsaved;
+  if (m_unsaved_code) unsaved << "the code";
+  if (m_unsaved_documentation) unsaved << "the documentation";
+  if (unsaved.isEmpty()) return true;
+  const QString what = unsaved.join(" and ");
+  return m_dialogs.Ask(this, what.left(1).toUpper() + what.mid(1) + " that Process List made " +
+                                 (unsaved.size() == 1 ? "has" : "have") + " not been saved.\nClose anyway?");
+}
+
 void TMainFrm::FormClose() {
+  QSettings().setValue(kGeometryKey, saveGeometry());
   m_workspace.state.BuildTablesText.clear();
   m_workspace.state.LibraryProjectText.clear();
 }
@@ -779,6 +867,7 @@ void TMainFrm::Alias_cbChange() {
     // An unknown alias changes nothing.
     m_workspace.SetAlias(name);
     ListNewSource([this] { m_workspace.ListSourceTables(); });
+    RememberSource(ToQString(name), {});
   });
 }
 
@@ -805,7 +894,10 @@ void TMainFrm::SelectDbPath_bClick() {
   m_open_dialog_file_name = ToQString(filters.front().patterns.front());
   std::vector<std::filesystem::path> paths;
   for (const QString& file : files) paths.push_back(ToPath(file));
-  RunHandler([&] { ListNewSource([&] { shell::ChooseTableFiles(m_workspace, paths); }); });
+  RunHandler([&] {
+    ListNewSource([&] { shell::ChooseTableFiles(m_workspace, paths); });
+    RememberSource({}, files);
+  });
 }
 
 void TMainFrm::DbPath_ebReturnPressed() {
@@ -817,6 +909,7 @@ void TMainFrm::DbPath_ebReturnPressed() {
       if (!QFileInfo::exists(typed)) throw std::runtime_error("There is no folder or file " + ToUtf8(typed) + ".");
       shell::ChooseTableFiles(m_workspace, {ToPath(typed)});
     });
+    RememberSource({}, {typed});
   });
 }
 
@@ -828,6 +921,7 @@ void TMainFrm::ListNewSource(const std::function<void()>& list) {
     m_workspace.SetAlias("");
     m_workspace.state.Caption = shell::MainState{}.Caption;
     m_workspace.state.Tables = {};
+    RememberSource({}, {});
     throw;
   }
 }
@@ -889,6 +983,8 @@ void TMainFrm::GenCode_sbClick() {
     Diagram_v->Show(page.diagram, page.table_names, ToQString(page.note));
     ShowDiagramSelection();
     ShowStatus(ProcessListStatus());
+    m_unsaved_code = !state.CodeText.empty();
+    m_unsaved_documentation = !state.DocumentationText.empty();
   });
 }
 
@@ -921,7 +1017,7 @@ void TMainFrm::SaveCode_bClick() {
   FileDialogSettings settings;
   settings.filters = {{ToQString(type.description), patterns}, {"All files (*.*)", {"*"}}};
   settings.default_suffix = ToQString(type.default_suffix);
-  settings.initial_directory = ToQString(m_workspace.state.SaveFolder.string());
+  settings.initial_directory = SaveFolder(kCodeFolderKey);
   settings.file_name = ProcName_e->text();
   const std::optional<QString> file = m_dialogs.SaveFile(this, settings);
   if (!file) return ShowStatus(kNothingWritten);
@@ -944,6 +1040,8 @@ void TMainFrm::SaveCode_bClick() {
     QString text = QString(pascal ? "Saved the unit to %1" : "Saved the script to %1").arg(*file);
     if (!project.empty()) text += " and its library project to " + ToQString(project.filename().string());
     ShowStatus(text + ".");
+    RememberSaveFolder(kCodeFolderKey, *file);
+    m_unsaved_code = false;
   });
 }
 
@@ -955,7 +1053,7 @@ void TMainFrm::SaveDbDoc_bClick() {
                       {"HTML (*.html,*.htm)", {"*.html", "*.htm"}},
                       {"All files (*.*)", {"*"}}};
   settings.default_suffix = "TXT";
-  settings.initial_directory = ToQString(m_workspace.state.SaveFolder.string());
+  settings.initial_directory = SaveFolder(kDocumentationFolderKey);
   const std::optional<QString> file = m_dialogs.SaveFile(this, settings);
   if (!file) return ShowStatus(kNothingWritten);
   EnterFolderOf(*file);
@@ -967,6 +1065,8 @@ void TMainFrm::SaveDbDoc_bClick() {
       return ShowStatus(kNothingWritten);
     }
     ShowStatus(QString("Saved the documentation (%1) to %2.").arg(FormatName(report::DocFormatOfFile(ToPath(*file))), *file));
+    RememberSaveFolder(kDocumentationFolderKey, *file);
+    m_unsaved_documentation = false;
   });
 }
 
@@ -974,6 +1074,7 @@ void TMainFrm::SaveData_bClick() {
   FileDialogSettings settings;
   settings.filters = {{"SQL (*.sql)", {"*.sql"}}, {"All files (*.*)", {"*"}}};
   settings.default_suffix = "sql";
+  settings.initial_directory = SaveFolder(kDataFolderKey);
   const std::optional<QString> file = m_dialogs.SaveFile(this, settings);
   if (!file) return ShowStatus(kNothingWritten);
   EnterFolderOf(*file);
@@ -991,6 +1092,7 @@ void TMainFrm::SaveData_bClick() {
                          .arg(Count(summary.tables.size(), "table", "tables"), Count(rows, "row", "rows"), *file);
       if (set_aside > 0) text += QString("; %1 set aside").arg(Count(set_aside, "row", "rows"));
       ShowStatus(text + ".");
+      RememberSaveFolder(kDataFolderKey, *file);
       ShowDataSummary(summary);
     } catch (const sqlgen::EDataCancelled&) {
       // The user's own choice: nothing more to say than that.
@@ -1023,6 +1125,7 @@ void TMainFrm::EnterFolderOf(const QString& file) {
 void TMainFrm::ReadSettings() {
   shell::MainState& state = m_workspace.state;
   state.TargetType = ToUtf8(CBDBTypes->currentText());
+  QSettings().setValue(kTargetKey, CBDBTypes->currentText());
   state.DLLName = ToUtf8(DLLName_e->text());
   state.ProcName = ToUtf8(ProcName_e->text());
   state.CodeCreateType = CodeCreateType->isChecked();
@@ -1104,6 +1207,8 @@ void TMainFrm::ClearOutputs() {
   DBCode_m->clear();
   DbDoc_m->clear();
   Diagram_v->Clear();
+  m_unsaved_code = false;
+  m_unsaved_documentation = false;
   UpdateActions();
 }
 

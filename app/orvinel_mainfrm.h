@@ -59,6 +59,8 @@ class TMainFrm final : public QWidget {
   void SetActiveTab();
 
   // Event handlers, named after the control and the event.
+  // When nothing else is asked for, the window opens on the source of the last run.
+  void OpenLastSource();
   void FormShow();
   void FormActivate();
   void FormResize();
@@ -152,6 +154,14 @@ class TMainFrm final : public QWidget {
   void ShowSelectionSummary();
   // The tables selected in the list, highlighted in the diagram.
   void ShowDiagramSelection();
+  // The source of this run, kept for the next: an alias, or the files as chosen.
+  static void RememberSource(const QString& alias, const QStringList& files);
+  // The folder a save dialog opens in: where its kind of file went last, else where this run
+  // saved last, else the user's documents.
+  QString SaveFolder(const QString& key) const;
+  static void RememberSaveFolder(const QString& key, const QString& file);
+  // Asks before closing over code or documentation that was not saved.
+  bool MayClose();
   // The status line: what the last command did.
   void ShowStatus(const QString& text);
   QString ProcessListStatus() const;
@@ -172,6 +182,8 @@ class TMainFrm final : public QWidget {
   bool m_shown = false;
   QString m_open_dialog_file_name;
   bool m_running = false;
+  bool m_unsaved_code = false;           // Process List's output, until it is saved
+  bool m_unsaved_documentation = false;
   bool m_close_when_done = false;
   std::atomic<bool> m_cancel_requested = false;
   std::function<void()> m_before_each_table;

@@ -135,17 +135,17 @@ TEST_F(MainWindowTest, PathBoxFollowsTheWindowWidth) {
   EXPECT_EQ(window->CreatePathWidth(), 310);
 }
 
+// The help names what the window offers today, so that a first-time user finds each of them.
 TEST_F(MainWindowTest, HelpButtonShowsTheHelpMessage) {
   Open();
   ClickButton("SpeedButton1");
   ASSERT_EQ(dialogs.boxes.size(), 1u);
   EXPECT_EQ(dialogs.boxes[0].kind, ScriptedDialogs::BoxKind::message);
-  EXPECT_EQ(dialogs.boxes[0].text,
-            "The source database may be selected by either alias or path.  With the Select DB Path dialog, either a "
-            "single database directory or multiple files w/in a directory may be selected.  The selected tables "
-            "will show in the Tables List. Multiple files may be selected in the Tables List.  If none are "
-            "selected, then when Process List is pressed all tables will be processed into the Procedure and "
-            "Documentation tabs at bottom of form.");
+  for (const char* mention : {"Database Alias", "Select DB Path", "Whole Folder", "Access", "Enter", "Tables List",
+                              "PARADOX", "SQL server", "Save Data", "Process List", "Cancel", "Diagram", "Ctrl+click",
+                              "Save Code", "Save DB Doc", "Markdown", "HTML", "replacing"}) {
+    EXPECT_TRUE(dialogs.boxes[0].text.contains(mention)) << mention;
+  }
 }
 
 TEST_F(MainWindowTest, ChoosingAnAliasListsItsTables) {

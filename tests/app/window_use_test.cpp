@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QStandardPaths>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -373,7 +375,11 @@ TEST_F(WindowUseTest, SaveCodeOffersTheFileTypeOfTheCodeAndBothDialogsStartWhere
     EXPECT_EQ(dialog.filters[1].description, "All files (*.*)");
     EXPECT_EQ(dialog.default_suffix, step.suffix);
   }
-  EXPECT_EQ(dialogs.save_dialogs.front().initial_directory, "");
+  // Before the first save: the user's documents (or home), never the source's folder.
+  const QString first = dialogs.save_dialogs.front().initial_directory;
+  EXPECT_TRUE(first == QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) || first == QDir::homePath())
+      << first.toStdString();
+  EXPECT_NE(first, Q(m_data.Path()));
 
   // Saved once: both dialogs open in that folder, not in the current directory.
   dialogs.save_answers.push_back(Q(m_output.Path() / "doc.txt"));
@@ -618,7 +624,9 @@ TEST_F(WindowUseTest, ProcessListRunsInTheBackgroundAndCancelLeavesThePagesAsThe
   EXPECT_TRUE(Find<QWidget>("TblsList_lb")->isEnabled());
   EXPECT_TRUE(dialogs.boxes.empty());
 
-  // Closed while it runs: the run stops at its next table, then the window closes.
+  // Closed while it runs: the run stops at its next table, then the window closes (once the
+  // user agrees to leave the first run's pages unsaved).
+  dialogs.ask_answers.push_back(true);
   std::promise<void> closed;
   const std::shared_future<void> done_closing = closed.get_future().share();
   tables = 0;
@@ -636,6 +644,71 @@ TEST_F(WindowUseTest, ProcessListRunsInTheBackgroundAndCancelLeavesThePagesAsThe
   window->SetBeforeEachTable(nullptr);
   Settle();
   EXPECT_FALSE(window->isVisible());
+}
+
+// What one run of the window chose is where the next one starts: size and place, source, target,
+// the folders files were saved to.
+TEST_F(WindowUseTest, TheNextRunStartsWhereThisOneLeftOff) {
+  WriteShopTables();
+  Open();
+  ChooseFiles({Q(m_data.Path() / "ORDERS.DB")});
+  ChooseTarget("SQLite");
+  ClickButton("GenCode_sb");
+  dialogs.save_answers.push_back(Q(m_output.Path() / "shop.sql"));
+  ClickButton("SaveCode_b");
+  window->resize(700, 500);
+  dialogs.ask_answers.push_back(true);  // the documentation was not saved
+  ASSERT_TRUE(window->close());
+  window.reset();
+
+  // The program starts again where it started before.
+  fs::current_path(m_start.Path());
+  Open();
+  EXPECT_EQ(window->size(), QSize(700, 500));
+  EXPECT_EQ(ListedTables(), QStringList{"ORDERS.DB"});
+  EXPECT_EQ(Caption(), QString::fromStdString("Database -- " + m_data.PathWithSlash()));
+  EXPECT_EQ(Find<QComboBox>("CBDBTypes")->currentText(), "SQLite");
+  ClickButton("GenCode_sb");
+  ClickButton("SaveCode_b");  // cancelled
+  EXPECT_EQ(dialogs.save_dialogs.back().initial_directory, Q(m_output.Path()));
+  ClickButton("SaveData_b");  // cancelled: no data file was saved yet, and never among the tables
+  EXPECT_NE(dialogs.save_dialogs.back().initial_directory, Q(m_data.Path()));
+  EXPECT_TRUE(dialogs.boxes.empty());
+
+  // A source that is gone by the next run is named in the status line, with no box.
+  window.reset();
+  fs::remove_all(m_data.Path());
+  fs::current_path(m_start.Path());
+  Open();
+  EXPECT_TRUE(ListedTables().isEmpty());
+  EXPECT_EQ(Caption(), "MainFrm");
+  EXPECT_TRUE(Find<QLabel>("Status_l")->text().startsWith("The last source, " + Q(m_data.Path() / "ORDERS.DB") +
+                                                        ", could not be opened: "))
+      << Find<QLabel>("Status_l")->text().toStdString();
+  EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(WindowUseTest, CloseAsksWhileTheOutputOfProcessListIsUnsaved) {
+  OpenOnThreeTables();
+  EXPECT_TRUE(window->close());  // nothing made yet: no question
+  ASSERT_TRUE(dialogs.questions.empty());
+  window->show();
+  ClickButton("GenCode_sb");
+  dialogs.ask_answers.push_back(false);
+  EXPECT_FALSE(window->close());
+  EXPECT_TRUE(window->isVisible());
+  ASSERT_EQ(dialogs.questions.size(), 1u);
+  EXPECT_EQ(dialogs.questions[0], "The code and the documentation that Process List made have not been saved.\nClose anyway?");
+
+  dialogs.save_answers.push_back(Q(m_output.Path() / "Create_DataBase.pas"));
+  ClickButton("SaveCode_b");
+  dialogs.ask_answers.push_back(false);
+  EXPECT_FALSE(window->close());
+  EXPECT_EQ(dialogs.questions.back(), "The documentation that Process List made has not been saved.\nClose anyway?");
+  dialogs.save_answers.push_back(Q(m_output.Path() / "doc.txt"));
+  ClickButton("SaveDbDoc_b");
+  EXPECT_TRUE(window->close());
+  EXPECT_EQ(dialogs.questions.size(), 2u);
 }
 
 }  // namespace
