@@ -355,7 +355,27 @@ void TMainFrm::CreateControls() {
   Status_l->setContentsMargins(4, 1, 4, 1);
   Status_l->setTextFormat(Qt::PlainText);
   Status_l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-  layout->addWidget(Status_l);
+  // Beside it while a command runs in the background: how far it is, and Cancel.
+  auto* status_row = new QHBoxLayout;
+  status_row->setContentsMargins(0, 0, 0, 0);
+  status_row->setSpacing(4);
+  status_row->addWidget(Status_l, 1);
+  Progress_pb = new QProgressBar(this);
+  Progress_pb->setObjectName("Progress_pb");
+  Progress_pb->setMinimumWidth(Progress_pb->fontMetrics().horizontalAdvance("Table 00000 of 00000") + 24);
+  Progress_pb->hide();
+  status_row->addWidget(Progress_pb);
+  Cancel_b = new QPushButton("Cancel", this);
+  Cancel_b->setObjectName("Cancel_b");
+  Cancel_b->setToolTip("Stop the command at the next table; nothing is written");
+  Cancel_b->hide();
+  connect(Cancel_b, &QPushButton::clicked, this, [this] {
+    m_cancel_requested = true;
+    Cancel_b->setEnabled(false);
+    ShowStatus("Cancelling ...");
+  });
+  status_row->addWidget(Cancel_b);
+  layout->addLayout(status_row);
 }
 
 void TMainFrm::ShowStatus(const QString& text) {
@@ -541,21 +561,6 @@ QWidget* TMainFrm::CreateGeneratePage() {
   for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{GenCode_sb, SaveCode_b, SaveDbDoc_b, SaveData_b}) {
     command_row->addWidget(button);
   }
-  Progress_pb = new QProgressBar(Panel7);
-  Progress_pb->setObjectName("Progress_pb");
-  Progress_pb->setMinimumWidth(60);
-  Progress_pb->hide();
-  command_row->addWidget(Progress_pb, 1);
-  Cancel_b = new QPushButton("Cancel", Panel7);
-  Cancel_b->setObjectName("Cancel_b");
-  Cancel_b->setToolTip("Stop the command at the next table; nothing is written");
-  Cancel_b->hide();
-  connect(Cancel_b, &QPushButton::clicked, this, [this] {
-    m_cancel_requested = true;
-    Cancel_b->setEnabled(false);
-    ShowStatus("Cancelling ...");
-  });
-  command_row->addWidget(Cancel_b);
   command_row->addStretch(1);
   connect(CBDBTypes, &QComboBox::currentTextChanged, this, &TMainFrm::UpdateActions);
   connect(CBDBTypes, &QComboBox::currentTextChanged, this, &TMainFrm::ShowTargetOptions);
