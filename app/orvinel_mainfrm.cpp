@@ -25,6 +25,8 @@
 #include <QThread>
 #include <QVBoxLayout>
 #include <QEventLoop>
+#include <malloc.h>
+
 #include <algorithm>
 #include <set>
 #include <initializer_list>
@@ -963,15 +965,17 @@ void TMainFrm::GenCode_sbClick() {
   ReadSettings();
   ReadTexts();
   shell::MainState& state = m_workspace.state;
-  // What Cancel puts back.
-  const std::tuple before{state.CodeText, state.DocumentationText, state.BuildTablesText, state.LibraryProjectText,
-                          state.CodeTargetType};
+  // What Cancel puts back besides the pages, which keep their texts until the run has ended.
+  const std::tuple before{state.LibraryProjectText, state.CodeTargetType};
   RunHandler([&] {
     // What a failing run wrote so far stays visible. Both branches replace the code text, so its
     // page comes to the front.
-    const OnScopeExit show([this] {
+    bool cancelled = false;
+    const OnScopeExit show([&] {
+      if (cancelled) return;
       ShowTexts();
       PageControl1->setCurrentWidget(CreationCode_ts);
+      ReleaseTexts();
     });
     shell::DiagramPage page;
     try {
@@ -980,17 +984,29 @@ void TMainFrm::GenCode_sbClick() {
         page = m_workspace.DrawDiagram();
       });
     } catch (const RunCancelled&) {
-      std::tie(state.CodeText, state.DocumentationText, state.BuildTablesText, state.LibraryProjectText,
-               state.CodeTargetType) = before;
+      cancelled = true;
+      std::tie(state.LibraryProjectText, state.CodeTargetType) = before;
+      ReadTexts();
+      ReleaseTexts();
       ShowStatus("Process List cancelled; the pages are as they were.");
       return;
     }
+    m_unsaved_code = !state.CodeText.empty();
+    m_unsaved_documentation = !state.DocumentationText.empty();
     Diagram_v->Show(page.diagram, page.table_names, ToQString(page.note));
     ShowDiagramSelection();
     ShowStatus(ProcessListStatus());
-    m_unsaved_code = !state.CodeText.empty();
-    m_unsaved_documentation = !state.DocumentationText.empty();
   });
+}
+
+void TMainFrm::ReleaseTexts() {
+  // The pages hold the texts now; a command that needs them reads them back (ReadTexts). Of a
+  // large database they are hundreds of thousands of lines, kept once rather than twice.
+  shell::MainState& state = m_workspace.state;
+  LineList().swap(state.CodeText);
+  LineList().swap(state.DocumentationText);
+  LineList().swap(state.BuildTablesText);
+  malloc_trim(0);
 }
 
 QString TMainFrm::ProcessListStatus() const {

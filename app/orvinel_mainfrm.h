@@ -139,6 +139,8 @@ class TMainFrm final : public QWidget {
   void ShowSettings();
   void ShowTables();
   void ShowTexts();
+  // Gives back the memory of the texts the pages show.
+  void ReleaseTexts();
   // After a change of source (also one that could not list its tables): the source, its tables,
   // and an empty structure view.
   void ShowNewSource();
