@@ -23,6 +23,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QThread>
+#include <QTime>
 #include <QVBoxLayout>
 #include <QEventLoop>
 #include <malloc.h>
@@ -298,12 +299,14 @@ bool TMainFrm::DialogNotices::OnInterfaceThread(bool error, const std::string& t
 
 void TMainFrm::DialogNotices::ShowMessage(const std::string& text) {
   if (!OnInterfaceThread(false, text)) return;
+  m_window.AddToLog(ToQString(text));
   const ArrowCursor arrow;
   m_window.m_dialogs.ShowMessage(&m_window, ToQString(text));
 }
 
 void TMainFrm::DialogNotices::ShowError(const std::string& text) {
   if (!OnInterfaceThread(true, text)) return;
+  m_window.AddToLog(ToQString(text));
   const ArrowCursor arrow;
   m_window.m_dialogs.ShowErrorMessage(&m_window, ToQString(text));
 }
@@ -347,6 +350,11 @@ void TMainFrm::CreateControls() {
   PageControl2->setObjectName("PageControl2");
   PageControl2->addTab(CreateTableListPage(), "Table List");
   PageControl2->addTab(CreateGeneratePage(), "Generate");
+  // Every notice, error and outcome since the window opened.
+  Log_m = CreateTextBox("Log_m", PageControl2);
+  Log_m->setReadOnly(true);
+  Log_m->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  PageControl2->addTab(Log_m, "Log");
   PageControl2->setCurrentWidget(TabGenerate);
   layout->addWidget(PageControl2);
 
@@ -380,9 +388,14 @@ void TMainFrm::CreateControls() {
   layout->addLayout(status_row);
 }
 
-void TMainFrm::ShowStatus(const QString& text) {
+void TMainFrm::ShowStatus(const QString& text, bool logged) {
   Status_l->setText(text);
   Status_l->setToolTip(text);
+  if (logged) AddToLog(text);
+}
+
+void TMainFrm::AddToLog(const QString& text) {
+  Log_m->appendPlainText(QTime::currentTime().toString("HH:mm:ss") + "  " + QString(text).replace('\n', "\n          "));
 }
 
 QWidget* TMainFrm::CreateTopStrip() {
@@ -652,6 +665,7 @@ void TMainFrm::RunHandler(const std::function<void()>& work) {
     const QString sentence = PlainSentence(error);
     const QString details = ToQString(shell::FailureText(error.what()));
     ShowStatus(sentence);
+    if (details != sentence) AddToLog(details);
     m_dialogs.ShowException(this, sentence, details == sentence ? QString() : details);
   } catch (...) {
     ShowStatus("Unexpected error.");
@@ -722,10 +736,10 @@ void TMainFrm::ShowProgress(const QString& doing, std::size_t number, std::size_
   if (!m_running) return;
   if (count == 0) {
     Progress_pb->setRange(0, 0);
-    ShowStatus(doing + " ...");
+    ShowStatus(doing + " ...", false);
     return;
   }
-  ShowStatus(QString("%1: reading table %2 of %3, %4").arg(doing).arg(number).arg(count).arg(table));
+  ShowStatus(QString("%1: reading table %2 of %3, %4").arg(doing).arg(number).arg(count).arg(table), false);
   Progress_pb->setFormat(QString("Table %1 of %2").arg(number).arg(count));
   Progress_pb->setRange(0, static_cast<int>(count));
   Progress_pb->setValue(static_cast<int>(number));
@@ -951,12 +965,13 @@ void TMainFrm::TblsList_lbClick() {
       const QString sentence = PlainSentence(error);
       TblStructure_m->setPlainText(sentence + "\n\n" + ToQString(shell::FailureText(error.what())));
       ShowStatus(ToQString(table_name) + " cannot be shown: " + sentence);
+      AddToLog(ToQString(shell::FailureText(error.what())));
       m_workspace.session().TakeWarnings();
       return;
     }
     lines.emplace_back();
     TblStructure_m->setPlainText(JoinLines(lines));
-    ShowStatus(ToQString(table_name));
+    ShowStatus(ToQString(table_name), false);
     m_workspace.ReportEngineWarnings();
   });
 }

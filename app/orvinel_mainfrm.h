@@ -165,7 +165,9 @@ class TMainFrm final : public QWidget {
   // Asks before closing over code or documentation that was not saved.
   bool MayClose();
   // The status line: what the last command did.
-  void ShowStatus(const QString& text);
+  // `logged`: kept in the Log too (not the passing ones: progress, the table looked at).
+  void ShowStatus(const QString& text, bool logged = true);
+  void AddToLog(const QString& text);
   QString ProcessListStatus() const;
 
   // The dialogs leave the process's current directory at the chosen file's folder (or at the
@@ -231,6 +233,7 @@ class TMainFrm final : public QWidget {
   QWidget* Diagram_ts = nullptr;
   DiagramView* Diagram_v = nullptr;
   QLabel* Status_l = nullptr;
+  QPlainTextEdit* Log_m = nullptr;
   QProgressBar* Progress_pb = nullptr;
   QPushButton* Cancel_b = nullptr;
 };

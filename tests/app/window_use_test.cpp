@@ -711,5 +711,36 @@ TEST_F(WindowUseTest, CloseAsksWhileTheOutputOfProcessListIsUnsaved) {
   EXPECT_EQ(dialogs.questions.size(), 2u);
 }
 
+// The Log keeps what the boxes and the status line said, in order, after they are gone.
+TEST_F(WindowUseTest, TheLogKeepsEveryNoticeErrorAndOutcome) {
+  WriteText(m_data.Path() / "BROKEN.DB", "not a table");
+  AddAlias("GONE", m_output.Path() / "gone");
+  OpenOnThreeTables();
+  ChooseFiles({Q(m_data.Path() / "BROKEN.DB"), Q(m_data.Path() / "ORDERS.DB")});
+  ClickButton("GenCode_sb");
+  ClickButton("SaveCode_b");  // cancelled
+  ChooseAlias("GONE");
+  ASSERT_EQ(dialogs.boxes.size(), 2u);
+  const QStringList expected = {
+      "2 tables in " + QString::fromStdString(m_data.PathWithSlash()) + ".",
+      dialogs.boxes[0].text,  // the notice of the table left out
+      "Made the code and documentation of 2 tables for PARADOX; 1 left out (see the notice).",
+      "Cancelled; nothing was written.",
+      "No source database is open.",
+      dialogs.Sentences()[0],
+      dialogs.Errors()[0],
+  };
+  const QString log = Text("Log_m");
+  qsizetype from = 0;
+  for (const QString& entry : expected) {
+    const QString first_line = entry.section('\n', 0, 0);
+    const qsizetype at = log.indexOf(first_line, from);
+    EXPECT_GE(at, 0) << first_line.toStdString() << "\nin\n" << log.toStdString();
+    if (at >= 0) from = at + first_line.size();
+  }
+  // What only passes (the table reached, the table looked at) is not kept.
+  EXPECT_FALSE(log.contains("reading table"));
+}
+
 }  // namespace
 }  // namespace orvinel::testing
