@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QTableWidget>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
@@ -41,6 +42,7 @@
 
 #include "common/line_list.h"
 #include "engine/drivers.h"
+#include "engine/record_reader.h"
 #include "engine/table_files.h"
 #include "report/doc_format.h"
 #include "report/structure_report.h"
@@ -48,6 +50,7 @@
 #include "shell/commands.h"
 #include "app/diagram_view.h"
 #include "app/error_sentence.h"
+#include "app/row_count_delegate.h"
 #include "app/save_data.h"
 
 namespace orvinel::app {
@@ -71,6 +74,7 @@ const char* const kHelpText =
     "a file. The line at the bottom says what the last command did.";
 
 constexpr int kWindowWidth = 573;
+constexpr int kPreviewRows = 50;
 constexpr int kWindowHeight = 455;
 // Small enough for a 1280 x 800 screen at twice the scale; large enough that the Generate page's
 // buttons and the top strip's controls stay whole.
@@ -120,6 +124,20 @@ const QString kDataFolderKey = "Save/DataFolder";
 QString FirstSaveFolder() {
   const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+// A value as the preview grid shows it: the row form's text, a long value by its length.
+QString PreviewText(const engine::FieldValue& value) {
+  switch (value.kind) {
+    case engine::FieldValue::Kind::null:
+      return {};
+    case engine::FieldValue::Kind::bytes:
+      return QString("(%1 bytes)").arg(value.text.size());
+    case engine::FieldValue::Kind::text:
+      return ToQString(value.text);
+    default:
+      return ToQString(engine::CanonicalValue(value));
+  }
 }
 
 QString FormatName(report::DocFormat format) {
@@ -451,9 +469,34 @@ QWidget* TMainFrm::CreateTableListPage() {
   list_layout->setSpacing(0);
   Panel6 = CreateHeadingPanel("Panel6", "Tables List", Panel3);
   list_layout->addWidget(Panel6);
+  // Finding tables in a long list, and choosing many at once.
+  auto* search_row = new QHBoxLayout;
+  search_row->setContentsMargins(2, 2, 2, 2);
+  search_row->setSpacing(2);
+  TableSearch_e = new QLineEdit(Panel3);
+  TableSearch_e->setObjectName("TableSearch_e");
+  TableSearch_e->setPlaceholderText("Search");
+  TableSearch_e->setClearButtonEnabled(true);
+  TableSearch_e->setToolTip("Shows only the tables whose name holds this text");
+  connect(TableSearch_e, &QLineEdit::textChanged, this, &TMainFrm::TableSearch_eChange);
+  search_row->addWidget(TableSearch_e, 1);
+  const auto selection_button = [&](const char* name, const QString& text, const QString& tip, bool select) {
+    auto* button = new QToolButton(Panel3);
+    button->setObjectName(name);
+    button->setText(text);
+    button->setToolTip(tip);
+    connect(button, &QToolButton::clicked, this, [this, select] { SelectShownTables(select); });
+    search_row->addWidget(button);
+    return button;
+  };
+  SelectAll_b = selection_button("SelectAll_b", "All", "Select every table shown", true);
+  SelectNone_b = selection_button("SelectNone_b", "None", "Select none of the tables shown", false);
+  list_layout->addLayout(search_row);
   TblsList_lb = new QListWidget(Panel3);
   TblsList_lb->setObjectName("TblsList_lb");
   TblsList_lb->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  TblsList_lb->setItemDelegate(
+      new RowCountDelegate([this](const QString& table) { return RowCount(table); }, TblsList_lb));
   // Queued, so that a keyboard move has made its item current before the structure is read.
   connect(TblsList_lb, &QListWidget::itemSelectionChanged, this, &TMainFrm::TblsList_lbClick, Qt::QueuedConnection);
   connect(TblsList_lb, &QListWidget::itemSelectionChanged, this, &TMainFrm::ShowSelectionSummary);
@@ -468,8 +511,20 @@ QWidget* TMainFrm::CreateTableListPage() {
   structure_layout->addWidget(Panel5);
   // The whole pane: the listing's flag columns need more than the design's 366 pixels, and a
   // wider window or a moved splitter should show more of it.
-  TblStructure_m = CreateTextBox("TblStructure_m", Panel4);
-  structure_layout->addWidget(TblStructure_m);
+  // The structure above, the table's first rows below.
+  Splitter3 = new QSplitter(Qt::Vertical, Panel4);
+  Splitter3->setObjectName("Splitter3");
+  Splitter3->setHandleWidth(3);
+  Splitter3->setChildrenCollapsible(false);
+  TblStructure_m = CreateTextBox("TblStructure_m", Splitter3);
+  Splitter3->addWidget(TblStructure_m);
+  Preview_t = new QTableWidget(Splitter3);
+  Preview_t->setObjectName("Preview_t");
+  Preview_t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  Preview_t->setToolTip(QString("The first %1 rows of the table, as they are read").arg(kPreviewRows));
+  Splitter3->addWidget(Preview_t);
+  Splitter3->setSizes({300, 120});
+  structure_layout->addWidget(Splitter3);
 
   Splitter2->addWidget(Panel3);
   Splitter2->addWidget(Panel4);
@@ -720,6 +775,7 @@ void TMainFrm::RunInBackground(const QString& doing, const std::function<void()>
 void TMainFrm::SetRunning(bool running) {
   m_running = running;
   for (QWidget* control : std::initializer_list<QWidget*>{Alias_cb, SelectDbPath_b, DbPath_eb, TblsList_lb, Diagram_v,
+                                                          SelectAll_b, SelectNone_b,
                                                           CBDBTypes, CodeCreateType, DLLName_e, ProcName_e,
                                                           BadValues_cb}) {
     control->setEnabled(!running);
@@ -956,6 +1012,9 @@ void TMainFrm::TblsList_lbClick() {
   RunHandler([&] {
     const HourglassCursor hourglass;
     TblStructure_m->clear();
+    Preview_t->clear();
+    Preview_t->setRowCount(0);
+    Preview_t->setColumnCount(0);
     LineList lines;
     try {
       m_workspace.ListTableStructure(table_name, lines);
@@ -969,10 +1028,14 @@ void TMainFrm::TblsList_lbClick() {
       m_workspace.session().TakeWarnings();
       return;
     }
+    ShowPreview(table_name);
+    // What the reads left out goes under the listing, as errors go into the pane: no box per table.
+    const std::vector<std::string> warnings = m_workspace.session().TakeWarnings();
     lines.emplace_back();
+    for (const auto& warning : warnings) lines.push_back(warning);
     TblStructure_m->setPlainText(JoinLines(lines));
     ShowStatus(ToQString(table_name), false);
-    m_workspace.ReportEngineWarnings();
+    for (const auto& warning : warnings) AddToLog(ToQString(warning));
   });
 }
 
@@ -1202,6 +1265,7 @@ void TMainFrm::ShowSettings() {
 
 void TMainFrm::ShowTables() {
   const TablesList& tables = m_workspace.state.Tables;
+  m_row_counts.clear();
   {
     const QSignalBlocker quiet(TblsList_lb);
     TblsList_lb->clear();
@@ -1210,6 +1274,7 @@ void TMainFrm::ShowTables() {
       item->setSelected(i < tables.selected.size() && tables.selected[i]);
     }
   }
+  TableSearch_eChange(TableSearch_e->text());
   ShowSelectionSummary();
   UpdateActions();
 }
@@ -1264,6 +1329,77 @@ void TMainFrm::UpdateActions() {
   SaveData_b->setEnabled(idle && has_tables && !target.isEmpty() && target != shell::kParadoxTarget);
   SaveCode_b->setEnabled(idle && !DBCode_m->document()->isEmpty());
   SaveDbDoc_b->setEnabled(idle && !DbDoc_m->document()->isEmpty());
+}
+
+void TMainFrm::ShowPreview(const std::string& table_name) {
+  // A table whose rows cannot be read says so in the grid: its structure is shown all the same.
+  const auto show_failure = [this](const engine::EDBEngineError& error) {
+    const int row = Preview_t->rowCount();
+    Preview_t->setColumnCount(std::max(1, Preview_t->columnCount()));
+    Preview_t->insertRow(row);
+    Preview_t->setSpan(row, 0, 1, Preview_t->columnCount());
+    Preview_t->setItem(row, 0, new QTableWidgetItem(PlainSentence(error)));
+  };
+  std::unique_ptr<engine::RecordReader> records;
+  try {
+    const auto database = m_workspace.session().OpenDatabase(m_workspace.SourceDatabase());
+    records = engine::OpenRecordReader(*database, table_name, engine::ttDefault);
+  } catch (const engine::EDBEngineError& error) {
+    return show_failure(error);
+  }
+  QStringList headings;
+  for (const auto& field : records->Fields()) headings << ToQString(field.Name);
+  Preview_t->setColumnCount(static_cast<int>(headings.size()));
+  Preview_t->setHorizontalHeaderLabels(headings);
+  std::vector<engine::FieldValue> values;
+  try {
+    while (Preview_t->rowCount() < kPreviewRows && records->Next()) {
+      records->ReadValues(values);
+      const int row = Preview_t->rowCount();
+      Preview_t->insertRow(row);
+      for (std::size_t column = 0; column < values.size(); ++column) {
+        Preview_t->setItem(row, static_cast<int>(column), new QTableWidgetItem(PreviewText(values[column])));
+      }
+    }
+  } catch (const engine::EDBEngineError& error) {
+    show_failure(error);  // after the rows read before the damaged one
+  }
+  Preview_t->resizeColumnsToContents();
+}
+
+std::optional<std::uint64_t> TMainFrm::RowCount(const QString& table) {
+  if (const auto known = m_row_counts.find(table); known != m_row_counts.end()) return known->second;
+  // The engine belongs to a background command while it runs.
+  if (m_running) return std::nullopt;
+  std::optional<std::uint64_t> rows;
+  try {
+    const auto database = m_workspace.session().OpenDatabase(m_workspace.SourceDatabase());
+    rows = engine::OpenRecordReader(*database, ToUtf8(table), engine::ttDefault)->RecordCount();
+  } catch (const engine::EDBEngineError&) {
+    // A table that cannot be opened shows no count; its structure says why.
+  }
+  m_workspace.session().TakeWarnings();
+  m_row_counts.emplace(table, rows);
+  return rows;
+}
+
+void TMainFrm::TableSearch_eChange(const QString& text) {
+  for (int row = 0; row < TblsList_lb->count(); ++row) {
+    QListWidgetItem* item = TblsList_lb->item(row);
+    item->setHidden(!item->text().contains(text, Qt::CaseInsensitive));
+  }
+}
+
+void TMainFrm::SelectShownTables(bool select) {
+  {
+    const QSignalBlocker quiet(TblsList_lb);
+    for (int row = 0; row < TblsList_lb->count(); ++row) {
+      QListWidgetItem* item = TblsList_lb->item(row);
+      if (!item->isHidden()) item->setSelected(select);
+    }
+  }
+  ShowSelectionSummary();
+  ShowDiagramSelection();
 }
 
 void TMainFrm::ShowDiagramSelection() {

@@ -3,7 +3,10 @@
 #include <QComboBox>
 #include <QWidget>
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -23,6 +26,7 @@ class QProgressBar;
 class QPushButton;
 class QSplitter;
 class QTabWidget;
+class QTableWidget;
 class QToolButton;
 
 namespace orvinel::app {
@@ -72,6 +76,9 @@ class TMainFrm final : public QWidget {
   void DbPath_ebReturnPressed();
   void SpeedButton1Click();
   void TblsList_lbClick();
+  // The search box shows the tables whose names hold its text; All and None (de)select those shown.
+  void TableSearch_eChange(const QString& text);
+  void SelectShownTables(bool select);
   void GenCode_sbClick();
   void SaveCode_bClick();
   void SaveDbDoc_bClick();
@@ -154,6 +161,11 @@ class TMainFrm final : public QWidget {
   // The name boxes are for a Pascal unit, the bad-value rule for a server.
   void ShowTargetOptions();
   void ShowSelectionSummary();
+  // The table's first rows, in the grid below its structure.
+  void ShowPreview(const std::string& table_name);
+  // A table's row count as its header states it, read once; none while a command runs or when
+  // the table cannot be opened.
+  std::optional<std::uint64_t> RowCount(const QString& table);
   // The tables selected in the list, highlighted in the diagram.
   void ShowDiagramSelection();
   // The source of this run, kept for the next: an alias, or the files as chosen.
@@ -191,6 +203,7 @@ class TMainFrm final : public QWidget {
   bool m_close_when_done = false;
   std::atomic<bool> m_cancel_requested = false;
   std::function<void()> m_before_each_table;
+  std::map<QString, std::optional<std::uint64_t>> m_row_counts;  // of the tables listed
 
   // Controls, named as in the design.
   QFrame* Panel1 = nullptr;
@@ -211,6 +224,11 @@ class TMainFrm final : public QWidget {
   QFrame* Panel4 = nullptr;
   QLabel* Panel5 = nullptr;
   QPlainTextEdit* TblStructure_m = nullptr;
+  QSplitter* Splitter3 = nullptr;
+  QTableWidget* Preview_t = nullptr;
+  QLineEdit* TableSearch_e = nullptr;
+  QToolButton* SelectAll_b = nullptr;
+  QToolButton* SelectNone_b = nullptr;
   QFrame* Panel7 = nullptr;
   QLabel* Label3 = nullptr;
   QComboBox* CBDBTypes = nullptr;

@@ -13,14 +13,18 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStyleOptionViewItem>
+#include <QTableWidget>
 #include <QProgressBar>
 #include <QToolButton>
 #include <atomic>
 #include <functional>
 #include <future>
 
+#include "app/row_count_delegate.h"
 #include "shell/map_file_places.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/support/dbase_writer.h"
 
 namespace orvinel::testing {
 namespace {
@@ -740,6 +744,92 @@ TEST_F(WindowUseTest, TheLogKeepsEveryNoticeErrorAndOutcome) {
   }
   // What only passes (the table reached, the table looked at) is not kept.
   EXPECT_FALSE(log.contains("reading table"));
+}
+
+// In a long list: a search that shows only matching tables, All and None for those shown, and
+// each table's row count.
+TEST_F(WindowUseTest, TheTablesListSearchesSelectsAllOrNoneAndCountsRows) {
+  WriteShopTables();
+  ParadoxTableFixture parts;
+  parts.file_name = "PARTS.DB";
+  parts.fields = {{"PartNo", 'I'}};
+  parts.rows = {{"1"}, {"2"}, {"3"}};
+  WriteParadoxTable(m_data.Path(), parts);
+  Open();
+  ChooseFiles({Q(m_data.Path())});
+  auto* list = Find<QListWidget>("TblsList_lb");
+  const auto shown = [&] {
+    QStringList names;
+    for (int row = 0; row < list->count(); ++row) {
+      if (!list->item(row)->isHidden()) names << list->item(row)->text();
+    }
+    return names;
+  };
+  QTest::keyClicks(Find<QLineEdit>("TableSearch_e"), "or");
+  EXPECT_EQ(shown(), (QStringList{"ORDERS.DB"}));
+  ClickButton("SelectAll_b");
+  EXPECT_EQ(SelectionLabel(), "1 of 3 tables selected");
+  Find<QLineEdit>("TableSearch_e")->clear();
+  EXPECT_EQ(shown(), (QStringList{"CUSTOMER.DB", "ORDERS.DB", "PARTS.DB"}));
+  ClickButton("SelectAll_b");
+  EXPECT_EQ(SelectionLabel(), "all 3 tables");
+  EXPECT_EQ(list->selectedItems().size(), 3);
+  ClickButton("SelectNone_b");
+  EXPECT_TRUE(list->selectedItems().isEmpty());
+  // A new source keeps the search: the list shows what matches it.
+  QTest::keyClicks(Find<QLineEdit>("TableSearch_e"), "PART");
+  ChooseFiles({Q(m_data.Path() / "PARTS.DB"), Q(m_data.Path() / "ORDERS.DB")});
+  EXPECT_EQ(shown(), QStringList{"PARTS.DB"});
+
+  // The count is drawn beside the name.
+  const QModelIndex parts_row = list->model()->index(list->row(list->findItems("PARTS.DB", Qt::MatchExactly).front()), 0);
+  const QImage drawn = list->viewport()->grab(list->visualRect(parts_row)).toImage();
+  QStyleOptionViewItem option;
+  option.initFrom(list);
+  EXPECT_GT(list->itemDelegate()->sizeHint(option, parts_row).width(),
+            list->fontMetrics().horizontalAdvance("PARTS.DB 1000000 rows"));
+  bool right_part_drawn = false;
+  for (int x = drawn.width() * 3 / 4; x < drawn.width(); ++x) {
+    for (int y = 0; y < drawn.height(); ++y) right_part_drawn |= drawn.pixelColor(x, y) != drawn.pixelColor(0, 0);
+  }
+  EXPECT_TRUE(right_part_drawn);
+  EXPECT_EQ(app::RowCountDelegate::CountText(3), "3 rows");
+  EXPECT_EQ(app::RowCountDelegate::CountText(1), "1 row");
+  EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+// Beside the structure, the first rows of the table; rows that cannot be read say why there.
+TEST_F(WindowUseTest, ATableShowsItsFirstRowsBelowItsStructure) {
+  ParadoxTableFixture customer;
+  customer.file_name = "CUSTOMER.DB";
+  customer.fields = {{"CustNo", 'I'}, {"Company", 'A', 30}};
+  customer.rows = {{"1", "Kauai Dive Shoppe"}, {"2", ""}};
+  WriteParadoxTable(m_data.Path(), customer);
+  DbfTable notes;
+  notes.version = 0x83;
+  notes.fields = {{"TOPIC", 'C', 10}, {"BODY", 'M', 10}};
+  notes.records = {{{"first", RightAligned("1", 10)}}};
+  WriteFileBytes(m_data.Path() / "NOTES.DBF", DbfImage(notes));  // its .DBT is missing
+  Open();
+  ChooseFiles({Q(m_data.Path())});
+  ClickTable("CUSTOMER.DB");
+  auto* grid = Find<QTableWidget>("Preview_t");
+  ASSERT_EQ(grid->columnCount(), 2);
+  EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), "CustNo");
+  EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), "Company");
+  ASSERT_EQ(grid->rowCount(), 2);
+  EXPECT_EQ(grid->item(0, 0)->text(), "1");
+  EXPECT_EQ(grid->item(0, 1)->text(), "Kauai Dive Shoppe");
+  EXPECT_EQ(grid->item(1, 1)->text(), "");
+  EXPECT_EQ(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+
+  ClickTable("NOTES.DBF");
+  const QString shown = Text("TblStructure_m") + "\n" +
+                        (grid->rowCount() > 0 && grid->item(grid->rowCount() - 1, 0) != nullptr
+                             ? grid->item(grid->rowCount() - 1, 0)->text()
+                             : QString());
+  EXPECT_TRUE(shown.contains("The memo file")) << shown.toStdString();
+  EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.boxes[0].text.toStdString();
 }
 
 }  // namespace
