@@ -48,6 +48,7 @@
 #include "report/structure_report.h"
 #include "shell/command_line.h"
 #include "shell/commands.h"
+#include "shell/map_file_places.h"
 #include "app/diagram_view.h"
 #include "app/error_sentence.h"
 #include "app/row_count_delegate.h"
@@ -698,7 +699,15 @@ void TMainFrm::FitToScreen() {
 }
 
 void TMainFrm::LoadServerList() {
-  RunHandler([this] { m_workspace.LoadServerList(); });
+  std::error_code missing;
+  if (std::filesystem::is_regular_file(m_workspace.MapFile(), missing)) {
+    RunHandler([this] { m_workspace.LoadServerList(); });
+  } else {
+    // Nothing is wrong yet at start: PARADOX needs no map file. The status line says what follows,
+    // the Log where the file was looked for; an SQL target asks for it when chosen.
+    ShowStatus("Only PARADOX can be the target: no SQL Maps.txt was found (the Log says where it was looked for).");
+    AddToLog(ToQString(shell::MissingSqlMapNotice(shell::MapFileDirectories(m_workspace.state.StartupDirectory))));
+  }
   const QString target = CBDBTypes->currentText();
   CBDBTypes->clear();
   for (const auto& name : m_workspace.state.TargetTypes) CBDBTypes->addItem(ToQString(name));
@@ -1180,6 +1189,9 @@ void TMainFrm::SaveData_bClick() {
   RunHandler([&] {
     ReadSettings();
     try {
+      // The worker has the engine meanwhile: the list draws no row counts.
+      m_saving_data = true;
+      const OnScopeExit saved([this] { m_saving_data = false; });
       const sqlgen::DataSummary summary = SaveDataWithProgress(this, m_workspace, ToPath(*file)).summary;
       std::uint64_t rows = 0;
       std::uint64_t set_aside = 0;
@@ -1370,7 +1382,7 @@ void TMainFrm::ShowPreview(const std::string& table_name) {
 std::optional<std::uint64_t> TMainFrm::RowCount(const QString& table) {
   if (const auto known = m_row_counts.find(table); known != m_row_counts.end()) return known->second;
   // The engine belongs to a background command while it runs.
-  if (m_running) return std::nullopt;
+  if (m_running || m_saving_data) return std::nullopt;
   std::optional<std::uint64_t> rows;
   try {
     const auto database = m_workspace.session().OpenDatabase(m_workspace.SourceDatabase());

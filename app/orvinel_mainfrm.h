@@ -198,6 +198,7 @@ class TMainFrm final : public QWidget {
   bool m_shown = false;
   QString m_open_dialog_file_name;
   bool m_running = false;
+  bool m_saving_data = false;
   bool m_unsaved_code = false;           // Process List's output, until it is saved
   bool m_unsaved_documentation = false;
   bool m_close_when_done = false;

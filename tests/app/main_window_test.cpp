@@ -110,13 +110,16 @@ TEST_F(MainWindowTest, OpensWithTheDesignedLayoutAndStartState) {
   EXPECT_EQ(outputs->tabText(outputs->indexOf(Find<QWidget>("DbDoc_ts"))), "Database Documentation");
 }
 
+// PARADOX needs no map file: the start says what follows in the status line, where it looked in
+// the Log, and shows no box.
 TEST_F(MainWindowTest, WithoutTheMapFileTheTargetListHoldsOnlyParadox) {
   fs::remove(m_start.Path() / "SQL Maps.txt");
   Open();
-  ASSERT_EQ(dialogs.boxes.size(), 1u);
-  EXPECT_EQ(dialogs.boxes[0].kind, ScriptedDialogs::BoxKind::message);
-  EXPECT_EQ(dialogs.boxes[0].text,
-            QString::fromStdString(shell::MissingSqlMapNotice(shell::MapFileDirectories(m_start.Path()))));
+  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_EQ(Find<QLabel>("Status_l")->text(),
+            "Only PARADOX can be the target: no SQL Maps.txt was found (the Log says where it was looked for).");
+  EXPECT_TRUE(Text("Log_m").contains(
+      QString::fromStdString(shell::MissingSqlMapNotice(shell::MapFileDirectories(m_start.Path()))).section('\n', 0, 0)));
   auto* targets = Find<QComboBox>("CBDBTypes");
   EXPECT_EQ(targets->count(), 1);
   EXPECT_EQ(targets->currentText(), "PARADOX");

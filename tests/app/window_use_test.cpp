@@ -249,11 +249,9 @@ TEST_F(WindowUseTest, TheDatabasePathBoxOpensWhatIsTypedOnEnter) {
 TEST_F(WindowUseTest, WithoutTheMapFileProcessListSaysOnceWhereItLookedAndWritesNoScript) {
   fs::remove(m_start.Path() / "SQL Maps.txt");
   OpenOnThreeTables();
-  ASSERT_EQ(dialogs.boxes.size(), 1u);  // at start-up
+  EXPECT_TRUE(dialogs.boxes.empty());  // the start says it in the status line
   const QString notice =
       QString::fromStdString(shell::MissingSqlMapNotice(shell::MapFileDirectories(m_start.Path())));
-  EXPECT_EQ(dialogs.boxes[0].text, notice);
-  dialogs.boxes.clear();
 
   ChooseTarget("SQLite");
   ClickButton("GenCode_sb");
