@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -522,6 +523,7 @@ QWidget* TMainFrm::CreateTableListPage() {
   Preview_t = new QTableWidget(Splitter3);
   Preview_t->setObjectName("Preview_t");
   Preview_t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  Preview_t->verticalHeader()->setDefaultSectionSize(Preview_t->fontMetrics().height() + 6);
   Preview_t->setToolTip(QString("The first %1 rows of the table, as they are read").arg(kPreviewRows));
   Splitter3->addWidget(Preview_t);
   Splitter3->setSizes({300, 120});
