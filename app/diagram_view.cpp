@@ -2,15 +2,15 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QScrollBar>
-#include <QWheelEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSvgRenderer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -73,7 +73,8 @@ class DiagramView::DrawingArea final : public QWidget {
   void wheelEvent(QWheelEvent* event) override {
     const int steps = event->angleDelta().y() / 120;
     if (steps == 0) return event->ignore();
-    m_view.ZoomAround(std::pow(kZoomStep, steps), m_view.m_scroll->viewport()->mapFromGlobal(event->globalPosition().toPoint()));
+    m_view.ZoomAround(std::pow(kZoomStep, steps),
+                      m_view.m_scroll->viewport()->mapFromGlobal(event->globalPosition().toPoint()));
     event->accept();
   }
 

@@ -59,7 +59,6 @@ class DiagramView final : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-
   report::RelationshipDiagram m_diagram;
   std::vector<std::string> m_table_names;
   std::unique_ptr<QSvgRenderer> m_renderer;

@@ -30,7 +30,8 @@ QString EngineSentence(const EDBEngineError& error) {
   switch (error.ErrorCode()) {
     case DBIERR_HEADERCORRUPT:
     case DBIERR_FILECORRUPT:
-      return table + " is damaged and cannot be read" + (summary.isEmpty() ? "" : " (" + summary.chopped(1).toLower() + ")") +
+      return table + " is damaged and cannot be read" +
+             (summary.isEmpty() ? "" : " (" + summary.chopped(1).toLower() + ")") +
              ". The other tables can still be converted.";
     case DBIERR_BLOBFILEMISSING:
       return Named("The memo file", FileName(error.Context("File"))) +
@@ -52,14 +53,12 @@ QString EngineSentence(const EDBEngineError& error) {
     case DBIERR_NOTSUFFTABLERIGHTS:
       return table + " cannot be opened: this user may not read it. Ask for read access, or copy the tables elsewhere.";
     case DBIERR_TBLENCRYPTED:
-    case DBIERR_INVALIDPASSWORD:
-      return table + " is protected by a password and cannot be read.";
+    case DBIERR_INVALIDPASSWORD: return table + " is protected by a password and cannot be read.";
     case DBIERR_UNKNOWNTBLTYPE:
     case DBIERR_UNKNOWNFILE:
       return Named("The file", Subject(error)) +
              " is no table of a kind this program reads (Paradox, dBASE, FoxPro, ASCII with a schema, Access).";
-    default:
-      return "The command could not finish; the details say what the engine found.";
+    default: return "The command could not finish; the details say what the engine found.";
   }
 }
 

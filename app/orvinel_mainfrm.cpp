@@ -1,8 +1,11 @@
 #include "app/orvinel_mainfrm.h"
 
+#include <malloc.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,31 +19,32 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
-#include <QStandardPaths>
-#include <QDir>
 #include <QSignalBlocker>
 #include <QSplitter>
-#include <QTableWidget>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTabWidget>
-#include <QToolButton>
+#include <QTableWidget>
 #include <QThread>
 #include <QTime>
+#include <QToolButton>
 #include <QVBoxLayout>
-#include <QEventLoop>
-#include <malloc.h>
 
 #include <algorithm>
-#include <set>
-#include <initializer_list>
-#include <tuple>
-#include <stdexcept>
-#include <thread>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <memory>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <tuple>
 #include <utility>
 
+#include "app/diagram_view.h"
+#include "app/error_sentence.h"
+#include "app/row_count_delegate.h"
+#include "app/save_data.h"
 #include "common/line_list.h"
 #include "engine/drivers.h"
 #include "engine/record_reader.h"
@@ -50,10 +54,6 @@
 #include "shell/command_line.h"
 #include "shell/commands.h"
 #include "shell/map_file_places.h"
-#include "app/diagram_view.h"
-#include "app/error_sentence.h"
-#include "app/row_count_delegate.h"
-#include "app/save_data.h"
 
 namespace orvinel::app {
 
@@ -131,25 +131,18 @@ QString FirstSaveFolder() {
 // A value as the preview grid shows it: the row form's text, a long value by its length.
 QString PreviewText(const engine::FieldValue& value) {
   switch (value.kind) {
-    case engine::FieldValue::Kind::null:
-      return {};
-    case engine::FieldValue::Kind::bytes:
-      return QString("(%1 bytes)").arg(value.text.size());
-    case engine::FieldValue::Kind::text:
-      return ToQString(value.text);
-    default:
-      return ToQString(engine::CanonicalValue(value));
+    case engine::FieldValue::Kind::null: return {};
+    case engine::FieldValue::Kind::bytes: return QString("(%1 bytes)").arg(value.text.size());
+    case engine::FieldValue::Kind::text: return ToQString(value.text);
+    default: return ToQString(engine::CanonicalValue(value));
   }
 }
 
 QString FormatName(report::DocFormat format) {
   switch (format) {
-    case report::DocFormat::Markdown:
-      return "Markdown";
-    case report::DocFormat::Html:
-      return "HTML";
-    case report::DocFormat::Text:
-      break;
+    case report::DocFormat::Markdown: return "Markdown";
+    case report::DocFormat::Html: return "HTML";
+    case report::DocFormat::Text: break;
   }
   return "text";
 }
@@ -415,7 +408,8 @@ void TMainFrm::ShowStatus(const QString& text, bool logged) {
 }
 
 void TMainFrm::AddToLog(const QString& text) {
-  Log_m->appendPlainText(QTime::currentTime().toString("HH:mm:ss") + "  " + QString(text).replace('\n', "\n          "));
+  Log_m->appendPlainText(QTime::currentTime().toString("HH:mm:ss") + "  " +
+                         QString(text).replace('\n', "\n          "));
 }
 
 QWidget* TMainFrm::CreateTopStrip() {
@@ -631,7 +625,8 @@ QWidget* TMainFrm::CreateGeneratePage() {
   SaveData_b->setObjectName("SaveData_b");
   SaveData_b->setToolTip("Write the rows of the tables as a data script for the server");
   connect(SaveData_b, &QPushButton::clicked, this, &TMainFrm::SaveData_bClick);
-  for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{GenCode_sb, SaveCode_b, SaveDbDoc_b, SaveData_b}) {
+  for (QAbstractButton* button :
+       std::initializer_list<QAbstractButton*>{GenCode_sb, SaveCode_b, SaveDbDoc_b, SaveData_b}) {
     command_row->addWidget(button);
   }
   command_row->addStretch(1);
@@ -785,10 +780,9 @@ void TMainFrm::RunInBackground(const QString& doing, const std::function<void()>
 
 void TMainFrm::SetRunning(bool running) {
   m_running = running;
-  for (QWidget* control : std::initializer_list<QWidget*>{Alias_cb, SelectDbPath_b, DbPath_eb, TblsList_lb, Diagram_v,
-                                                          SelectAll_b, SelectNone_b,
-                                                          CBDBTypes, CodeCreateType, DLLName_e, ProcName_e,
-                                                          BadValues_cb}) {
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{Alias_cb, SelectDbPath_b, DbPath_eb, TblsList_lb, Diagram_v, SelectAll_b,
+                                       SelectNone_b, CBDBTypes, CodeCreateType, DLLName_e, ProcName_e, BadValues_cb}) {
     control->setEnabled(!running);
   }
   DBCode_m->setReadOnly(running);
@@ -1174,7 +1168,8 @@ void TMainFrm::SaveDbDoc_bClick() {
     } catch (const RunCancelled&) {
       return ShowStatus(kNothingWritten);
     }
-    ShowStatus(QString("Saved the documentation (%1) to %2.").arg(FormatName(report::DocFormatOfFile(ToPath(*file))), *file));
+    ShowStatus(
+        QString("Saved the documentation (%1) to %2.").arg(FormatName(report::DocFormatOfFile(ToPath(*file))), *file));
     RememberSaveFolder(kDocumentationFolderKey, *file);
     m_unsaved_documentation = false;
   });
@@ -1329,7 +1324,8 @@ void TMainFrm::ClearOutputs() {
 
 void TMainFrm::ShowTargetOptions() {
   const bool pascal = CBDBTypes->currentText() == shell::kParadoxTarget;
-  for (QWidget* option : std::initializer_list<QWidget*>{CodeCreateType, DLLName_l, DLLName_e, ProcName_l, ProcName_e}) {
+  for (QWidget* option :
+       std::initializer_list<QWidget*>{CodeCreateType, DLLName_l, DLLName_e, ProcName_l, ProcName_e}) {
     option->setVisible(pascal);
   }
   BadValues_cb->setVisible(!pascal);

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -199,7 +199,7 @@ class TMainFrm final : public QWidget {
   QString m_open_dialog_file_name;
   bool m_running = false;
   bool m_saving_data = false;
-  bool m_unsaved_code = false;           // Process List's output, until it is saved
+  bool m_unsaved_code = false;  // Process List's output, until it is saved
   bool m_unsaved_documentation = false;
   bool m_close_when_done = false;
   std::atomic<bool> m_cancel_requested = false;

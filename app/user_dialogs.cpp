@@ -1,8 +1,8 @@
 #include "app/user_dialogs.h"
 
 #include <QCoreApplication>
-#include <QDialogButtonBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>

@@ -30,9 +30,8 @@ void NameUnitAfterFile(LineList& unit, LineList& library_project, const std::str
   });
   if (unit_line != unit.end()) *unit_line = "unit " + name + ";";
   // The header stands before the unit line.
-  const auto header_line = std::find_if(unit.begin(), unit_line, [](const std::string& line) {
-    return line.starts_with(kUnitHeaderLine);
-  });
+  const auto header_line =
+      std::find_if(unit.begin(), unit_line, [](const std::string& line) { return line.starts_with(kUnitHeaderLine); });
   if (header_line != unit_line) *header_line = std::string(kUnitHeaderLine) + name;
   // The project names its one unit with the file it is in: "  Name in 'Name.pas';".
   const auto uses_line = std::find_if(library_project.begin(), library_project.end(), [](const std::string& line) {

@@ -1,7 +1,7 @@
 #include "shell/commands.h"
 
-#include "common/text_file.h"
 #include "common/file_error.h"
+#include "common/text_file.h"
 #include "engine/drivers.h"
 #include "pascalgen/unit_file_name.h"
 

@@ -2,14 +2,14 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QScrollBar>
-#include <QWheelEvent>
-#include <set>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
+#include <set>
 
 #include "app/diagram_view.h"
 #include "tests/app/main_window_fixture.h"
@@ -126,8 +126,9 @@ TEST_F(DiagramPageTest, ProcessListDrawsTheLinkedTablesAndAClickSelectsOne) {
   const int before = across->value();
   const QPoint start = view->TableRect("orders.db").center();
   QTest::mousePress(view->Canvas(), Qt::LeftButton, {}, start);
-  QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(40, 0)), view->Canvas()->mapToGlobal(QPointF(start + QPoint(40, 0))),
-                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(40, 0)),
+                   view->Canvas()->mapToGlobal(QPointF(start + QPoint(40, 0))), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
   QApplication::sendEvent(view->Canvas(), &move);
   QTest::mouseRelease(view->Canvas(), Qt::LeftButton, {}, start + QPoint(40, 0));
   Settle();

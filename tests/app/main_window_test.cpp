@@ -70,10 +70,8 @@ TEST_F(MainWindowTest, OpensWithTheDesignedLayoutAndStartState) {
     QRect place;
   };
   const Placed placed[] = {
-      {"Alias_cb", "", {8, 32, 129, 21}},
-      {"SelectDbPath_b", "Select DB Path", {144, 29, 89, 25}},
-      {"DbPath_eb", "", {243, 32, 310, 21}},
-      {"SpeedButton1", "", {448, 4, 23, 22}},
+      {"Alias_cb", "", {8, 32, 129, 21}},      {"SelectDbPath_b", "Select DB Path", {144, 29, 89, 25}},
+      {"DbPath_eb", "", {243, 32, 310, 21}},   {"SpeedButton1", "", {448, 4, 23, 22}},
       {"BitBtn1", "&Close", {472, 2, 75, 25}},
   };
   for (const Placed& control : placed) {
@@ -119,7 +117,8 @@ TEST_F(MainWindowTest, WithoutTheMapFileTheTargetListHoldsOnlyParadox) {
   EXPECT_EQ(Find<QLabel>("Status_l")->text(),
             "Only PARADOX can be the target: no SQL Maps.txt was found (the Log says where it was looked for).");
   EXPECT_TRUE(Text("Log_m").contains(
-      QString::fromStdString(shell::MissingSqlMapNotice(shell::MapFileDirectories(m_start.Path()))).section('\n', 0, 0)));
+      QString::fromStdString(shell::MissingSqlMapNotice(shell::MapFileDirectories(m_start.Path())))
+          .section('\n', 0, 0)));
   auto* targets = Find<QComboBox>("CBDBTypes");
   EXPECT_EQ(targets->count(), 1);
   EXPECT_EQ(targets->currentText(), "PARADOX");
@@ -219,7 +218,8 @@ TEST_F(MainWindowTest, SelectDbPathListsExactlyTheChosenFiles) {
   ASSERT_TRUE(first.shows);
   WriteText(m_output.Path() / "readme.txt", "read me");
   WriteText(m_output.Path() / "NOTES.TXT", "");
-  WriteText(m_output.Path() / "NOTES.SCH", "[NOTES]\nFILETYPE=VARYING\nCHARSET=ascii\nDELIMITER=\"\nSEPARATOR=,\nFIELD1=TOPIC,CHAR,20,00,00\n");
+  WriteText(m_output.Path() / "NOTES.SCH",
+            "[NOTES]\nFILETYPE=VARYING\nCHARSET=ascii\nDELIMITER=\"\nSEPARATOR=,\nFIELD1=TOPIC,CHAR,20,00,00\n");
   const std::pair<const char*, bool> shown[] = {{"readme.txt", false}, {"NOTES.TXT", true}};
   for (const auto& [name, expected] : shown) EXPECT_EQ(first.shows(Q(m_output.Path() / name)), expected) << name;
   EXPECT_TRUE(first.shows(Q(m_data.Path() / "ORDERS.DB")));
@@ -268,7 +268,8 @@ TEST_F(MainWindowTest, ABrokenTableShowsItsErrorInThePaneAndRestoresTheCursor) {
   // Stepping on through damaged tables with the keys shows each in the pane, never a box.
   QTest::keyClick(Find<QListWidget>("TblsList_lb"), Qt::Key_Down);
   Settle();
-  EXPECT_TRUE(Text("TblStructure_m").startsWith("The table TORN.DB is damaged")) << Text("TblStructure_m").toStdString();
+  EXPECT_TRUE(Text("TblStructure_m").startsWith("The table TORN.DB is damaged"))
+      << Text("TblStructure_m").toStdString();
   EXPECT_TRUE(dialogs.boxes.empty());
 
   // Process List leaves the tables out with their errors, named in notices, in the code and in
@@ -283,7 +284,8 @@ TEST_F(MainWindowTest, ABrokenTableShowsItsErrorInThePaneAndRestoresTheCursor) {
       << dialogs.boxes[0].text.toStdString();
   EXPECT_TRUE(Text("DBCode_m").contains("{ Table BROKEN.DB left out: Corrupt table/index header. "));
   EXPECT_TRUE(Text("DbDoc_m").contains("Table: BROKEN.DB\n  Left out: Corrupt table/index header. "));
-  EXPECT_EQ(Find<QLabel>("Status_l")->text(), "Made the code and documentation of 2 tables for PARADOX; 2 left out (see the notice).");
+  EXPECT_EQ(Find<QLabel>("Status_l")->text(),
+            "Made the code and documentation of 2 tables for PARADOX; 2 left out (see the notice).");
   EXPECT_TRUE(window->isEnabled());
 }
 
@@ -532,7 +534,8 @@ TEST_F(MainWindowTest, TheUnitTakesTheNameOfItsFileAndTheLibraryCompiles) {
   dialogs.save_answers.push_back(Q(m_output.Path() / "my shop.pas"));
   ClickButton("SaveCode_b");
   ASSERT_EQ(dialogs.Errors().size(), 1u);
-  EXPECT_TRUE(dialogs.Errors()[0].startsWith("A Pascal unit is saved under its own name, and my shop.pas cannot give one"))
+  EXPECT_TRUE(
+      dialogs.Errors()[0].startsWith("A Pascal unit is saved under its own name, and my shop.pas cannot give one"))
       << dialogs.Errors()[0].toStdString();
   EXPECT_TRUE(fs::is_empty(m_output.Path()));
 
@@ -550,9 +553,9 @@ TEST_F(MainWindowTest, TheUnitTakesTheNameOfItsFileAndTheLibraryCompiles) {
 
   if (!FreePascalAvailable()) GTEST_SKIP() << "fpc is not installed";
   TempDirectory build;
-  const CompileResult compiled = CompileGeneratedCode(
-      build.Path(), "ShopTables", ReadTextFile(m_output.Path() / "ShopTables.pas"), "ShopLib",
-      ReadTextFile(m_output.Path() / "ShopLib.dpr"));
+  const CompileResult compiled =
+      CompileGeneratedCode(build.Path(), "ShopTables", ReadTextFile(m_output.Path() / "ShopTables.pas"), "ShopLib",
+                           ReadTextFile(m_output.Path() / "ShopLib.dpr"));
   EXPECT_TRUE(compiled.ok) << compiled.output;
 }
 
@@ -570,8 +573,8 @@ TEST_F(MainWindowTest, SaveCodeAsksBeforeReplacingTheLibraryProjectBesideTheUnit
     dialogs.ask_answers.push_back(replace);
     ClickButton("SaveCode_b");
     ASSERT_EQ(dialogs.questions.size(), 1u);
-    EXPECT_EQ(dialogs.questions[0], "CreateDataBase.dpr already exists in " + Q(m_output.Path()) +
-                                        ".\nDo you want to replace it?");
+    EXPECT_EQ(dialogs.questions[0],
+              "CreateDataBase.dpr already exists in " + Q(m_output.Path()) + ".\nDo you want to replace it?");
     // Kept: neither file is written, so the unit never parts from its project.
     EXPECT_EQ(fs::exists(code_file), replace);
     EXPECT_EQ(ReadFileText(project_file), replace ? "" : "another library");

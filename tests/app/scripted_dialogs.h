@@ -18,15 +18,15 @@ class ScriptedDialogs final : public app::UserDialogs {
   enum class BoxKind { message, error_message, exception };
   struct Box {
     BoxKind kind;
-    QString text;       // for an error box, the engine's text (the details) or the sentence without them
-    QString sentence;   // an error box's plain sentence
+    QString text;      // for an error box, the engine's text (the details) or the sentence without them
+    QString sentence;  // an error box's plain sentence
     std::vector<Qt::CursorShape> cursors;  // the program's override cursors while it showed, top first
   };
 
   std::deque<QStringList> open_answers;
   std::deque<std::optional<QString>> save_answers;
   std::deque<bool> ask_answers;
-  std::vector<QString> questions;  // as Ask showed them
+  std::vector<QString> questions;                     // as Ask showed them
   std::vector<app::FileDialogSettings> open_dialogs;  // as they were shown
   std::vector<app::FileDialogSettings> save_dialogs;
   std::vector<Box> boxes;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QAbstractProxyModel>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QListView>
@@ -200,7 +200,8 @@ TEST(QtUserDialogsTest, AnErrorBoxSaysThePlainSentenceAndKeepsTheEngineTextUnder
     EXPECT_TRUE(details_button);
     box->accept();
   });
-  dialogs.ShowException(nullptr, "The table ORDERS.DB is not there any more.", "Table does not exist.\nTable: ORDERS.DB.");
+  dialogs.ShowException(nullptr, "The table ORDERS.DB is not there any more.",
+                        "Table does not exist.\nTable: ORDERS.DB.");
   // Without details, no button for them.
   WhenModal([](QWidget* modal) {
     auto* box = qobject_cast<QMessageBox*>(modal);

@@ -6,16 +6,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QStandardPaths>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QStyleOptionViewItem>
 #include <QTableWidget>
-#include <QProgressBar>
 #include <QToolButton>
 #include <atomic>
 #include <functional>
@@ -193,7 +193,8 @@ TEST_F(WindowUseTest, ChangingTheSourceClearsTheOutputsOfTheLastOne) {
   } changes[] = {
       {"Select DB Path", [&] { ChooseFiles({Q(other / "PARTS.DB")}); }},
       {"alias", [&] { ChooseAlias("OTHER"); }},
-      {"typed path", [&] {
+      {"typed path",
+       [&] {
          auto* path_box = Find<QLineEdit>("DbPath_eb");
          path_box->setText(Q(other));
          QTest::keyClick(path_box, Qt::Key_Return);
@@ -250,8 +251,7 @@ TEST_F(WindowUseTest, WithoutTheMapFileProcessListSaysOnceWhereItLookedAndWrites
   fs::remove(m_start.Path() / "SQL Maps.txt");
   OpenOnThreeTables();
   EXPECT_TRUE(dialogs.boxes.empty());  // the start says it in the status line
-  const QString notice =
-      QString::fromStdString(shell::MissingSqlMapNotice(shell::MapFileDirectories(m_start.Path())));
+  const QString notice = QString::fromStdString(shell::MissingSqlMapNotice(shell::MapFileDirectories(m_start.Path())));
 
   ChooseTarget("SQLite");
   ClickButton("GenCode_sb");
@@ -468,10 +468,9 @@ TEST_F(WindowUseTest, TheGeneratePageShowsEveryControlWholeAtTheSmallestSize) {
   Find<QTabWidget>("PageControl2")->setCurrentWidget(Find<QWidget>("TabGenerate"));
   window->resize(window->minimumSize());
   auto* panel = Find<QWidget>("Panel7");
-  const char* const controls[] = {"Label3",         "CBDBTypes",  "SelectedTables_l", "CodeCreateType",
-                                  "DLLName_l",      "DLLName_e",  "ProcName_l",       "ProcName_e",
-                                  "BadValues_cb",   "GenCode_sb", "SaveCode_b",       "SaveDbDoc_b",
-                                  "SaveData_b"};
+  const char* const controls[] = {"Label3",     "CBDBTypes",   "SelectedTables_l", "CodeCreateType", "DLLName_l",
+                                  "DLLName_e",  "ProcName_l",  "ProcName_e",       "BadValues_cb",   "GenCode_sb",
+                                  "SaveCode_b", "SaveDbDoc_b", "SaveData_b"};
   for (const char* target : {"PARADOX", "PostgreSQL"}) {
     SCOPED_TRACE(target);
     ChooseTarget(target);
@@ -486,7 +485,8 @@ TEST_F(WindowUseTest, TheGeneratePageShowsEveryControlWholeAtTheSmallestSize) {
         EXPECT_GE(place.width(), control->sizeHint().width()) << name;
         EXPECT_GE(place.height(), control->sizeHint().height()) << name;
       }
-      for (const auto& [other, other_place] : shown) EXPECT_FALSE(place.intersects(other_place)) << name << " " << other;
+      for (const auto& [other, other_place] : shown)
+        EXPECT_FALSE(place.intersects(other_place)) << name << " " << other;
       shown.emplace_back(name, place);
     }
   }
@@ -532,19 +532,25 @@ TEST_F(WindowUseTest, TheStatusLineSaysWhatEachCommandDid) {
       {"folder", [&] { ChooseFiles({Q(m_data.Path())}); }, "2 tables in " + folder + "."},
       {"Process List", [&] { ClickButton("GenCode_sb"); }, "Made the code and documentation of 2 tables for PARADOX."},
       {"Save Code cancelled", [&] { ClickButton("SaveCode_b"); }, "Cancelled; nothing was written."},
-      {"Save Code", [&] {
+      {"Save Code",
+       [&] {
          dialogs.save_answers.push_back(saved + "/shop.pas");
          ClickButton("SaveCode_b");
-       }, "Saved the unit to " + saved + "/shop.pas."},
-      {"Save DB Doc", [&] {
+       },
+       "Saved the unit to " + saved + "/shop.pas."},
+      {"Save DB Doc",
+       [&] {
          dialogs.save_answers.push_back(saved + "/shop.md");
          ClickButton("SaveDbDoc_b");
-       }, "Saved the documentation (Markdown) to " + saved + "/shop.md."},
-      {"Save Data", [&] {
+       },
+       "Saved the documentation (Markdown) to " + saved + "/shop.md."},
+      {"Save Data",
+       [&] {
          ChooseTarget("SQLite");
          dialogs.save_answers.push_back(saved + "/shop.sql");
          ClickButton("SaveData_b");
-       }, "Saved 2 tables (0 rows) to " + saved + "/shop.sql."},
+       },
+       "Saved 2 tables (0 rows) to " + saved + "/shop.sql."},
       {"Save Data cancelled", [&] { ClickButton("SaveData_b"); }, "Cancelled; nothing was written."},
       {"empty folder", [&] { ChooseFiles({Q(empty)}); },
        Q(empty) + "/ holds no tables: no Paradox, dBASE, FoxPro, Access or described ASCII table is there."},
@@ -568,7 +574,8 @@ TEST_F(WindowUseTest, AnErrorSaysWhatHappenedAndWhatToDoFirst) {
   auto* alias_box = Find<QComboBox>("Alias_cb");
   QTest::keyClicks(alias_box->lineEdit(), "Q");
   ASSERT_EQ(dialogs.Sentences().size(), 1u);
-  EXPECT_EQ(dialogs.Sentences()[0], "There is no alias Q. Choose one from the list, or choose a folder with Select DB Path.");
+  EXPECT_EQ(dialogs.Sentences()[0],
+            "There is no alias Q. Choose one from the list, or choose a folder with Select DB Path.");
   EXPECT_EQ(dialogs.Errors()[0], "Unknown database.\nAlias: Q.");
 
   // Our own errors are plain already and have no details.
@@ -684,8 +691,9 @@ TEST_F(WindowUseTest, TheNextRunStartsWhereThisOneLeftOff) {
   Open();
   EXPECT_TRUE(ListedTables().isEmpty());
   EXPECT_EQ(Caption(), "MainFrm");
-  EXPECT_TRUE(Find<QLabel>("Status_l")->text().startsWith("The last source, " + Q(m_data.Path() / "ORDERS.DB") +
-                                                        ", could not be opened: "))
+  EXPECT_TRUE(Find<QLabel>("Status_l")
+                  ->text()
+                  .startsWith("The last source, " + Q(m_data.Path() / "ORDERS.DB") + ", could not be opened: "))
       << Find<QLabel>("Status_l")->text().toStdString();
   EXPECT_TRUE(dialogs.boxes.empty());
 }
@@ -700,7 +708,8 @@ TEST_F(WindowUseTest, CloseAsksWhileTheOutputOfProcessListIsUnsaved) {
   EXPECT_FALSE(window->close());
   EXPECT_TRUE(window->isVisible());
   ASSERT_EQ(dialogs.questions.size(), 1u);
-  EXPECT_EQ(dialogs.questions[0], "The code and the documentation that Process List made have not been saved.\nClose anyway?");
+  EXPECT_EQ(dialogs.questions[0],
+            "The code and the documentation that Process List made have not been saved.\nClose anyway?");
 
   dialogs.save_answers.push_back(Q(m_output.Path() / "Create_DataBase.pas"));
   ClickButton("SaveCode_b");
@@ -780,7 +789,8 @@ TEST_F(WindowUseTest, TheTablesListSearchesSelectsAllOrNoneAndCountsRows) {
   EXPECT_EQ(shown(), QStringList{"PARTS.DB"});
 
   // The count is drawn beside the name.
-  const QModelIndex parts_row = list->model()->index(list->row(list->findItems("PARTS.DB", Qt::MatchExactly).front()), 0);
+  const QModelIndex parts_row =
+      list->model()->index(list->row(list->findItems("PARTS.DB", Qt::MatchExactly).front()), 0);
   const QImage drawn = list->viewport()->grab(list->visualRect(parts_row)).toImage();
   QStyleOptionViewItem option;
   option.initFrom(list);

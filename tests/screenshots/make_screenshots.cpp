@@ -8,9 +8,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QScreen>
@@ -68,7 +68,8 @@ bool PictureProcessList(QWidget& window, orvinel::testing::ScriptedDialogs& dial
   QTimer watch;
   QElapsedTimer clock;
   QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (written || !progress->isVisible() || progress->maximum() == 0 || progress->value() * 5 < progress->maximum() * 2) {
+    if (written || !progress->isVisible() || progress->maximum() == 0 ||
+        progress->value() * 5 < progress->maximum() * 2) {
       return;
     }
     watch.stop();
@@ -188,8 +189,9 @@ int main(int argc, char* argv[]) {
   written = progress_written && written;
 
   if (!big_folder.isEmpty()) {
-    written = PictureProcessList(window, dialogs, big_folder, pictures.filePath(prefix + "process-list-progress.png")) &&
-              written;
+    written =
+        PictureProcessList(window, dialogs, big_folder, pictures.filePath(prefix + "process-list-progress.png")) &&
+        written;
   }
 
   for (const auto& box : dialogs.boxes) std::cerr << "Box: " << box.text.toStdString() << '\n';
