@@ -16,7 +16,7 @@ bool IsIdentifierPart(char c) { return IsIdentifierStart(c) || (c >= '0' && c <=
 }  // namespace
 
 std::string UnitNameOfFile(std::string_view file_name) {
-  const std::string name = std::filesystem::path(file_name).stem().string();
+  std::string name = std::filesystem::path(file_name).stem().string();
   if (name.empty() || !IsIdentifierStart(name.front()) || !std::all_of(name.begin(), name.end(), IsIdentifierPart)) {
     return {};
   }
