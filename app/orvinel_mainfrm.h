@@ -63,8 +63,6 @@ class TMainFrm final : public QWidget {
   void SetActiveTab();
 
   // Event handlers, named after the control and the event.
-  // When nothing else is asked for, the window opens on the source of the last run.
-  void OpenLastSource();
   void FormShow();
   void FormActivate();
   void FormResize();
@@ -168,6 +166,8 @@ class TMainFrm final : public QWidget {
   std::optional<std::uint64_t> RowCount(const QString& table);
   // The tables selected in the list, highlighted in the diagram.
   void ShowDiagramSelection();
+  // When the command line asks for nothing, the window opens on the source of the last run.
+  void OpenLastSource();
   // The source of this run, kept for the next: an alias, or the files as chosen.
   static void RememberSource(const QString& alias, const QStringList& files);
   // The folder a save dialog opens in: where its kind of file went last, else where this run
@@ -176,8 +176,8 @@ class TMainFrm final : public QWidget {
   static void RememberSaveFolder(const QString& key, const QString& file);
   // Asks before closing over code or documentation that was not saved.
   bool MayClose();
-  // The status line: what the last command did.
-  // `logged`: kept in the Log too (not the passing ones: progress, the table looked at).
+  // The status line: what the last command did; `logged`, kept in the Log too (not the passing
+  // ones: progress, the table looked at).
   void ShowStatus(const QString& text, bool logged = true);
   void AddToLog(const QString& text);
   QString ProcessListStatus() const;
