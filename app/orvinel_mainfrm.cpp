@@ -1017,9 +1017,7 @@ void TMainFrm::TblsList_lbClick() {
   RunHandler([&] {
     const HourglassCursor hourglass;
     TblStructure_m->clear();
-    Preview_t->clear();
-    Preview_t->setRowCount(0);
-    Preview_t->setColumnCount(0);
+    ClearPreview();
     LineList lines;
     try {
       m_workspace.ListTableStructure(table_name, lines);
@@ -1291,9 +1289,10 @@ void TMainFrm::ShowTables() {
 void TMainFrm::ShowNewSource() {
   ShowSource();
   ShowTables();
-  // The structure shown belonged to the previous source.
+  // The structure and rows shown belonged to the previous source.
   m_workspace.Detail.TableName.clear();
   TblStructure_m->clear();
+  ClearPreview();
   ClearOutputs();
   const shell::MainState& state = m_workspace.state;
   const QString source = ToQString(state.SourceName.empty() ? state.SourcePath : "alias " + state.SourceName);
@@ -1339,6 +1338,12 @@ void TMainFrm::UpdateActions() {
   SaveData_b->setEnabled(idle && has_tables && !target.isEmpty() && target != shell::kParadoxTarget);
   SaveCode_b->setEnabled(idle && !DBCode_m->document()->isEmpty());
   SaveDbDoc_b->setEnabled(idle && !DbDoc_m->document()->isEmpty());
+}
+
+void TMainFrm::ClearPreview() {
+  Preview_t->clear();
+  Preview_t->setRowCount(0);
+  Preview_t->setColumnCount(0);
 }
 
 void TMainFrm::ShowPreview(const std::string& table_name) {

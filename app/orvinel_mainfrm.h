@@ -161,6 +161,7 @@ class TMainFrm final : public QWidget {
   void ShowSelectionSummary();
   // The table's first rows, in the grid below its structure.
   void ShowPreview(const std::string& table_name);
+  void ClearPreview();
   // A table's row count as its header states it, read once; none while a command runs or when
   // the table cannot be opened.
   std::optional<std::uint64_t> RowCount(const QString& table);

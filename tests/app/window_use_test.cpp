@@ -830,6 +830,11 @@ TEST_F(WindowUseTest, ATableShowsItsFirstRowsBelowItsStructure) {
   EXPECT_EQ(grid->item(0, 1)->text(), "Kauai Dive Shoppe");
   EXPECT_EQ(grid->item(1, 1)->text(), "");
   EXPECT_EQ(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+  // Another source's rows are never shown beside this one's tables.
+  ChooseFiles({Q(m_data.Path() / "NOTES.DBF")});
+  EXPECT_EQ(grid->rowCount(), 0);
+  EXPECT_EQ(grid->columnCount(), 0);
+  ChooseFiles({Q(m_data.Path())});
 
   ClickTable("NOTES.DBF");
   const QString shown = Text("TblStructure_m") + "\n" +

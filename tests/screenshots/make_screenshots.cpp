@@ -180,7 +180,8 @@ int main(int argc, char* argv[]) {
     // The dialog is a window of its own: the picture is of the screen where both stand.
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     const QString file = pictures.filePath(prefix + "save-data-progress.png");
-    progress_written = window.screen()->grabWindow(0, window.x(), window.y(), window.width(), window.height()).save(file);
+    const QRect frame = window.frameGeometry();
+    progress_written = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).save(file);
     std::cout << (progress_written ? "Wrote " : "Cannot write ") << file.toStdString() << '\n';
     progress->cancel();
   });
