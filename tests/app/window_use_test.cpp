@@ -845,5 +845,41 @@ TEST_F(WindowUseTest, ATableShowsItsFirstRowsBelowItsStructure) {
   EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.boxes[0].text.toStdString();
 }
 
+// Markdown and HTML are made afresh from the tables: also in the background, also cancelled
+// without a file.
+TEST_F(WindowUseTest, SaveDbDocReadsInTheBackgroundAndCancelWritesNothing) {
+  OpenOnThreeTables();
+  Find<QTabWidget>("PageControl2")->setCurrentWidget(Find<QWidget>("TabGenerate"));
+  ClickButton("GenCode_sb");
+  std::promise<void> looked;
+  const std::shared_future<void> done_looking = looked.get_future().share();
+  std::atomic<int> tables = 0;
+  window->SetBeforeEachTable([&] {
+    if (++tables == 1) done_looking.wait();
+  });
+  QString status;
+  auto* progress = Find<QProgressBar>("Progress_pb");
+  const auto connection = QObject::connect(progress, &QProgressBar::valueChanged, [&](int value) {
+    if (value != 1 || !status.isEmpty()) return;
+    status = Find<QLabel>("Status_l")->text();
+    EXPECT_FALSE(Find<QWidget>("SaveDbDoc_b")->isEnabled());
+    ClickButton("Cancel_b");
+    looked.set_value();
+  });
+  const fs::path file = m_output.Path() / "shop.md";
+  dialogs.save_answers.push_back(Q(file));
+  ClickButton("SaveDbDoc_b");
+  QObject::disconnect(connection);
+  window->SetBeforeEachTable(nullptr);
+  EXPECT_TRUE(status.startsWith("Save DB Doc: reading table 1 of 3, ")) << status.toStdString();
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_EQ(Find<QLabel>("Status_l")->text(), "Cancelled; nothing was written.");
+
+  dialogs.save_answers.push_back(Q(file));
+  ClickButton("SaveDbDoc_b");
+  EXPECT_EQ(ReadFileText(file).rfind("# ", 0), 0u) << ReadFileText(file).substr(0, 80);
+  EXPECT_TRUE(dialogs.boxes.empty());
+}
+
 }  // namespace
 }  // namespace orvinel::testing
