@@ -44,11 +44,12 @@
 #include "app/diagram_view.h"
 #include "app/error_sentence.h"
 #include "app/row_count_delegate.h"
+#include "app/source_file_test.h"
+#include "app/table_preview.h"
 #include "app/save_data.h"
 #include "common/line_list.h"
 #include "engine/drivers.h"
 #include "engine/record_reader.h"
-#include "engine/table_files.h"
 #include "report/doc_format.h"
 #include "report/structure_report.h"
 #include "shell/command_line.h"
@@ -128,16 +129,6 @@ QString FirstSaveFolder() {
   return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
-// A value as the preview grid shows it: the row form's text, a long value by its length.
-QString PreviewText(const engine::FieldValue& value) {
-  switch (value.kind) {
-    case engine::FieldValue::Kind::null: return {};
-    case engine::FieldValue::Kind::bytes: return QString("(%1 bytes)").arg(value.text.size());
-    case engine::FieldValue::Kind::text: return ToQString(value.text);
-    default: return ToQString(engine::CanonicalValue(value));
-  }
-}
-
 QString FormatName(report::DocFormat format) {
   switch (format) {
     case report::DocFormat::Markdown: return "Markdown";
@@ -210,26 +201,6 @@ Control* Place(Control* control, const char* name, QRect place) {
   control->setObjectName(name);
   control->setGeometry(place);
   return control;
-}
-
-// Whether the open dialog lists a file: a table of some family (a text file only with the schema
-// that makes it one), or a database held in one file. Each folder is listed once for the dialog.
-std::function<bool(const QString&)> SourceFileTest() {
-  struct Folders {
-    engine::DriverRegistry drivers = engine::StandardDrivers();
-    std::map<std::filesystem::path, std::shared_ptr<const engine::DirectoryListing>> listings;
-  };
-  return [folders = std::make_shared<Folders>()](const QString& file) {
-    const std::filesystem::path path = ToPath(file);
-    if (engine::IsOneFileDatabase(path)) return true;
-    auto& listing = folders->listings[path.parent_path()];
-    try {
-      if (!listing) listing = engine::DirectoryListing::Read(path.parent_path());
-    } catch (const engine::EDBEngineError&) {
-      return false;
-    }
-    return folders->drivers.IsTableFile(path.filename().string(), *listing);
-  };
 }
 
 // The hourglass while the engine is busy, restored however the work ends.
@@ -1340,46 +1311,10 @@ void TMainFrm::UpdateActions() {
   SaveDbDoc_b->setEnabled(idle && !DbDoc_m->document()->isEmpty());
 }
 
-void TMainFrm::ClearPreview() {
-  Preview_t->clear();
-  Preview_t->setRowCount(0);
-  Preview_t->setColumnCount(0);
-}
+void TMainFrm::ClearPreview() { ClearTablePreview(*Preview_t); }
 
 void TMainFrm::ShowPreview(const std::string& table_name) {
-  // A table whose rows cannot be read says so in the grid: its structure is shown all the same.
-  const auto show_failure = [this](const engine::EDBEngineError& error) {
-    const int row = Preview_t->rowCount();
-    Preview_t->setColumnCount(std::max(1, Preview_t->columnCount()));
-    Preview_t->insertRow(row);
-    Preview_t->setSpan(row, 0, 1, Preview_t->columnCount());
-    Preview_t->setItem(row, 0, new QTableWidgetItem(PlainSentence(error)));
-  };
-  std::unique_ptr<engine::RecordReader> records;
-  try {
-    const auto database = m_workspace.session().OpenDatabase(m_workspace.SourceDatabase());
-    records = engine::OpenRecordReader(*database, table_name, engine::ttDefault);
-  } catch (const engine::EDBEngineError& error) {
-    return show_failure(error);
-  }
-  QStringList headings;
-  for (const auto& field : records->Fields()) headings << ToQString(field.Name);
-  Preview_t->setColumnCount(static_cast<int>(headings.size()));
-  Preview_t->setHorizontalHeaderLabels(headings);
-  std::vector<engine::FieldValue> values;
-  try {
-    while (Preview_t->rowCount() < kPreviewRows && records->Next()) {
-      records->ReadValues(values);
-      const int row = Preview_t->rowCount();
-      Preview_t->insertRow(row);
-      for (std::size_t column = 0; column < values.size(); ++column) {
-        Preview_t->setItem(row, static_cast<int>(column), new QTableWidgetItem(PreviewText(values[column])));
-      }
-    }
-  } catch (const engine::EDBEngineError& error) {
-    show_failure(error);  // after the rows read before the damaged one
-  }
-  Preview_t->resizeColumnsToContents();
+  ShowTablePreview(*Preview_t, m_workspace.session(), m_workspace.SourceDatabase(), table_name, kPreviewRows);
 }
 
 std::optional<std::uint64_t> TMainFrm::RowCount(const QString& table) {
