@@ -1105,6 +1105,7 @@ void TMainFrm::SaveCode_bClick() {
   EnterFolderOf(*file);
   RunBusyHandler([&] {
     ReadTexts();
+    const OnScopeExit release([this] { ReleaseTexts(); });
     shell::SaveCode(m_workspace, ToPath(*file));
     // The unit now carries the file's name.
     ShowTexts();
@@ -1131,6 +1132,7 @@ void TMainFrm::SaveDbDoc_bClick() {
   if (!file) return ShowStatus(kNothingWritten);
   EnterFolderOf(*file);
   ReadTexts();
+  const OnScopeExit release([this] { ReleaseTexts(); });
   RunHandler([&] {
     try {
       RunInBackground("Save DB Doc", [&] { shell::SaveDbDoc(m_workspace, ToPath(*file)); });
