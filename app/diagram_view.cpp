@@ -129,12 +129,12 @@ QWidget* DiagramView::Canvas() const { return m_canvas; }
 
 void DiagramView::Show(const report::RelationshipDiagram& diagram, std::vector<std::string> table_names,
                        const QString& note) {
-  m_diagram = diagram;
   m_table_names = std::move(table_names);
   m_renderer.reset();
-  if (!m_diagram.svg.empty()) {
-    m_renderer = std::make_unique<QSvgRenderer>(QByteArray::fromStdString(m_diagram.svg));
-  }
+  if (!diagram.svg.empty()) m_renderer = std::make_unique<QSvgRenderer>(QByteArray::fromStdString(diagram.svg));
+  // The renderer keeps the picture; the boxes are kept for finding the table under a click.
+  m_diagram = report::RelationshipDiagram{};
+  m_diagram.nodes = diagram.nodes;
   const bool drawn = m_renderer && m_renderer->isValid();
   m_scroll->setVisible(drawn);
   for (auto* button : {m_zoom_in, m_zoom_out, m_fit}) button->setEnabled(drawn);
