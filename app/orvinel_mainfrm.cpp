@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -444,7 +445,13 @@ QWidget* TMainFrm::CreateTableListPage() {
   TableSearch_e->setObjectName("TableSearch_e");
   TableSearch_e->setPlaceholderText("Search");
   TableSearch_e->setClearButtonEnabled(true);
-  TableSearch_e->setToolTip("Shows only the tables whose name holds this text");
+  TableSearch_e->setToolTip("Shows only the tables whose name holds this text (Ctrl+F)");
+  auto* find = new QShortcut(QKeySequence::Find, this);
+  connect(find, &QShortcut::activated, this, [this] {
+    SetActiveTab();
+    TableSearch_e->setFocus();
+    TableSearch_e->selectAll();
+  });
   connect(TableSearch_e, &QLineEdit::textChanged, this, &TMainFrm::TableSearch_eChange);
   search_row->addWidget(TableSearch_e, 1);
   const auto selection_button = [&](const char* name, const QString& text, const QString& tip, bool select) {

@@ -772,6 +772,10 @@ TEST_F(WindowUseTest, TheTablesListSearchesSelectsAllOrNoneAndCountsRows) {
     }
     return names;
   };
+  Find<QTabWidget>("PageControl2")->setCurrentWidget(Find<QWidget>("TabGenerate"));
+  QTest::keySequence(window.get(), QKeySequence::Find);  // brings the search forward
+  EXPECT_EQ(FrontPage(), Find<QWidget>("TabTableList"));
+  EXPECT_TRUE(Find<QLineEdit>("TableSearch_e")->hasFocus());
   QTest::keyClicks(Find<QLineEdit>("TableSearch_e"), "or");
   EXPECT_EQ(shown(), (QStringList{"ORDERS.DB"}));
   ClickButton("SelectAll_b");
