@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 #include <filesystem>
 #include <initializer_list>
 #include <map>
@@ -141,10 +142,11 @@ QString FormatName(report::DocFormat format) {
 std::string ToUtf8(const QString& text) { return text.toStdString(); }
 std::filesystem::path ToPath(const QString& file) { return std::filesystem::path(file.toStdString()); }
 
-QString JoinLines(const LineList& lines) {
+QString JoinLines(const LineList& lines, std::size_t most = std::numeric_limits<std::size_t>::max()) {
   QStringList text;
-  text.reserve(static_cast<qsizetype>(lines.size()));
-  for (const auto& line : lines) text << ToQString(line);
+  const std::size_t shown = std::min(most, lines.size());
+  text.reserve(static_cast<qsizetype>(shown));
+  for (std::size_t i = 0; i < shown; ++i) text << ToQString(lines[i]);
   return text.join('\n');
 }
 
@@ -763,8 +765,8 @@ void TMainFrm::SetRunning(bool running) {
                                        SelectNone_b, CBDBTypes, CodeCreateType, DLLName_e, ProcName_e, BadValues_cb}) {
     control->setEnabled(!running);
   }
-  DBCode_m->setReadOnly(running);
-  DbDoc_m->setReadOnly(running);
+  DBCode_m->setReadOnly(running || m_code_cut);
+  DbDoc_m->setReadOnly(running || m_documentation_cut);
   Progress_pb->setVisible(running);
   Cancel_b->setVisible(running);
   Cancel_b->setEnabled(running);
@@ -1024,8 +1026,11 @@ void TMainFrm::GenCode_sbClick() {
   ReadSettings();
   ReadTexts();
   shell::MainState& state = m_workspace.state;
-  // What Cancel puts back besides the pages, which keep their texts until the run has ended.
+  // What Cancel puts back besides the pages, which keep their texts until the run has ended; a
+  // page that shows only the start of its text has the whole of it here.
   const std::tuple before{state.LibraryProjectText, state.CodeTargetType};
+  LineList code_before = m_code_cut ? std::move(state.CodeText) : LineList{};  // the run writes it afresh
+  const LineList documentation_before = m_documentation_cut ? state.DocumentationText : LineList{};
   RunHandler([&] {
     // What a failing run wrote so far stays visible. Both branches replace the code text, so its
     // page comes to the front.
@@ -1045,6 +1050,8 @@ void TMainFrm::GenCode_sbClick() {
     } catch (const RunCancelled&) {
       cancelled = true;
       std::tie(state.LibraryProjectText, state.CodeTargetType) = before;
+      state.CodeText = std::move(code_before);
+      state.DocumentationText = documentation_before;
       ReadTexts();
       ReleaseTexts();
       ShowStatus("Process List cancelled; the pages are as they were.");
@@ -1062,8 +1069,8 @@ void TMainFrm::ReleaseTexts() {
   // The pages hold the texts now; a command that needs them reads them back (ReadTexts). Of a
   // large database they are hundreds of thousands of lines, kept once rather than twice.
   shell::MainState& state = m_workspace.state;
-  LineList().swap(state.CodeText);
-  LineList().swap(state.DocumentationText);
+  if (!m_code_cut) LineList().swap(state.CodeText);
+  if (!m_documentation_cut) LineList().swap(state.DocumentationText);
   LineList().swap(state.BuildTablesText);
   malloc_trim(0);
 }
@@ -1225,8 +1232,9 @@ void TMainFrm::ReadSettings() {
 }
 
 void TMainFrm::ReadTexts() {
-  m_workspace.state.CodeText = SplitLines(DBCode_m->toPlainText());
-  m_workspace.state.DocumentationText = SplitLines(DbDoc_m->toPlainText());
+  // A page that shows only the start of its text has the whole of it in the state still.
+  if (!m_code_cut) m_workspace.state.CodeText = SplitLines(DBCode_m->toPlainText());
+  if (!m_documentation_cut) m_workspace.state.DocumentationText = SplitLines(DbDoc_m->toPlainText());
 }
 
 void TMainFrm::ShowSource() {
@@ -1293,8 +1301,12 @@ void TMainFrm::ClearOutputs() {
   state.LibraryProjectText.clear();
   state.CodeTargetType.clear();
   m_workspace.outcome.Clear();
+  m_code_cut = false;
+  m_documentation_cut = false;
   DBCode_m->clear();
   DbDoc_m->clear();
+  DBCode_m->setReadOnly(false);
+  DbDoc_m->setReadOnly(false);
   Diagram_v->Clear();
   m_unsaved_code = false;
   m_unsaved_documentation = false;
@@ -1377,10 +1389,23 @@ void TMainFrm::ShowSelectionSummary() {
 }
 
 void TMainFrm::ShowTexts() {
-  const QString code = JoinLines(m_workspace.state.CodeText);
-  if (DBCode_m->toPlainText() != code) DBCode_m->setPlainText(code);
-  const QString documentation = JoinLines(m_workspace.state.DocumentationText);
-  if (DbDoc_m->toPlainText() != documentation) DbDoc_m->setPlainText(documentation);
+  ShowText(m_workspace.state.CodeText, *DBCode_m, m_code_cut, "Save Code");
+  ShowText(m_workspace.state.DocumentationText, *DbDoc_m, m_documentation_cut, "Save DB Doc");
+}
+
+void TMainFrm::ShowText(const LineList& lines, QPlainTextEdit& page, bool& cut, const QString& save) {
+  // A page of hundreds of thousands of lines would take several times their memory: it shows the
+  // first lines, read-only, and the save writes them all.
+  cut = lines.size() > m_shown_lines;
+  QString text = JoinLines(lines, m_shown_lines);
+  if (cut) {
+    text += QString("\n\n... %1 more lines are not shown here; %2 writes all %3.")
+                .arg(lines.size() - m_shown_lines)
+                .arg(save)
+                .arg(lines.size());
+  }
+  if (page.toPlainText() != text) page.setPlainText(text);
+  page.setReadOnly(cut || m_running);
 }
 
 }  // namespace orvinel::app

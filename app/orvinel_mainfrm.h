@@ -86,6 +86,8 @@ class TMainFrm final : public QWidget {
   // Runs on the worker thread before each table a background command reads, once the window has
   // been told of it; tests hold a run there to act on the window meanwhile.
   void SetBeforeEachTable(std::function<void()> hook) { m_before_each_table = std::move(hook); }
+  // How many lines of a text the code and documentation pages show at most.
+  void SetShownLines(std::size_t lines) { m_shown_lines = lines; }
   // The summary dialog after Save Data: one row a table.
   void ShowDataSummary(const sqlgen::DataSummary& summary);
   // A click on a table of the diagram selects it (with Ctrl, adds it to the selection or takes it
@@ -144,6 +146,8 @@ class TMainFrm final : public QWidget {
   void ShowSettings();
   void ShowTables();
   void ShowTexts();
+  // One page's text; `cut` tells whether the page shows only its start.
+  void ShowText(const LineList& lines, QPlainTextEdit& page, bool& cut, const QString& save);
   // Gives back the memory of the texts the pages show.
   void ReleaseTexts();
   // After a change of source (also one that could not list its tables): the source, its tables,
@@ -200,6 +204,9 @@ class TMainFrm final : public QWidget {
   QString m_open_dialog_file_name;
   bool m_running = false;
   bool m_saving_data = false;
+  std::size_t m_shown_lines = 20'000;
+  bool m_code_cut = false;  // the page shows the start of its text, which the state keeps whole
+  bool m_documentation_cut = false;
   bool m_unsaved_code = false;  // Process List's output, until it is saved
   bool m_unsaved_documentation = false;
   bool m_close_when_done = false;

@@ -24,6 +24,7 @@
 #include "app/row_count_delegate.h"
 #include "shell/map_file_places.h"
 #include "tests/app/main_window_fixture.h"
+#include "common/text_file.h"
 #include "tests/support/dbase_writer.h"
 
 namespace orvinel::testing {
@@ -883,6 +884,48 @@ TEST_F(WindowUseTest, SaveDbDocReadsInTheBackgroundAndCancelWritesNothing) {
   ClickButton("SaveDbDoc_b");
   EXPECT_EQ(ReadFileText(file).rfind("# ", 0), 0u) << ReadFileText(file).substr(0, 80);
   EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+// A page of a very large text shows its start, read-only; the save writes the whole text, also
+// after a cancelled run.
+TEST_F(WindowUseTest, AVeryLargeTextShowsItsStartAndIsSavedWhole) {
+  OpenOnThreeTables();
+  window->SetShownLines(5);
+  Find<QTabWidget>("PageControl2")->setCurrentWidget(Find<QWidget>("TabGenerate"));
+  ClickButton("GenCode_sb");
+  const QStringList shown = Text("DBCode_m").split('\n');
+  ASSERT_EQ(shown.size(), 7);
+  EXPECT_TRUE(shown[6].startsWith("... ")) << shown[6].toStdString();
+  EXPECT_TRUE(shown[6].endsWith(" more lines are not shown here; Save Code writes all " +
+                                QString::number(shown[6].section(' ', 1, 1).toInt() + 5) + "."));
+  EXPECT_TRUE(Find<QPlainTextEdit>("DBCode_m")->isReadOnly());
+  EXPECT_TRUE(Find<QPlainTextEdit>("DbDoc_m")->isReadOnly());
+
+  // Cancelled: the whole earlier text is what a save writes.
+  std::promise<void> looked;
+  const std::shared_future<void> done_looking = looked.get_future().share();
+  window->SetBeforeEachTable([&] { done_looking.wait(); });
+  bool cancelled = false;
+  const auto connection = QObject::connect(Find<QProgressBar>("Progress_pb"), &QProgressBar::valueChanged, [&](int) {
+    if (cancelled) return;
+    cancelled = true;
+    ClickButton("Cancel_b");
+    looked.set_value();
+  });
+  ClickButton("GenCode_sb");
+  QObject::disconnect(connection);
+  window->SetBeforeEachTable(nullptr);
+  ASSERT_TRUE(cancelled);
+  dialogs.save_answers.push_back(Q(m_output.Path() / "Create_DataBase.pas"));
+  ClickButton("SaveCode_b");
+  const LineList saved = ReadTextFile(m_output.Path() / "Create_DataBase.pas");
+  EXPECT_EQ(saved.size(), static_cast<std::size_t>(shown[6].section(' ', 1, 1).toInt() + 5));
+  EXPECT_NE(std::find(saved.begin(), saved.end(), "end."), saved.end());
+  EXPECT_TRUE(dialogs.Errors().empty());
+
+  // A new source gives the pages back to the user.
+  ChooseFiles({Q(m_data.Path() / "ORDERS.DB")});
+  EXPECT_FALSE(Find<QPlainTextEdit>("DBCode_m")->isReadOnly());
 }
 
 }  // namespace
