@@ -67,8 +67,10 @@ const char* const kHelpText =
     "Choose the source database: an alias from the Database Alias list, or Select DB Path for a folder (Whole "
     "Folder), some of its tables, or an Access or Visual FoxPro database file. A folder or file typed in the "
     "Database Path box opens when Enter is pressed.\n\n"
-    "The Tables List shows the source's tables; a click shows a table's structure beside it. Select tables with "
-    "Ctrl or Shift to work on some of them; with none selected every table is used.\n\n"
+    "The Tables List shows the source's tables with their row counts; a click shows a table's structure and "
+    "first rows beside it. The search box (Ctrl+F) shows only the tables whose names hold its text, and All and "
+    "None select or deselect those shown. Select tables with Ctrl or Shift to work on some of them; with none "
+    "selected every table is used.\n\n"
     "On the Generate page choose what to convert to. PARADOX makes a Pascal unit that creates the tables (with "
     "Create DLL Code, a library and its project; the Library and Unit boxes name them). An SQL server makes a "
     "table script, and Save Data writes the rows as a data script.\n\n"
@@ -76,7 +78,7 @@ const char* const kHelpText =
     "showing the table it has reached, and Cancel stops it. In the Diagram a click selects a table (Ctrl+click "
     "adds one), the wheel zooms, a drag moves the picture and Fit shows it whole.\n\n"
     "Save Code, Save DB Doc (text, Markdown or HTML, as the file type chosen) and Save Data ask before replacing "
-    "a file. The line at the bottom says what the last command did.";
+    "a file. The line at the bottom says what the last command did; the Log page keeps all of it.";
 
 constexpr int kWindowWidth = 573;
 constexpr int kPreviewRows = 50;

@@ -145,7 +145,7 @@ TEST_F(MainWindowTest, HelpButtonShowsTheHelpMessage) {
   EXPECT_EQ(dialogs.boxes[0].kind, ScriptedDialogs::BoxKind::message);
   for (const char* mention : {"Database Alias", "Select DB Path", "Whole Folder", "Access", "Enter", "Tables List",
                               "PARADOX", "SQL server", "Save Data", "Process List", "Cancel", "Diagram", "Ctrl+click",
-                              "Save Code", "Save DB Doc", "Markdown", "HTML", "replacing"}) {
+                              "Save Code", "Save DB Doc", "Markdown", "HTML", "replacing", "search box", "Log"}) {
     EXPECT_TRUE(dialogs.boxes[0].text.contains(mention)) << mention;
   }
 }
