@@ -1,35 +1,62 @@
 #include "app/orvinel_mainfrm.h"
 
+#include <malloc.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QThread>
+#include <QTime>
 #include <QToolButton>
 #include <QVBoxLayout>
+
 #include <algorithm>
+#include <limits>
 #include <filesystem>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <tuple>
 #include <utility>
 
+#include "app/diagram_view.h"
+#include "app/error_sentence.h"
+#include "app/row_count_delegate.h"
+#include "app/source_file_test.h"
+#include "app/table_preview.h"
+#include "app/save_data.h"
 #include "common/line_list.h"
 #include "engine/drivers.h"
+#include "engine/record_reader.h"
+#include "report/doc_format.h"
 #include "report/structure_report.h"
 #include "shell/command_line.h"
 #include "shell/commands.h"
-#include "app/diagram_view.h"
-#include "app/save_data.h"
+#include "shell/map_file_places.h"
 
 namespace orvinel::app {
 
@@ -37,13 +64,24 @@ namespace orvinel::app {
 namespace {
 
 const char* const kHelpText =
-    "The source database may be selected by either alias or path.  With the Select DB Path dialog, either a "
-    "single database directory or multiple files w/in a directory may be selected.  The selected tables will "
-    "show in the Tables List. Multiple files may be selected in the Tables List.  If none are selected, then "
-    "when Process List is pressed all tables will be processed into the Procedure and Documentation tabs at "
-    "bottom of form.";
+    "Choose the source database: an alias from the Database Alias list, or Select DB Path for a folder (Whole "
+    "Folder), some of its tables, or an Access or Visual FoxPro database file. A folder or file typed in the "
+    "Database Path box opens when Enter is pressed.\n\n"
+    "The Tables List shows the source's tables with their row counts; a click shows a table's structure and "
+    "first rows beside it. The search box (Ctrl+F) shows only the tables whose names hold its text, and All and "
+    "None select or deselect those shown. Select tables with Ctrl or Shift to work on some of them; with none "
+    "selected every table is used.\n\n"
+    "On the Generate page choose what to convert to. PARADOX makes a Pascal unit that creates the tables (with "
+    "Create DLL Code, a library and its project; the Library and Unit boxes name them). An SQL server makes a "
+    "table script, and Save Data writes the rows as a data script.\n\n"
+    "Process List reads the tables into the code, documentation and diagram pages; it runs in the background, "
+    "showing the table it has reached, and Cancel stops it. In the Diagram a click selects a table (Ctrl+click "
+    "adds one), the wheel zooms, a drag moves the picture and Fit shows it whole.\n\n"
+    "Save Code, Save DB Doc (text, Markdown or HTML, as the file type chosen) and Save Data ask before replacing "
+    "a file. The line at the bottom says what the last command did; the Log page keeps all of it.";
 
 constexpr int kWindowWidth = 573;
+constexpr int kPreviewRows = 50;
 constexpr int kWindowHeight = 455;
 // Small enough for a 1280 x 800 screen at twice the scale; large enough that the Generate page's
 // buttons and the top strip's controls stay whole.
@@ -71,13 +109,46 @@ QFont CourierFont() {
 }
 
 QString ToQString(const std::string& text) { return QString::fromStdString(text); }
+
+// "1 table", "3 tables".
+QString Count(std::uint64_t count, const char* singular, const char* plural) {
+  return QString("%1 %2").arg(count).arg(count == 1 ? singular : plural);
+}
+
+const QString kNothingWritten = "Cancelled; nothing was written.";
+
+// What the window keeps across runs (QSettings of the organisation and application).
+const QString kGeometryKey = "Window/Geometry";
+const QString kTargetKey = "Window/Target";
+const QString kSourceAliasKey = "Source/Alias";
+const QString kSourceFilesKey = "Source/Files";  // as chosen: a folder, an Access file, or table files
+const QString kCodeFolderKey = "Save/CodeFolder";
+const QString kDocumentationFolderKey = "Save/DocumentationFolder";
+const QString kDataFolderKey = "Save/DataFolder";
+
+// Where a save dialog opens before anything was saved: the user's documents, never the source's
+// folder, so that outputs are not written among the legacy data.
+QString FirstSaveFolder() {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+QString FormatName(report::DocFormat format) {
+  switch (format) {
+    case report::DocFormat::Markdown: return "Markdown";
+    case report::DocFormat::Html: return "HTML";
+    case report::DocFormat::Text: break;
+  }
+  return "text";
+}
 std::string ToUtf8(const QString& text) { return text.toStdString(); }
 std::filesystem::path ToPath(const QString& file) { return std::filesystem::path(file.toStdString()); }
 
-QString JoinLines(const LineList& lines) {
+QString JoinLines(const LineList& lines, std::size_t most = std::numeric_limits<std::size_t>::max()) {
   QStringList text;
-  text.reserve(static_cast<qsizetype>(lines.size()));
-  for (const auto& line : lines) text << ToQString(line);
+  const std::size_t shown = std::min(most, lines.size());
+  text.reserve(static_cast<qsizetype>(shown));
+  for (std::size_t i = 0; i < shown; ++i) text << ToQString(lines[i]);
   return text.join('\n');
 }
 
@@ -183,6 +254,11 @@ class InputDiscarder final : public QObject {
   }
 };
 
+// Thrown on the worker when the user has pressed Cancel.
+struct RunCancelled final : std::exception {
+  const char* what() const noexcept override { return "Cancelled."; }
+};
+
 // Runs an action when the scope ends, also when an error ends it.
 template <class Action>
 class OnScopeExit {
@@ -203,14 +279,34 @@ void DropDownComboBox::showPopup() {
   QComboBox::showPopup();
 }
 
+bool TMainFrm::DialogNotices::OnInterfaceThread(bool error, const std::string& text) {
+  if (QThread::currentThread() == m_window.thread()) return true;
+  const std::lock_guard lock(m_mutex);
+  m_held.emplace_back(error, text);
+  return false;
+}
+
 void TMainFrm::DialogNotices::ShowMessage(const std::string& text) {
+  if (!OnInterfaceThread(false, text)) return;
+  m_window.AddToLog(ToQString(text));
   const ArrowCursor arrow;
   m_window.m_dialogs.ShowMessage(&m_window, ToQString(text));
 }
 
 void TMainFrm::DialogNotices::ShowError(const std::string& text) {
+  if (!OnInterfaceThread(true, text)) return;
+  m_window.AddToLog(ToQString(text));
   const ArrowCursor arrow;
   m_window.m_dialogs.ShowErrorMessage(&m_window, ToQString(text));
+}
+
+void TMainFrm::DialogNotices::ShowHeld() {
+  std::vector<std::pair<bool, std::string>> held;
+  {
+    const std::lock_guard lock(m_mutex);
+    held.swap(m_held);
+  }
+  for (const auto& [error, text] : held) error ? ShowError(text) : ShowMessage(text);
 }
 
 TMainFrm::TMainFrm(UserDialogs& dialogs, std::vector<std::string> parameters, QWidget* parent)
@@ -228,6 +324,7 @@ TMainFrm::TMainFrm(UserDialogs& dialogs, std::vector<std::string> parameters, QW
   CreateControls();
   FormCreate();
   FitToScreen();
+  restoreGeometry(QSettings().value(kGeometryKey).toByteArray());
 }
 
 TMainFrm::~TMainFrm() = default;
@@ -242,8 +339,53 @@ void TMainFrm::CreateControls() {
   PageControl2->setObjectName("PageControl2");
   PageControl2->addTab(CreateTableListPage(), "Table List");
   PageControl2->addTab(CreateGeneratePage(), "Generate");
+  // Every notice, error and outcome since the window opened.
+  Log_m = CreateTextBox("Log_m", PageControl2);
+  Log_m->setReadOnly(true);
+  Log_m->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  PageControl2->addTab(Log_m, "Log");
   PageControl2->setCurrentWidget(TabGenerate);
   layout->addWidget(PageControl2);
+
+  // What the last command did, in one line.
+  Status_l = new QLabel(this);
+  Status_l->setObjectName("Status_l");
+  Status_l->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+  Status_l->setContentsMargins(4, 1, 4, 1);
+  Status_l->setTextFormat(Qt::PlainText);
+  Status_l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  // Beside it while a command runs in the background: how far it is, and Cancel.
+  auto* status_row = new QHBoxLayout;
+  status_row->setContentsMargins(0, 0, 0, 0);
+  status_row->setSpacing(4);
+  status_row->addWidget(Status_l, 1);
+  Progress_pb = new QProgressBar(this);
+  Progress_pb->setObjectName("Progress_pb");
+  Progress_pb->setMinimumWidth(Progress_pb->fontMetrics().horizontalAdvance("Table 00000 of 00000") + 24);
+  Progress_pb->hide();
+  status_row->addWidget(Progress_pb);
+  Cancel_b = new QPushButton("Cancel", this);
+  Cancel_b->setObjectName("Cancel_b");
+  Cancel_b->setToolTip("Stop the command at the next table; nothing is written");
+  Cancel_b->hide();
+  connect(Cancel_b, &QPushButton::clicked, this, [this] {
+    m_cancel_requested = true;
+    Cancel_b->setEnabled(false);
+    ShowStatus("Cancelling ...");
+  });
+  status_row->addWidget(Cancel_b);
+  layout->addLayout(status_row);
+}
+
+void TMainFrm::ShowStatus(const QString& text, bool logged) {
+  Status_l->setText(text);
+  Status_l->setToolTip(text);
+  if (logged) AddToLog(text);
+}
+
+void TMainFrm::AddToLog(const QString& text) {
+  Log_m->appendPlainText(QTime::currentTime().toString("HH:mm:ss") + "  " +
+                         QString(text).replace('\n', "\n          "));
 }
 
 QWidget* TMainFrm::CreateTopStrip() {
@@ -267,6 +409,8 @@ QWidget* TMainFrm::CreateTopStrip() {
   Label2 = CreateLabel("Label2", "Database Path:", 244, 16, Panel1);
   DbPath_eb = Place(new QLineEdit(Panel1), "DbPath_eb", {243, 32, 310, 21});
   DbPath_eb->installEventFilter(this);
+  DbPath_eb->setToolTip("A database folder or a table file; Enter opens it");
+  connect(DbPath_eb, &QLineEdit::returnPressed, this, &TMainFrm::DbPath_ebReturnPressed);
 
   SpeedButton1 = Place(new QToolButton(Panel1), "SpeedButton1", {448, 4, 23, 22});
   SpeedButton1->setAutoRaise(true);
@@ -297,12 +441,44 @@ QWidget* TMainFrm::CreateTableListPage() {
   list_layout->setSpacing(0);
   Panel6 = CreateHeadingPanel("Panel6", "Tables List", Panel3);
   list_layout->addWidget(Panel6);
+  // Finding tables in a long list, and choosing many at once.
+  auto* search_row = new QHBoxLayout;
+  search_row->setContentsMargins(2, 2, 2, 2);
+  search_row->setSpacing(2);
+  TableSearch_e = new QLineEdit(Panel3);
+  TableSearch_e->setObjectName("TableSearch_e");
+  TableSearch_e->setPlaceholderText("Search");
+  TableSearch_e->setClearButtonEnabled(true);
+  TableSearch_e->setToolTip("Shows only the tables whose name holds this text (Ctrl+F)");
+  auto* find = new QShortcut(QKeySequence::Find, this);
+  connect(find, &QShortcut::activated, this, [this] {
+    SetActiveTab();
+    TableSearch_e->setFocus();
+    TableSearch_e->selectAll();
+  });
+  connect(TableSearch_e, &QLineEdit::textChanged, this, &TMainFrm::TableSearch_eChange);
+  search_row->addWidget(TableSearch_e, 1);
+  const auto selection_button = [&](const char* name, const QString& text, const QString& tip, bool select) {
+    auto* button = new QToolButton(Panel3);
+    button->setObjectName(name);
+    button->setText(text);
+    button->setToolTip(tip);
+    connect(button, &QToolButton::clicked, this, [this, select] { SelectShownTables(select); });
+    search_row->addWidget(button);
+    return button;
+  };
+  SelectAll_b = selection_button("SelectAll_b", "All", "Select every table shown", true);
+  SelectNone_b = selection_button("SelectNone_b", "None", "Select none of the tables shown", false);
+  list_layout->addLayout(search_row);
   TblsList_lb = new QListWidget(Panel3);
   TblsList_lb->setObjectName("TblsList_lb");
   TblsList_lb->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  TblsList_lb->setItemDelegate(
+      new RowCountDelegate([this](const QString& table) { return RowCount(table); }, TblsList_lb));
   // Queued, so that a keyboard move has made its item current before the structure is read.
   connect(TblsList_lb, &QListWidget::itemSelectionChanged, this, &TMainFrm::TblsList_lbClick, Qt::QueuedConnection);
   connect(TblsList_lb, &QListWidget::itemSelectionChanged, this, &TMainFrm::ShowSelectionSummary);
+  connect(TblsList_lb, &QListWidget::itemSelectionChanged, this, &TMainFrm::ShowDiagramSelection);
   list_layout->addWidget(TblsList_lb);
 
   Panel4 = CreatePanel("Panel4", Splitter2);
@@ -313,8 +489,21 @@ QWidget* TMainFrm::CreateTableListPage() {
   structure_layout->addWidget(Panel5);
   // The whole pane: the listing's flag columns need more than the design's 366 pixels, and a
   // wider window or a moved splitter should show more of it.
-  TblStructure_m = CreateTextBox("TblStructure_m", Panel4);
-  structure_layout->addWidget(TblStructure_m);
+  // The structure above, the table's first rows below.
+  Splitter3 = new QSplitter(Qt::Vertical, Panel4);
+  Splitter3->setObjectName("Splitter3");
+  Splitter3->setHandleWidth(3);
+  Splitter3->setChildrenCollapsible(false);
+  TblStructure_m = CreateTextBox("TblStructure_m", Splitter3);
+  Splitter3->addWidget(TblStructure_m);
+  Preview_t = new QTableWidget(Splitter3);
+  Preview_t->setObjectName("Preview_t");
+  Preview_t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  Preview_t->verticalHeader()->setDefaultSectionSize(Preview_t->fontMetrics().height() + 6);
+  Preview_t->setToolTip(QString("The first %1 rows of the table, as they are read").arg(kPreviewRows));
+  Splitter3->addWidget(Preview_t);
+  Splitter3->setSizes({300, 120});
+  structure_layout->addWidget(Splitter3);
 
   Splitter2->addWidget(Panel3);
   Splitter2->addWidget(Panel4);
@@ -332,8 +521,18 @@ QWidget* TMainFrm::CreateGeneratePage() {
   page_layout->setSpacing(0);
 
   Panel7 = CreatePanel("Panel7", TabGenerate);
-  Panel7->setFixedHeight(85);
+  Panel7->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
   page_layout->addWidget(Panel7);
+  // Three rows: the target and what Process List reads; the names of a Pascal unit or the
+  // bad-value rule of a server; the commands. Laid out, so that nothing is clipped at the
+  // smallest window size or at a larger scale.
+  auto* panel_layout = new QVBoxLayout(Panel7);
+  panel_layout->setContentsMargins(8, 6, 8, 6);
+  panel_layout->setSpacing(4);
+  auto* target_row = new QHBoxLayout;
+  auto* names_row = new QHBoxLayout;
+  auto* command_row = new QHBoxLayout;
+  for (auto* row : {target_row, names_row, command_row}) panel_layout->addLayout(row);
 
   Label3 = new QLabel("Convert To DB ", Panel7);
   Label3->setObjectName("Label3");
@@ -343,40 +542,79 @@ QWidget* TMainFrm::CreateGeneratePage() {
   QPalette green = Label3->palette();
   green.setColor(QPalette::WindowText, QColor(0, 128, 0));
   Label3->setPalette(green);
-  Label3->adjustSize();
-  Label3->move(8, 12);
+  target_row->addWidget(Label3);
 
-  CBDBTypes = Place(new QComboBox(Panel7), "CBDBTypes", {120, 8, 161, 21});
+  CBDBTypes = new QComboBox(Panel7);
+  CBDBTypes->setObjectName("CBDBTypes");
+  CBDBTypes->setMinimumWidth(161);
   CBDBTypes->setEditable(true);
   CBDBTypes->setInsertPolicy(QComboBox::NoInsert);
   CBDBTypes->addItem(shell::kParadoxTarget);
   CBDBTypes->setEditText(shell::kParadoxTarget);
+  target_row->addWidget(CBDBTypes);
+  // Which tables Process List reads: clicking a table to look at it also selects it.
+  SelectedTables_l = new QLabel(Panel7);
+  SelectedTables_l->setObjectName("SelectedTables_l");
+  target_row->addSpacing(8);
+  target_row->addWidget(SelectedTables_l, 1);
 
-  CodeCreateType = Place(new QCheckBox("Create DLL Code", Panel7), "CodeCreateType", {8, 32, 105, 17});
-  DLLName_e = Place(new QLineEdit(ToQString(m_workspace.state.DLLName), Panel7), "DLLName_e", {120, 32, 161, 21});
+  CodeCreateType = new QCheckBox("Create DLL Code", Panel7);
+  CodeCreateType->setObjectName("CodeCreateType");
+  CodeCreateType->setToolTip("Write the unit for a library, with the library's project file beside it");
+  names_row->addWidget(CodeCreateType);
+  const auto name_box = [&](const char* label_name, const QString& caption, const char* box_name,
+                            const std::string& text, const QString& tip) {
+    auto* label = new QLabel(caption, Panel7);
+    label->setObjectName(label_name);
+    auto* box = new QLineEdit(ToQString(text), Panel7);
+    box->setObjectName(box_name);
+    box->setMinimumWidth(110);
+    label->setBuddy(box);
+    label->setToolTip(tip);
+    box->setToolTip(tip);
+    names_row->addSpacing(8);
+    names_row->addWidget(label);
+    names_row->addWidget(box, 1);
+    return std::pair{label, box};
+  };
+  std::tie(DLLName_l, DLLName_e) =
+      name_box("DLLName_l", "&Library:", "DLLName_e", m_workspace.state.DLLName,
+               "The library's name: Save Code in library mode writes its project as <name>.dpr beside the unit");
+  std::tie(ProcName_l, ProcName_e) =
+      name_box("ProcName_l", "&Unit:", "ProcName_e", m_workspace.state.ProcName,
+               "The unit's name, offered as the file name by Save Code; the unit takes the name of the file it "
+               "is saved as");
+  BadValues_cb = new QComboBox(Panel7);
+  BadValues_cb->setObjectName("BadValues_cb");
+  BadValues_cb->setToolTip("What Save Data does with a value the server cannot hold or nobody can read");
+  for (const char* item : kBadValueItems) BadValues_cb->addItem(item);
+  names_row->addWidget(BadValues_cb, 1);
 
-  GenCode_sb = Place(new QToolButton(Panel7), "GenCode_sb", {8, 52, 97, 25});
+  GenCode_sb = new QToolButton(Panel7);
+  GenCode_sb->setObjectName("GenCode_sb");
   GenCode_sb->setText("Process List");
   GenCode_sb->setAutoRaise(true);
   GenCode_sb->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   GenCode_sb->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
   connect(GenCode_sb, &QToolButton::clicked, this, &TMainFrm::GenCode_sbClick);
-
-  ProcName_e = Place(new QLineEdit(ToQString(m_workspace.state.ProcName), Panel7), "ProcName_e", {120, 56, 161, 21});
-  SaveCode_b = Place(new QPushButton("Save Code", Panel7), "SaveCode_b", {296, 52, 97, 25});
+  SaveCode_b = new QPushButton("Save Code", Panel7);
+  SaveCode_b->setObjectName("SaveCode_b");
   connect(SaveCode_b, &QPushButton::clicked, this, &TMainFrm::SaveCode_bClick);
-  SaveDbDoc_b = Place(new QPushButton("Save DB Doc", Panel7), "SaveDbDoc_b", {448, 52, 89, 25});
+  SaveDbDoc_b = new QPushButton("Save DB Doc", Panel7);
+  SaveDbDoc_b->setObjectName("SaveDbDoc_b");
   connect(SaveDbDoc_b, &QPushButton::clicked, this, &TMainFrm::SaveDbDoc_bClick);
-  // Which tables Process List reads: clicking a table to look at it also selects it.
-  SelectedTables_l = Place(new QLabel(Panel7), "SelectedTables_l", {296, 12, 241, 17});
-  BadValues_cb = Place(new QComboBox(Panel7), "BadValues_cb", {296, 30, 241, 21});
-  BadValues_cb->setToolTip("What Save Data does with a value the server cannot hold or nobody can read");
-  for (const char* item : kBadValueItems) BadValues_cb->addItem(item);
-  SaveData_b = Place(new QPushButton("Save Data", Panel7), "SaveData_b", {544, 52, 81, 25});
-  SaveData_b->setEnabled(false);
+  SaveData_b = new QPushButton("Save Data", Panel7);
+  SaveData_b->setObjectName("SaveData_b");
+  SaveData_b->setToolTip("Write the rows of the tables as a data script for the server");
   connect(SaveData_b, &QPushButton::clicked, this, &TMainFrm::SaveData_bClick);
-  connect(CBDBTypes, &QComboBox::currentTextChanged, this,
-          [this](const QString& target) { SaveData_b->setEnabled(!target.isEmpty() && target != shell::kParadoxTarget); });
+  for (QAbstractButton* button :
+       std::initializer_list<QAbstractButton*>{GenCode_sb, SaveCode_b, SaveDbDoc_b, SaveData_b}) {
+    command_row->addWidget(button);
+  }
+  command_row->addStretch(1);
+  connect(CBDBTypes, &QComboBox::currentTextChanged, this, &TMainFrm::UpdateActions);
+  connect(CBDBTypes, &QComboBox::currentTextChanged, this, &TMainFrm::ShowTargetOptions);
+  ShowTargetOptions();
 
   PageControl1 = new QTabWidget(TabGenerate);
   PageControl1->setObjectName("PageControl1");
@@ -406,14 +644,8 @@ QWidget* TMainFrm::CreateGeneratePage() {
   PageControl1->setCurrentWidget(CreationCode_ts);
   page_layout->addWidget(PageControl1);
 
-  // A save button is usable while its box holds something to save.
-  const auto follow_text = [](QPlainTextEdit* box, QPushButton* button) {
-    button->setEnabled(false);
-    connect(box, &QPlainTextEdit::textChanged, button,
-            [box, button] { button->setEnabled(!box->document()->isEmpty()); });
-  };
-  follow_text(DBCode_m, SaveCode_b);
-  follow_text(DbDoc_m, SaveDbDoc_b);
+  connect(DBCode_m, &QPlainTextEdit::textChanged, this, &TMainFrm::UpdateActions);
+  connect(DbDoc_m, &QPlainTextEdit::textChanged, this, &TMainFrm::UpdateActions);
   return TabGenerate;
 }
 
@@ -424,12 +656,17 @@ void TMainFrm::FormCreate() {
   m_create_close_left = BitBtn1->x();
   // The line lists and the start-up directory belong to the workspace, created with it.
   LoadServerList();
+  const QString target = QSettings().value(kTargetKey).toString();
+  if (!target.isEmpty()) CBDBTypes->setEditText(target);
   ShowSelectionSummary();
+  UpdateActions();
 }
 
 void TMainFrm::FitToScreen() {
   const QRect available = screen()->availableGeometry();
-  setMinimumSize(std::min(kMinimumWidth, available.width()), std::min(kMinimumHeight, available.height()));
+  const QSize laid_out = layout()->minimumSize();
+  setMinimumSize(std::min(std::max(kMinimumWidth, laid_out.width()), available.width()),
+                 std::min(std::max(kMinimumHeight, laid_out.height()), available.height()));
   // Before the window is first shown its frame is not known yet; a title bar and borders are allowed for.
   QSize frame_allowance = frameGeometry().size() - geometry().size();
   if (frame_allowance.isNull()) {
@@ -441,7 +678,15 @@ void TMainFrm::FitToScreen() {
 }
 
 void TMainFrm::LoadServerList() {
-  RunHandler([this] { m_workspace.LoadServerList(); });
+  std::error_code missing;
+  if (std::filesystem::is_regular_file(m_workspace.MapFile(), missing)) {
+    RunHandler([this] { m_workspace.LoadServerList(); });
+  } else {
+    // Nothing is wrong yet at start: PARADOX needs no map file. The status line says what follows,
+    // the Log where the file was looked for; an SQL target asks for it when chosen.
+    ShowStatus("Only PARADOX can be the target: no SQL Maps.txt was found (the Log says where it was looked for).");
+    AddToLog(ToQString(shell::MissingSqlMapNotice(shell::MapFileDirectories(m_workspace.state.StartupDirectory))));
+  }
   const QString target = CBDBTypes->currentText();
   CBDBTypes->clear();
   for (const auto& name : m_workspace.state.TargetTypes) CBDBTypes->addItem(ToQString(name));
@@ -457,16 +702,18 @@ void TMainFrm::LoadServerList() {
 }
 
 void TMainFrm::RunHandler(const std::function<void()>& work) {
-  QString failure;
   try {
     work();
-    return;
   } catch (const std::exception& error) {
-    failure = ToQString(shell::FailureText(error.what()));
+    const QString sentence = PlainSentence(error);
+    const QString details = ToQString(shell::FailureText(error.what()));
+    ShowStatus(sentence);
+    if (details != sentence) AddToLog(details);
+    m_dialogs.ShowException(this, sentence, details == sentence ? QString() : details);
   } catch (...) {
-    failure = "Unexpected error.";
+    ShowStatus("Unexpected error.");
+    m_dialogs.ShowException(this, "Unexpected error.", {});
   }
-  m_dialogs.ShowException(this, failure);
 }
 
 void TMainFrm::RunBusyHandler(const std::function<void()>& work) {
@@ -475,6 +722,70 @@ void TMainFrm::RunBusyHandler(const std::function<void()>& work) {
     const OnScopeExit settle([] { InputDiscarder::DiscardPendingInput(); });
     work();
   });
+}
+
+void TMainFrm::RunInBackground(const QString& doing, const std::function<void()>& work) {
+  m_cancel_requested = false;
+  engine::Session& session = m_workspace.session();
+  session.snapshot_progress = [this, doing](std::size_t number, std::size_t count, const std::string& table) {
+    QMetaObject::invokeMethod(
+        this, [this, doing, number, count, name = ToQString(table)] { ShowProgress(doing, number, count, name); },
+        Qt::QueuedConnection);
+    if (m_before_each_table) m_before_each_table();
+    if (m_cancel_requested) throw RunCancelled();
+  };
+  SetRunning(true);
+  ShowProgress(doing, 0, 0, {});
+  std::exception_ptr failure;
+  {
+    const OnScopeExit stop([&] {
+      session.snapshot_progress = nullptr;
+      SetRunning(false);
+      m_notices.ShowHeld();
+      if (m_close_when_done) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    });
+    QEventLoop loop;
+    // The progress posted before the end arrives before it: one queue, in order.
+    std::thread worker([&] {
+      try {
+        work();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+void TMainFrm::SetRunning(bool running) {
+  m_running = running;
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{Alias_cb, SelectDbPath_b, DbPath_eb, TblsList_lb, Diagram_v, SelectAll_b,
+                                       SelectNone_b, CBDBTypes, CodeCreateType, DLLName_e, ProcName_e, BadValues_cb}) {
+    control->setEnabled(!running);
+  }
+  DBCode_m->setReadOnly(running || m_code_cut);
+  DbDoc_m->setReadOnly(running || m_documentation_cut);
+  Progress_pb->setVisible(running);
+  Cancel_b->setVisible(running);
+  Cancel_b->setEnabled(running);
+  UpdateActions();
+}
+
+void TMainFrm::ShowProgress(const QString& doing, std::size_t number, std::size_t count, const QString& table) {
+  if (!m_running) return;
+  if (count == 0) {
+    Progress_pb->setRange(0, 0);
+    ShowStatus(doing + " ...", false);
+    return;
+  }
+  ShowStatus(QString("%1: reading table %2 of %3, %4").arg(doing).arg(number).arg(count).arg(table), false);
+  Progress_pb->setFormat(QString("Table %1 of %2").arg(number).arg(count));
+  Progress_pb->setRange(0, static_cast<int>(count));
+  Progress_pb->setValue(static_cast<int>(number));
 }
 
 void TMainFrm::SetActiveTab() { PageControl2->setCurrentWidget(TabTableList); }
@@ -491,7 +802,7 @@ void TMainFrm::showEvent(QShowEvent* event) {
 }
 
 void TMainFrm::FormShow() {
-  if (m_parameters.empty()) return;
+  if (m_parameters.empty()) return OpenLastSource();
   bool ran_unattended = false;
   RunHandler([&] {
     // The parameters' effects stay in place, also those before a failing one.
@@ -509,6 +820,49 @@ void TMainFrm::FormShow() {
 
 void TMainFrm::FormActivate() { SetActiveTab(); }
 
+void TMainFrm::OpenLastSource() {
+  const QSettings settings;
+  const QString alias = settings.value(kSourceAliasKey).toString();
+  const QStringList files = settings.value(kSourceFilesKey).toStringList();
+  if (alias.isEmpty() && files.isEmpty()) return;
+  const QString source = alias.isEmpty() ? files.join(", ") : "alias " + alias;
+  // Not an error the user caused now: the status line says it, no box.
+  try {
+    ListNewSource([&] {
+      if (!alias.isEmpty()) {
+        m_workspace.SetAlias(ToUtf8(alias));
+        m_workspace.ListSourceTables();
+        return;
+      }
+      std::vector<std::filesystem::path> paths;
+      for (const QString& file : files) {
+        if (!QFileInfo::exists(file)) throw std::runtime_error(ToUtf8(file) + " is not there any more");
+        paths.push_back(ToPath(file));
+      }
+      shell::ChooseTableFiles(m_workspace, paths);
+    });
+  } catch (const std::exception& error) {
+    ShowStatus("The last source, " + source + ", could not be opened: " + PlainSentence(error));
+  }
+}
+
+void TMainFrm::RememberSource(const QString& alias, const QStringList& files) {
+  QSettings settings;
+  settings.setValue(kSourceAliasKey, alias);
+  settings.setValue(kSourceFilesKey, files);
+}
+
+QString TMainFrm::SaveFolder(const QString& key) const {
+  const QString remembered = QSettings().value(key).toString();
+  if (!remembered.isEmpty()) return remembered;
+  if (!m_workspace.state.SaveFolder.empty()) return ToQString(m_workspace.state.SaveFolder.string());
+  return FirstSaveFolder();
+}
+
+void TMainFrm::RememberSaveFolder(const QString& key, const QString& file) {
+  QSettings().setValue(key, QFileInfo(file).absolutePath());
+}
+
 void TMainFrm::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   FormResize();
@@ -522,11 +876,33 @@ void TMainFrm::FormResize() {
 }
 
 void TMainFrm::closeEvent(QCloseEvent* event) {
+  if (m_running) {
+    // The worker ends at its next table; the window closes then.
+    m_cancel_requested = true;
+    m_close_when_done = true;
+    event->ignore();
+    return;
+  }
+  if (!MayClose()) {
+    event->ignore();
+    return;
+  }
   FormClose();
   event->accept();
 }
 
+bool TMainFrm::MayClose() {
+  QStringList unsaved;
+  if (m_unsaved_code) unsaved << "the code";
+  if (m_unsaved_documentation) unsaved << "the documentation";
+  if (unsaved.isEmpty()) return true;
+  const QString what = unsaved.join(" and ");
+  return m_dialogs.Ask(this, what.left(1).toUpper() + what.mid(1) + " that Process List made " +
+                                 (unsaved.size() == 1 ? "has" : "have") + " not been saved.\nClose anyway?");
+}
+
 void TMainFrm::FormClose() {
+  QSettings().setValue(kGeometryKey, saveGeometry());
   m_workspace.state.BuildTablesText.clear();
   m_workspace.state.LibraryProjectText.clear();
 }
@@ -552,11 +928,10 @@ void TMainFrm::Alias_cbDropDown() {
 void TMainFrm::Alias_cbChange() {
   const std::string name = ToUtf8(Alias_cb->currentText());
   RunHandler([&] {
-    // An unknown alias changes nothing; an alias whose tables cannot be listed is the source
-    // with an empty list.
+    // An unknown alias changes nothing.
     m_workspace.SetAlias(name);
-    const OnScopeExit show([this] { ShowNewSource(); });
-    m_workspace.ListSourceTables();
+    ListNewSource([this] { m_workspace.ListSourceTables(); });
+    RememberSource(ToQString(name), {});
   });
 }
 
@@ -565,11 +940,15 @@ void TMainFrm::SelectDbPath_bClick() {
   FileDialogSettings settings;
   settings.title = "Select database directory or data tables";
   const std::vector<engine::SourceFileFilter> filters = engine::SourceFileFilters();
+  // Every kind at once first, so that no kind of source is hidden until the filter is switched.
+  settings.filters.push_back({"All supported files", {}});
   for (const auto& filter : filters) {
     QStringList patterns;
     for (const auto& pattern : filter.patterns) patterns << ToQString(pattern);
+    settings.filters.front().patterns << patterns;
     settings.filters.push_back({ToQString(filter.description), patterns});
   }
+  settings.shows = SourceFileTest();
   settings.initial_directory = ToQString(m_workspace.state.SourcePath);
   settings.file_name = m_open_dialog_file_name;
   settings.folder_choice = true;
@@ -580,9 +959,35 @@ void TMainFrm::SelectDbPath_bClick() {
   std::vector<std::filesystem::path> paths;
   for (const QString& file : files) paths.push_back(ToPath(file));
   RunHandler([&] {
-    const OnScopeExit show([this] { ShowNewSource(); });
-    shell::ChooseTableFiles(m_workspace, paths);
+    ListNewSource([&] { shell::ChooseTableFiles(m_workspace, paths); });
+    RememberSource({}, files);
   });
+}
+
+void TMainFrm::DbPath_ebReturnPressed() {
+  const QString typed = DbPath_eb->text().trimmed();
+  if (typed.isEmpty()) return;
+  SetActiveTab();
+  RunHandler([&] {
+    ListNewSource([&] {
+      if (!QFileInfo::exists(typed)) throw std::runtime_error("There is no folder or file " + ToUtf8(typed) + ".");
+      shell::ChooseTableFiles(m_workspace, {ToPath(typed)});
+    });
+    RememberSource({}, {typed});
+  });
+}
+
+void TMainFrm::ListNewSource(const std::function<void()>& list) {
+  const OnScopeExit show([this] { ShowNewSource(); });
+  try {
+    list();
+  } catch (...) {
+    m_workspace.SetAlias("");
+    m_workspace.state.Caption = shell::MainState{}.Caption;
+    m_workspace.state.Tables = {};
+    RememberSource({}, {});
+    throw;
+  }
 }
 
 void TMainFrm::SpeedButton1Click() { m_dialogs.ShowMessage(this, kHelpText); }
@@ -594,38 +999,103 @@ void TMainFrm::TblsList_lbClick() {
   RunHandler([&] {
     const HourglassCursor hourglass;
     TblStructure_m->clear();
+    ClearPreview();
     LineList lines;
-    m_workspace.ListTableStructure(table_name, lines);
+    try {
+      m_workspace.ListTableStructure(table_name, lines);
+    } catch (const engine::EDBEngineError& error) {
+      // Shown in the pane: stepping through a folder of damaged tables must not stop at a box
+      // for each of them.
+      const QString sentence = PlainSentence(error);
+      TblStructure_m->setPlainText(sentence + "\n\n" + ToQString(shell::FailureText(error.what())));
+      ShowStatus(ToQString(table_name) + " cannot be shown: " + sentence);
+      AddToLog(ToQString(shell::FailureText(error.what())));
+      m_workspace.session().TakeWarnings();
+      return;
+    }
+    ShowPreview(table_name);
+    // What the reads left out goes under the listing, as errors go into the pane: no box per table.
+    const std::vector<std::string> warnings = m_workspace.session().TakeWarnings();
     lines.emplace_back();
+    for (const auto& warning : warnings) lines.push_back(warning);
     TblStructure_m->setPlainText(JoinLines(lines));
-    m_workspace.ReportEngineWarnings();
+    ShowStatus(ToQString(table_name), false);
+    for (const auto& warning : warnings) AddToLog(ToQString(warning));
   });
 }
 
 void TMainFrm::GenCode_sbClick() {
-  RunBusyHandler([this] {
-    ReadSettings();
-    ReadTexts();
+  ReadSettings();
+  ReadTexts();
+  shell::MainState& state = m_workspace.state;
+  // What Cancel puts back besides the pages, which keep their texts until the run has ended; a
+  // page that shows only the start of its text has the whole of it here.
+  const std::tuple before{state.LibraryProjectText, state.CodeTargetType};
+  LineList code_before = m_code_cut ? std::move(state.CodeText) : LineList{};  // the run writes it afresh
+  const LineList documentation_before = m_documentation_cut ? state.DocumentationText : LineList{};
+  RunHandler([&] {
     // What a failing run wrote so far stays visible. Both branches replace the code text, so its
     // page comes to the front.
-    const OnScopeExit show([this] {
+    bool cancelled = false;
+    const OnScopeExit show([&] {
+      if (cancelled) return;
       ShowTexts();
       PageControl1->setCurrentWidget(CreationCode_ts);
+      ReleaseTexts();
     });
-    m_workspace.GenCode();
-    const shell::DiagramPage page = m_workspace.DrawDiagram();
+    shell::DiagramPage page;
+    try {
+      RunInBackground("Process List", [&] {
+        m_workspace.GenCode();
+        page = m_workspace.DrawDiagram();
+      });
+    } catch (const RunCancelled&) {
+      cancelled = true;
+      std::tie(state.LibraryProjectText, state.CodeTargetType) = before;
+      state.CodeText = std::move(code_before);
+      state.DocumentationText = documentation_before;
+      ReadTexts();
+      ReleaseTexts();
+      ShowStatus("Process List cancelled; the pages are as they were.");
+      return;
+    }
+    m_unsaved_code = !state.CodeText.empty();
+    m_unsaved_documentation = !state.DocumentationText.empty();
     Diagram_v->Show(page.diagram, page.table_names, ToQString(page.note));
+    ShowDiagramSelection();
+    ShowStatus(ProcessListStatus());
   });
 }
 
-void TMainFrm::Diagram_vTableClick(const QString& table_name) {
+void TMainFrm::ReleaseTexts() {
+  // The pages hold the texts now; a command that needs them reads them back (ReadTexts). Of a
+  // large database they are hundreds of thousands of lines, kept once rather than twice.
+  shell::MainState& state = m_workspace.state;
+  if (!m_code_cut) LineList().swap(state.CodeText);
+  if (!m_documentation_cut) LineList().swap(state.DocumentationText);
+  LineList().swap(state.BuildTablesText);
+  malloc_trim(0);
+}
+
+QString TMainFrm::ProcessListStatus() const {
+  const shell::MainState& state = m_workspace.state;
+  const std::size_t read = state.Tables.SelectedTables().size();
+  const std::size_t left_out = m_workspace.outcome.LeftOut().size();
+  QString text = QString("Made the code and documentation of %1 for %2")
+                     .arg(Count(read, "table", "tables"), ToQString(state.CodeTargetType));
+  if (left_out > 0) text += QString("; %1 left out (see the notice)").arg(left_out);
+  return text + ".";
+}
+
+void TMainFrm::Diagram_vTableClick(const QString& table_name, bool add) {
   const auto found = TblsList_lb->findItems(table_name, Qt::MatchExactly);
   if (found.isEmpty()) return;
-  TblsList_lb->clearSelection();
-  TblsList_lb->setCurrentItem(found.front());
-  found.front()->setSelected(true);
-  ShowSelectionSummary();
-  TblsList_lbClick();
+  QListWidgetItem* item = found.front();
+  if (add) {
+    TblsList_lb->setCurrentItem(item, QItemSelectionModel::Toggle);
+  } else {
+    TblsList_lb->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
+  }
 }
 
 void TMainFrm::SaveCode_bClick() {
@@ -636,14 +1106,32 @@ void TMainFrm::SaveCode_bClick() {
   FileDialogSettings settings;
   settings.filters = {{ToQString(type.description), patterns}, {"All files (*.*)", {"*"}}};
   settings.default_suffix = ToQString(type.default_suffix);
-  settings.initial_directory = ToQString(m_workspace.state.SaveFolder.string());
+  settings.initial_directory = SaveFolder(kCodeFolderKey);
   settings.file_name = ProcName_e->text();
   const std::optional<QString> file = m_dialogs.SaveFile(this, settings);
-  if (!file) return;
+  if (!file) return ShowStatus(kNothingWritten);
+  // The dialog asked about the file chosen; the library project beside it is asked about here.
+  const std::filesystem::path project = shell::LibraryProjectFile(m_workspace.state, ToPath(*file));
+  std::error_code error;
+  if (!project.empty() && std::filesystem::exists(project, error) &&
+      !m_dialogs.Ask(this, ToQString(project.filename().string() + " already exists in " +
+                                     project.parent_path().string() + ".\nDo you want to replace it?"))) {
+    return ShowStatus(kNothingWritten);
+  }
   EnterFolderOf(*file);
   RunBusyHandler([&] {
     ReadTexts();
+    const OnScopeExit release([this] { ReleaseTexts(); });
     shell::SaveCode(m_workspace, ToPath(*file));
+    // The unit now carries the file's name.
+    ShowTexts();
+    ProcName_e->setText(ToQString(m_workspace.state.ProcName));
+    const bool pascal = shell::IsPascalCode(m_workspace.state);
+    QString text = QString(pascal ? "Saved the unit to %1" : "Saved the script to %1").arg(*file);
+    if (!project.empty()) text += " and its library project to " + ToQString(project.filename().string());
+    ShowStatus(text + ".");
+    RememberSaveFolder(kCodeFolderKey, *file);
+    m_unsaved_code = false;
   });
 }
 
@@ -655,13 +1143,22 @@ void TMainFrm::SaveDbDoc_bClick() {
                       {"HTML (*.html,*.htm)", {"*.html", "*.htm"}},
                       {"All files (*.*)", {"*"}}};
   settings.default_suffix = "TXT";
-  settings.initial_directory = ToQString(m_workspace.state.SaveFolder.string());
+  settings.initial_directory = SaveFolder(kDocumentationFolderKey);
   const std::optional<QString> file = m_dialogs.SaveFile(this, settings);
-  if (!file) return;
+  if (!file) return ShowStatus(kNothingWritten);
   EnterFolderOf(*file);
-  RunBusyHandler([&] {
-    ReadTexts();
-    shell::SaveDbDoc(m_workspace, ToPath(*file));
+  ReadTexts();
+  const OnScopeExit release([this] { ReleaseTexts(); });
+  RunHandler([&] {
+    try {
+      RunInBackground("Save DB Doc", [&] { shell::SaveDbDoc(m_workspace, ToPath(*file)); });
+    } catch (const RunCancelled&) {
+      return ShowStatus(kNothingWritten);
+    }
+    ShowStatus(
+        QString("Saved the documentation (%1) to %2.").arg(FormatName(report::DocFormatOfFile(ToPath(*file))), *file));
+    RememberSaveFolder(kDocumentationFolderKey, *file);
+    m_unsaved_documentation = false;
   });
 }
 
@@ -669,15 +1166,32 @@ void TMainFrm::SaveData_bClick() {
   FileDialogSettings settings;
   settings.filters = {{"SQL (*.sql)", {"*.sql"}}, {"All files (*.*)", {"*"}}};
   settings.default_suffix = "sql";
+  settings.initial_directory = SaveFolder(kDataFolderKey);
   const std::optional<QString> file = m_dialogs.SaveFile(this, settings);
-  if (!file) return;
+  if (!file) return ShowStatus(kNothingWritten);
   EnterFolderOf(*file);
   RunHandler([&] {
     ReadSettings();
     try {
-      ShowDataSummary(SaveDataWithProgress(this, m_workspace, ToPath(*file)).summary);
+      // The worker has the engine meanwhile: the list draws no row counts.
+      m_saving_data = true;
+      const OnScopeExit saved([this] { m_saving_data = false; });
+      const sqlgen::DataSummary summary = SaveDataWithProgress(this, m_workspace, ToPath(*file)).summary;
+      std::uint64_t rows = 0;
+      std::uint64_t set_aside = 0;
+      for (const auto& table : summary.tables) {
+        rows += table.rows_written;
+        set_aside += table.rows_set_aside;
+      }
+      QString text = QString("Saved %1 (%2) to %3")
+                         .arg(Count(summary.tables.size(), "table", "tables"), Count(rows, "row", "rows"), *file);
+      if (set_aside > 0) text += QString("; %1 set aside").arg(Count(set_aside, "row", "rows"));
+      ShowStatus(text + ".");
+      RememberSaveFolder(kDataFolderKey, *file);
+      ShowDataSummary(summary);
     } catch (const sqlgen::EDataCancelled&) {
-      // The user's own choice: nothing was written and nothing more to say.
+      // The user's own choice: nothing more to say than that.
+      ShowStatus(kNothingWritten);
     }
   });
 }
@@ -706,6 +1220,7 @@ void TMainFrm::EnterFolderOf(const QString& file) {
 void TMainFrm::ReadSettings() {
   shell::MainState& state = m_workspace.state;
   state.TargetType = ToUtf8(CBDBTypes->currentText());
+  QSettings().setValue(kTargetKey, CBDBTypes->currentText());
   state.DLLName = ToUtf8(DLLName_e->text());
   state.ProcName = ToUtf8(ProcName_e->text());
   state.CodeCreateType = CodeCreateType->isChecked();
@@ -719,8 +1234,9 @@ void TMainFrm::ReadSettings() {
 }
 
 void TMainFrm::ReadTexts() {
-  m_workspace.state.CodeText = SplitLines(DBCode_m->toPlainText());
-  m_workspace.state.DocumentationText = SplitLines(DbDoc_m->toPlainText());
+  // A page that shows only the start of its text has the whole of it in the state still.
+  if (!m_code_cut) m_workspace.state.CodeText = SplitLines(DBCode_m->toPlainText());
+  if (!m_documentation_cut) m_workspace.state.DocumentationText = SplitLines(DbDoc_m->toPlainText());
 }
 
 void TMainFrm::ShowSource() {
@@ -746,6 +1262,7 @@ void TMainFrm::ShowSettings() {
 
 void TMainFrm::ShowTables() {
   const TablesList& tables = m_workspace.state.Tables;
+  m_row_counts.clear();
   {
     const QSignalBlocker quiet(TblsList_lb);
     TblsList_lb->clear();
@@ -754,15 +1271,114 @@ void TMainFrm::ShowTables() {
       item->setSelected(i < tables.selected.size() && tables.selected[i]);
     }
   }
+  TableSearch_eChange(TableSearch_e->text());
   ShowSelectionSummary();
+  UpdateActions();
 }
 
 void TMainFrm::ShowNewSource() {
   ShowSource();
   ShowTables();
-  // The structure shown belonged to the previous source.
+  // The structure and rows shown belonged to the previous source.
   m_workspace.Detail.TableName.clear();
   TblStructure_m->clear();
+  ClearPreview();
+  ClearOutputs();
+  const shell::MainState& state = m_workspace.state;
+  const QString source = ToQString(state.SourceName.empty() ? state.SourcePath : "alias " + state.SourceName);
+  if (source.isEmpty()) {
+    ShowStatus("No source database is open.");
+  } else if (state.Tables.items.empty()) {
+    ShowStatus(source + " holds no tables: no Paradox, dBASE, FoxPro, Access or described ASCII table is there.");
+  } else {
+    ShowStatus(QString("%1 in %2.").arg(Count(state.Tables.items.size(), "table", "tables"), source));
+  }
+}
+
+void TMainFrm::ClearOutputs() {
+  shell::MainState& state = m_workspace.state;
+  state.CodeText.clear();
+  state.DocumentationText.clear();
+  state.BuildTablesText.clear();
+  state.LibraryProjectText.clear();
+  state.CodeTargetType.clear();
+  m_workspace.outcome.Clear();
+  m_code_cut = false;
+  m_documentation_cut = false;
+  DBCode_m->clear();
+  DbDoc_m->clear();
+  DBCode_m->setReadOnly(false);
+  DbDoc_m->setReadOnly(false);
+  Diagram_v->Clear();
+  m_unsaved_code = false;
+  m_unsaved_documentation = false;
+  UpdateActions();
+}
+
+void TMainFrm::ShowTargetOptions() {
+  const bool pascal = CBDBTypes->currentText() == shell::kParadoxTarget;
+  for (QWidget* option :
+       std::initializer_list<QWidget*>{CodeCreateType, DLLName_l, DLLName_e, ProcName_l, ProcName_e}) {
+    option->setVisible(pascal);
+  }
+  BadValues_cb->setVisible(!pascal);
+}
+
+void TMainFrm::UpdateActions() {
+  const bool idle = !m_running;
+  const bool has_tables = TblsList_lb->count() > 0;
+  const QString target = CBDBTypes->currentText();
+  GenCode_sb->setEnabled(idle && has_tables);
+  SaveData_b->setEnabled(idle && has_tables && !target.isEmpty() && target != shell::kParadoxTarget);
+  SaveCode_b->setEnabled(idle && !DBCode_m->document()->isEmpty());
+  SaveDbDoc_b->setEnabled(idle && !DbDoc_m->document()->isEmpty());
+}
+
+void TMainFrm::ClearPreview() { ClearTablePreview(*Preview_t); }
+
+void TMainFrm::ShowPreview(const std::string& table_name) {
+  ShowTablePreview(*Preview_t, m_workspace.session(), m_workspace.SourceDatabase(), table_name, kPreviewRows);
+}
+
+std::optional<std::uint64_t> TMainFrm::RowCount(const QString& table) {
+  if (const auto known = m_row_counts.find(table); known != m_row_counts.end()) return known->second;
+  // The engine belongs to a background command while it runs.
+  if (m_running || m_saving_data) return std::nullopt;
+  std::optional<std::uint64_t> rows;
+  try {
+    const auto database = m_workspace.session().OpenDatabase(m_workspace.SourceDatabase());
+    rows = engine::OpenRecordReader(*database, ToUtf8(table), engine::ttDefault)->RecordCount();
+  } catch (const engine::EDBEngineError&) {
+    // A table that cannot be opened shows no count; its structure says why.
+  }
+  m_workspace.session().TakeWarnings();
+  m_row_counts.emplace(table, rows);
+  return rows;
+}
+
+void TMainFrm::TableSearch_eChange(const QString& text) {
+  for (int row = 0; row < TblsList_lb->count(); ++row) {
+    QListWidgetItem* item = TblsList_lb->item(row);
+    item->setHidden(!item->text().contains(text, Qt::CaseInsensitive));
+  }
+}
+
+void TMainFrm::SelectShownTables(bool select) {
+  {
+    const QSignalBlocker quiet(TblsList_lb);
+    for (int row = 0; row < TblsList_lb->count(); ++row) {
+      QListWidgetItem* item = TblsList_lb->item(row);
+      if (!item->isHidden()) item->setSelected(select);
+    }
+  }
+  ShowSelectionSummary();
+  ShowDiagramSelection();
+}
+
+void TMainFrm::ShowDiagramSelection() {
+  std::set<std::string> names;
+  for (const QListWidgetItem* item : TblsList_lb->selectedItems()) names.insert(ToUtf8(item->text()));
+  Diagram_v->SetSelection(std::move(names));
 }
 
 void TMainFrm::ShowSelectionSummary() {
@@ -775,10 +1391,23 @@ void TMainFrm::ShowSelectionSummary() {
 }
 
 void TMainFrm::ShowTexts() {
-  const QString code = JoinLines(m_workspace.state.CodeText);
-  if (DBCode_m->toPlainText() != code) DBCode_m->setPlainText(code);
-  const QString documentation = JoinLines(m_workspace.state.DocumentationText);
-  if (DbDoc_m->toPlainText() != documentation) DbDoc_m->setPlainText(documentation);
+  ShowText(m_workspace.state.CodeText, *DBCode_m, m_code_cut, "Save Code");
+  ShowText(m_workspace.state.DocumentationText, *DbDoc_m, m_documentation_cut, "Save DB Doc");
+}
+
+void TMainFrm::ShowText(const LineList& lines, QPlainTextEdit& page, bool& cut, const QString& save) {
+  // A page of hundreds of thousands of lines would take several times their memory: it shows the
+  // first lines, read-only, and the save writes them all.
+  cut = lines.size() > m_shown_lines;
+  QString text = JoinLines(lines, m_shown_lines);
+  if (cut) {
+    text += QString("\n\n... %1 more lines are not shown here; %2 writes all %3.")
+                .arg(lines.size() - m_shown_lines)
+                .arg(save)
+                .arg(lines.size());
+  }
+  if (page.toPlainText() != text) page.setPlainText(text);
+  page.setReadOnly(cut || m_running);
 }
 
 }  // namespace orvinel::app

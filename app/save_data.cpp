@@ -54,12 +54,21 @@ sqlgen::DataScriptCounts SaveDataWithProgress(QWidget* parent, shell::Workspace&
   std::exception_ptr failure;
   sqlgen::DataScriptCounts counts;
   QEventLoop loop;
+  const std::size_t tables = workspace.state.Tables.SelectedTables().size();
+  std::string current_table;
+  std::size_t table_number = 0;
   std::thread worker([&] {
     try {
       counts = workspace.SaveData(
           file,
           [&](const std::string& table, std::uint64_t done, std::uint64_t total) {
-            const QString label = QString("Table %1: %2 of %3 rows")
+            if (table_number == 0 || table != current_table) {
+              current_table = table;
+              ++table_number;
+            }
+            const QString label = QString("Table %1 of %2, %3: %4 of %5 rows")
+                                      .arg(table_number)
+                                      .arg(tables)
                                       .arg(QString::fromStdString(table))
                                       .arg(done)
                                       .arg(total);

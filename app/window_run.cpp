@@ -22,6 +22,7 @@ bool HasDisplay() { return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet
 int RunWindow(int argc, char* argv[]) {
   QApplication application(argc, argv);
   QApplication::setApplicationName("Orvinel");
+  QApplication::setOrganizationName("Orvinel");
   // Qt has taken its own options (such as -platform) out of argv by now.
   const auto parameters = shell::ProgramParameters(argc, argv);
   QtUserDialogs dialogs;

@@ -199,6 +199,7 @@ DatabaseSnapshot ReadDatabaseSnapshot(Session& session, const std::string& datab
   }
   snapshot.tables.reserve(table_names.size());
   for (const auto& name : table_names) {
+    if (session.snapshot_progress) session.snapshot_progress(snapshot.tables.size() + 1, table_names.size(), name);
     table.TableName = name;
     snapshot.tables.push_back(ReadTable(table));
     // The run that this snapshot serves ends at that table: nothing after it is read, masters neither.

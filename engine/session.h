@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,6 +66,10 @@ class Session {
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
+
+  // Told before each table a database snapshot reads: its number from 1, of how many, its name.
+  // It may throw to end the reading (a window's Cancel); empty, nothing is told.
+  std::function<void(std::size_t number, std::size_t count, const std::string& table)> snapshot_progress;
 
   // Replaces the list with the alias names, sorted.
   void GetDatabaseNames(std::vector<std::string>& list);

@@ -23,7 +23,7 @@ if [[ "${1:-}" == "--fuzz" ]]; then
   packages+=(clang libclang-rt-14-dev)
 fi
 if [[ "${1:-}" == "--screenshots" ]]; then
-  packages+=(xvfb xauth)
+  packages+=(xvfb xauth openbox)
 fi
 if [[ "${1:-}" == "--lint" ]]; then
   packages+=(clang-tidy clang-format)

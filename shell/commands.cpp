@@ -1,7 +1,9 @@
 #include "shell/commands.h"
 
+#include "common/file_error.h"
 #include "common/text_file.h"
 #include "engine/drivers.h"
+#include "pascalgen/unit_file_name.h"
 
 namespace orvinel::shell {
 
@@ -58,26 +60,50 @@ void ChooseTableFiles(Workspace& workspace, const std::vector<std::filesystem::p
   workspace.state.Tables.selected.clear();
 }
 
+bool IsPascalCode(const MainState& state) {
+  return (state.CodeTargetType.empty() ? state.TargetType : state.CodeTargetType) == kParadoxTarget;
+}
+
 CodeFileType CodeFileTypeOf(const MainState& state) {
-  const std::string& target = state.CodeTargetType.empty() ? state.TargetType : state.CodeTargetType;
-  if (target == kParadoxTarget) return {"Include (*.pas;*.inc;*.txt)", {"*.pas", "*.inc", "*.txt"}, "pas"};
+  if (IsPascalCode(state)) return {"Include (*.pas;*.inc;*.txt)", {"*.pas", "*.inc", "*.txt"}, "pas"};
   return {"SQL script (*.sql)", {"*.sql"}, "sql"};
+}
+
+std::filesystem::path LibraryProjectFile(const MainState& state, const std::filesystem::path& code_file) {
+  if (!state.CodeCreateType) return {};
+  return FolderOf(code_file) / (state.DLLName + ".dpr");
 }
 
 void SaveCode(Workspace& workspace, const std::filesystem::path& code_file) {
   MainState& state = workspace.state;
   const std::filesystem::path folder = FolderOf(code_file);
-  const std::string project_name = state.DLLName + ".dpr";
+  const std::filesystem::path project_file = LibraryProjectFile(state, code_file);
   workspace.RefuseSourceFile(code_file);
-  if (state.CodeCreateType) workspace.RefuseSourceFile(folder / project_name);
+  if (!project_file.empty()) workspace.RefuseSourceFile(project_file);
+  LineList code = state.CodeText;
+  LineList project = state.LibraryProjectText;
+  const std::string file_name = code_file.filename().string();
+  const std::string unit_name = pascalgen::UnitNameOfFile(file_name);
+  if (IsPascalCode(state)) {
+    if (unit_name.empty()) {
+      throw EFileError("A Pascal unit is saved under its own name, and " + file_name +
+                       " cannot give one: use letters, digits and _ only, not starting with a digit.");
+    }
+    pascalgen::NameUnitAfterFile(code, project, file_name);
+  }
   // The unit and its library project replace their earlier files together.
   OutputSet outputs;
-  TextFileSink(outputs.Add(code_file)).Add(state.CodeText);
-  if (state.CodeCreateType) TextFileSink(outputs.Add(folder / project_name)).Add(state.LibraryProjectText);
+  TextFileSink(outputs.Add(code_file)).Add(code);
+  if (!project_file.empty()) TextFileSink(outputs.Add(project_file)).Add(project);
   outputs.Commit();
+  if (IsPascalCode(state)) {
+    state.CodeText = std::move(code);
+    state.LibraryProjectText = std::move(project);
+    state.ProcName = unit_name;
+  }
   state.SaveFolder = folder;
-  if (!state.CodeCreateType) return;
-  workspace.notices().ShowMessage("Created " + project_name + " in " + folder.string());
+  if (project_file.empty()) return;
+  workspace.notices().ShowMessage("Created " + project_file.filename().string() + " in " + folder.string());
 }
 
 void SaveDbDoc(Workspace& workspace, const std::filesystem::path& documentation_file) {

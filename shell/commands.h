@@ -24,12 +24,18 @@ struct CodeFileType {
   std::string default_suffix;
 };
 CodeFileType CodeFileTypeOf(const MainState& state);
+// Whether the code text is a Pascal unit (else an SQL script), by the same rule.
+bool IsPascalCode(const MainState& state);
 
-// Save Code: writes the code text to the chosen file. In library mode it then writes the library
+// Save Code: writes the code text to the chosen file. A Pascal unit takes the file's name (see
+// pascalgen::NameUnitAfterFile; ProcName follows), so that the unit and its project compile; a
+// file name that cannot name a unit is refused before anything is written. In library mode it then writes the library
 // project text to the library name followed by ".dpr", in the code file's folder, and tells the
 // user "Created <name>.dpr in <folder>". A failed code file leaves the project file unwritten.
 // Each save that writes its file makes that file's folder the next save dialog's start.
 void SaveCode(Workspace& workspace, const std::filesystem::path& code_file);
+// The library project file that Save Code writes beside `code_file`; empty outside library mode.
+std::filesystem::path LibraryProjectFile(const MainState& state, const std::filesystem::path& code_file);
 
 // Save DB Doc: writes the documentation text to the chosen file; a .md or .html/.htm file gets the
 // selected tables documented afresh in Markdown or HTML.

@@ -176,9 +176,7 @@ void Workspace::GenCode() {
   state.CodeText.clear();
   LineListSink code(state.CodeText);
   LineListSink documentation(state.DocumentationText);
-  // The window's documentation page follows the PARADOX branch only; an SQL run keeps the page.
-  LineListSink* page = state.TargetType == kParadoxTarget ? &documentation : nullptr;
-  RunOperation([&] { ProcessList(code, page, false); });
+  RunOperation([&] { ProcessList(code, &documentation, false); });
 }
 
 void Workspace::GenDocumentation() {

@@ -99,7 +99,7 @@ class Workspace {
   // The structure listing of one table of the source, as the Table List page shows it.
   void ListTableStructure(const std::string& table_name, LineList& lines);
 
-  // Process List: the code for the target and, for PARADOX, the documentation. On the SQL branch
+  // Process List: the code for the target and the documentation. On the SQL branch
   // a missing map file ends the run after one notice, with the code text empty; any notice
   // repeated for each table is shown once. What the engine left out on the way (a missing
   // production index) is told in one notice after the run. A table that cannot be read or written

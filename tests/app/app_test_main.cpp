@@ -18,6 +18,7 @@ int main(int argc, char* argv[]) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   QApplication::setApplicationName("Orvinel");
+  QApplication::setOrganizationName("Orvinel");
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

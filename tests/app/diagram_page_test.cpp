@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
+#include <set>
 
 #include "app/diagram_view.h"
 #include "tests/app/main_window_fixture.h"
@@ -47,6 +52,7 @@ TEST_F(DiagramPageTest, ProcessListDrawsTheLinkedTablesAndAClickSelectsOne) {
   ASSERT_TRUE(dialogs.boxes.empty()) << dialogs.boxes[0].text.toStdString();
 
   auto* pages = Find<QTabWidget>("PageControl1");
+  Find<QTabWidget>("PageControl2")->setCurrentWidget(Find<QWidget>("TabGenerate"));
   pages->setCurrentWidget(Find<QWidget>("Diagram_ts"));
   Settle();
   auto* view = Find<app::DiagramView>("Diagram_v");
@@ -62,26 +68,72 @@ TEST_F(DiagramPageTest, ProcessListDrawsTheLinkedTablesAndAClickSelectsOne) {
   const QImage picture = view->Canvas()->grab().toImage();
   EXPECT_NE(picture.pixelColor(orders.center()), QColor(Qt::white));
 
+  // It opens fitted: whole, and as large as the view allows.
+  auto* scroll = Find<QScrollArea>("Diagram_scroll");
+  const QSize room = scroll->viewport()->size();
+  EXPECT_LE(view->Canvas()->width(), room.width());
+  EXPECT_LE(view->Canvas()->height(), room.height());
+  EXPECT_TRUE(view->Canvas()->width() >= room.width() - 2 || view->Canvas()->height() >= room.height() - 2)
+      << view->Canvas()->width() << "x" << view->Canvas()->height() << " in " << room.width() << "x" << room.height();
+
+  // A click selects the table in both views; the diagram highlights it.
   QTest::mouseClick(view->Canvas(), Qt::LeftButton, {}, orders.center());
   Settle();
   EXPECT_EQ(SelectedTables(), QStringList{"orders.db"});
+  EXPECT_EQ(view->Selection(), std::set<std::string>{"orders.db"});
   EXPECT_TRUE(Text("TblStructure_m").startsWith("Table: orders.db"));
-  // A click beside every box changes nothing.
+  const QColor highlight = view->palette().color(QPalette::Highlight);
+  const QImage marked = view->Canvas()->grab().toImage();
+  EXPECT_EQ(marked.pixelColor(QPoint(orders.center().x(), orders.top() - 2)), highlight);
+  EXPECT_NE(marked.pixelColor(QPoint(customer.center().x(), customer.top() - 2)), highlight);
+  // Ctrl+click adds to the selection, as in the list; a click beside every box changes nothing.
+  QTest::mouseClick(view->Canvas(), Qt::LeftButton, Qt::ControlModifier, customer.center());
+  Settle();
+  EXPECT_EQ(SelectedTables().size(), 2);
+  EXPECT_EQ(view->Selection(), (std::set<std::string>{"customer.db", "orders.db"}));
   QTest::mouseClick(view->Canvas(), Qt::LeftButton, {}, QPoint(1, 1));
   Settle();
-  EXPECT_EQ(SelectedTables(), QStringList{"orders.db"});
-
-  // Zoom doubles the boxes as a whole; fitting never enlarges a picture that fits.
-  ClickButton("DiagramZoomIn_sb");
-  EXPECT_DOUBLE_EQ(view->Scale(), 1.25);
-  const QRect zoomed = view->TableRect("customer.db");
-  EXPECT_NEAR(zoomed.width(), customer.width() * 1.25, 2);
-  QTest::mouseClick(view->Canvas(), Qt::LeftButton, {}, zoomed.center());
+  EXPECT_EQ(SelectedTables().size(), 2);
+  // A selection made in the list shows in the diagram.
+  Find<QTabWidget>("PageControl2")->setCurrentWidget(Find<QWidget>("TabTableList"));
+  ClickTable("notes.db");
+  EXPECT_EQ(view->Selection(), std::set<std::string>{"notes.db"});
+  Find<QTabWidget>("PageControl2")->setCurrentWidget(Find<QWidget>("TabGenerate"));
   Settle();
-  EXPECT_EQ(SelectedTables(), QStringList{"customer.db"});
+
+  // The buttons zoom the boxes as a whole; Fit brings back the fitted scale, enlarging too.
+  const double fitted = view->Scale();
+  ClickButton("DiagramZoomOut_sb");
+  ClickButton("DiagramZoomOut_sb");
+  EXPECT_DOUBLE_EQ(view->Scale(), fitted / 1.25 / 1.25);
+  EXPECT_NEAR(view->TableRect("customer.db").width(), customer.width() / 1.5625, 2);
   ClickButton("DiagramFit_sb");
-  EXPECT_LE(view->Scale(), 1.0);
-  EXPECT_LE(view->Canvas()->width(), Find<QScrollArea>("Diagram_scroll")->viewport()->width());
+  EXPECT_DOUBLE_EQ(view->Scale(), fitted);
+
+  // The wheel zooms about the point under it; a drag pans and selects nothing.
+  const QPoint anchor = view->TableRect("orders.db").center();
+  const QPoint anchor_in_view = view->Canvas()->mapTo(scroll->viewport(), anchor);
+  QWheelEvent wheel(anchor, view->Canvas()->mapToGlobal(QPointF(anchor)), {}, {0, 240}, Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(view->Canvas(), &wheel);
+  EXPECT_DOUBLE_EQ(view->Scale(), fitted * 1.25 * 1.25);
+  const QPoint moved = view->Canvas()->mapTo(scroll->viewport(), view->TableRect("orders.db").center());
+  // Across, where the zoomed picture can scroll, the point stays put.
+  EXPECT_NEAR(moved.x(), anchor_in_view.x(), 2);
+  auto* across = scroll->horizontalScrollBar();
+  ASSERT_GT(across->maximum(), 0);
+  across->setValue(across->maximum() / 2);
+  const int before = across->value();
+  const QPoint start = view->TableRect("orders.db").center();
+  QTest::mousePress(view->Canvas(), Qt::LeftButton, {}, start);
+  QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(40, 0)),
+                   view->Canvas()->mapToGlobal(QPointF(start + QPoint(40, 0))), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(view->Canvas(), &move);
+  QTest::mouseRelease(view->Canvas(), Qt::LeftButton, {}, start + QPoint(40, 0));
+  Settle();
+  EXPECT_EQ(across->value(), std::max(0, before - 40));
+  EXPECT_EQ(SelectedTables(), QStringList{"notes.db"});
 }
 
 TEST_F(DiagramPageTest, SaveDbDocWritesMarkdownOrHtmlByTheFileType) {

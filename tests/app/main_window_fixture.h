@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QSettings>
 #include <QTabWidget>
 #include <QTest>
 #include <cstdlib>
@@ -48,6 +49,8 @@ class MainWindowTest : public ::testing::Test {
     WriteText(m_alias_file, "");
     setenv("ORVINEL_ALIASES", m_alias_file.c_str(), 1);
     setenv("SOURCE_DATE_EPOCH", "1709820300", 1);  // 2024-03-07 14:05 UTC
+    // What the window remembers goes to this test's own folder.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Q(m_config.Path()));
   }
 
   void TearDown() override {

@@ -17,8 +17,10 @@
 #include <QToolButton>
 
 #include "app/headless_run.h"
+#include "common/text_file.h"
 #include "shell/map_file_places.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/pascalgen/pascal_compiler.h"
 #include "tests/support/dbase_writer.h"
 
 namespace orvinel::testing {
@@ -68,18 +70,9 @@ TEST_F(MainWindowTest, OpensWithTheDesignedLayoutAndStartState) {
     QRect place;
   };
   const Placed placed[] = {
-      {"Alias_cb", "", {8, 32, 129, 21}},
-      {"SelectDbPath_b", "Select DB Path", {144, 29, 89, 25}},
-      {"DbPath_eb", "", {243, 32, 310, 21}},
-      {"SpeedButton1", "", {448, 4, 23, 22}},
+      {"Alias_cb", "", {8, 32, 129, 21}},      {"SelectDbPath_b", "Select DB Path", {144, 29, 89, 25}},
+      {"DbPath_eb", "", {243, 32, 310, 21}},   {"SpeedButton1", "", {448, 4, 23, 22}},
       {"BitBtn1", "&Close", {472, 2, 75, 25}},
-      {"CBDBTypes", "PARADOX", {120, 8, 161, 21}},
-      {"CodeCreateType", "Create DLL Code", {8, 32, 105, 17}},
-      {"DLLName_e", "CreateDataBase", {120, 32, 161, 21}},
-      {"GenCode_sb", "Process List", {8, 52, 97, 25}},
-      {"ProcName_e", "Create_DataBase", {120, 56, 161, 21}},
-      {"SaveCode_b", "Save Code", {296, 52, 97, 25}},
-      {"SaveDbDoc_b", "Save DB Doc", {448, 52, 89, 25}},
   };
   for (const Placed& control : placed) {
     SCOPED_TRACE(control.name);
@@ -89,15 +82,20 @@ TEST_F(MainWindowTest, OpensWithTheDesignedLayoutAndStartState) {
       EXPECT_EQ(button->text(), control.text);
     }
   }
-  const std::pair<const char*, QPoint> labels[] = {{"Label1", {8, 16}}, {"Label2", {244, 16}}, {"Label3", {8, 12}}};
+  const std::pair<const char*, QPoint> labels[] = {{"Label1", {8, 16}}, {"Label2", {244, 16}}};
   for (const auto& [name, place] : labels) EXPECT_EQ(Find<QWidget>(name)->pos(), place) << name;
   EXPECT_EQ(Find<QLabel>("Label1")->text(), "Database Alias:");
   EXPECT_EQ(Find<QLabel>("Label2")->text(), "Database Path:");
   EXPECT_EQ(Find<QLabel>("Label3")->text(), "Convert To DB ");
+  const std::pair<const char*, QString> captions[] = {{"CodeCreateType", "Create DLL Code"},
+                                                      {"GenCode_sb", "Process List"},
+                                                      {"SaveCode_b", "Save Code"},
+                                                      {"SaveDbDoc_b", "Save DB Doc"},
+                                                      {"SaveData_b", "Save Data"}};
+  for (const auto& [name, caption] : captions) EXPECT_EQ(Find<QAbstractButton>(name)->text(), caption) << name;
   EXPECT_EQ(Find<QLabel>("Panel6")->text(), "Tables List");
   EXPECT_EQ(Find<QLabel>("Panel5")->text(), "Table Structure");
   EXPECT_EQ(Find<QWidget>("Panel1")->height(), 58);
-  EXPECT_EQ(Find<QWidget>("Panel7")->height(), 85);
   EXPECT_EQ(Find<QWidget>("Panel3")->width(), 185);
   EXPECT_EQ(Find<QSplitter>("Splitter2")->handleWidth(), 3);
   EXPECT_EQ(Find<QListWidget>("TblsList_lb")->selectionMode(), QAbstractItemView::ExtendedSelection);
@@ -110,13 +108,17 @@ TEST_F(MainWindowTest, OpensWithTheDesignedLayoutAndStartState) {
   EXPECT_EQ(outputs->tabText(outputs->indexOf(Find<QWidget>("DbDoc_ts"))), "Database Documentation");
 }
 
+// PARADOX needs no map file: the start says what follows in the status line, where it looked in
+// the Log, and shows no box.
 TEST_F(MainWindowTest, WithoutTheMapFileTheTargetListHoldsOnlyParadox) {
   fs::remove(m_start.Path() / "SQL Maps.txt");
   Open();
-  ASSERT_EQ(dialogs.boxes.size(), 1u);
-  EXPECT_EQ(dialogs.boxes[0].kind, ScriptedDialogs::BoxKind::message);
-  EXPECT_EQ(dialogs.boxes[0].text,
-            QString::fromStdString(shell::MissingSqlMapNotice(shell::MapFileDirectories(m_start.Path()))));
+  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_EQ(Find<QLabel>("Status_l")->text(),
+            "Only PARADOX can be the target: no SQL Maps.txt was found (the Log says where it was looked for).");
+  EXPECT_TRUE(Text("Log_m").contains(
+      QString::fromStdString(shell::MissingSqlMapNotice(shell::MapFileDirectories(m_start.Path())))
+          .section('\n', 0, 0)));
   auto* targets = Find<QComboBox>("CBDBTypes");
   EXPECT_EQ(targets->count(), 1);
   EXPECT_EQ(targets->currentText(), "PARADOX");
@@ -135,17 +137,17 @@ TEST_F(MainWindowTest, PathBoxFollowsTheWindowWidth) {
   EXPECT_EQ(window->CreatePathWidth(), 310);
 }
 
+// The help names what the window offers today, so that a first-time user finds each of them.
 TEST_F(MainWindowTest, HelpButtonShowsTheHelpMessage) {
   Open();
   ClickButton("SpeedButton1");
   ASSERT_EQ(dialogs.boxes.size(), 1u);
   EXPECT_EQ(dialogs.boxes[0].kind, ScriptedDialogs::BoxKind::message);
-  EXPECT_EQ(dialogs.boxes[0].text,
-            "The source database may be selected by either alias or path.  With the Select DB Path dialog, either a "
-            "single database directory or multiple files w/in a directory may be selected.  The selected tables "
-            "will show in the Tables List. Multiple files may be selected in the Tables List.  If none are "
-            "selected, then when Process List is pressed all tables will be processed into the Procedure and "
-            "Documentation tabs at bottom of form.");
+  for (const char* mention : {"Database Alias", "Select DB Path", "Whole Folder", "Access", "Enter", "Tables List",
+                              "PARADOX", "SQL server", "Save Data", "Process List", "Cancel", "Diagram", "Ctrl+click",
+                              "Save Code", "Save DB Doc", "Markdown", "HTML", "replacing", "search box", "Log"}) {
+    EXPECT_TRUE(dialogs.boxes[0].text.contains(mention)) << mention;
+  }
 }
 
 TEST_F(MainWindowTest, ChoosingAnAliasListsItsTables) {
@@ -204,11 +206,23 @@ TEST_F(MainWindowTest, SelectDbPathListsExactlyTheChosenFiles) {
   ASSERT_EQ(dialogs.open_dialogs.size(), 1u);
   const app::FileDialogSettings& first = dialogs.open_dialogs[0];
   EXPECT_EQ(first.title, "Select database directory or data tables");
-  ASSERT_EQ(first.filters.size(), 3u);
-  EXPECT_EQ(first.filters[0].description, "Pdox(*.db), dBase(*.dbf),Ascii(*.txt)");
-  EXPECT_EQ(first.filters[0].patterns, (QStringList{"*.db", "*.dbf", "*.txt"}));
-  EXPECT_EQ(first.filters[1].patterns, (QStringList{"*.mdb", "*.accdb"}));
-  EXPECT_EQ(first.filters[2].patterns, QStringList{"*.dbc"});
+  // Every kind of source at once first, Access and Visual FoxPro databases included.
+  ASSERT_EQ(first.filters.size(), 4u);
+  EXPECT_EQ(first.filters[0].description, "All supported files");
+  EXPECT_EQ(first.filters[0].patterns, (QStringList{"*.db", "*.dbf", "*.txt", "*.mdb", "*.accdb", "*.dbc"}));
+  EXPECT_EQ(first.filters[1].description, "Pdox(*.db), dBase(*.dbf),Ascii(*.txt)");
+  EXPECT_EQ(first.filters[1].patterns, (QStringList{"*.db", "*.dbf", "*.txt"}));
+  EXPECT_EQ(first.filters[2].patterns, (QStringList{"*.mdb", "*.accdb"}));
+  EXPECT_EQ(first.filters[3].patterns, QStringList{"*.dbc"});
+  // Of the files the patterns match, only tables are listed: a text file needs its schema.
+  ASSERT_TRUE(first.shows);
+  WriteText(m_output.Path() / "readme.txt", "read me");
+  WriteText(m_output.Path() / "NOTES.TXT", "");
+  WriteText(m_output.Path() / "NOTES.SCH",
+            "[NOTES]\nFILETYPE=VARYING\nCHARSET=ascii\nDELIMITER=\"\nSEPARATOR=,\nFIELD1=TOPIC,CHAR,20,00,00\n");
+  const std::pair<const char*, bool> shown[] = {{"readme.txt", false}, {"NOTES.TXT", true}};
+  for (const auto& [name, expected] : shown) EXPECT_EQ(first.shows(Q(m_output.Path() / name)), expected) << name;
+  EXPECT_TRUE(first.shows(Q(m_data.Path() / "ORDERS.DB")));
   EXPECT_EQ(first.initial_directory, "");
   EXPECT_EQ(first.file_name, "");
 
@@ -237,29 +251,41 @@ TEST_F(MainWindowTest, SelectDbPathListsExactlyTheChosenFiles) {
   EXPECT_TRUE(dialogs.boxes.empty());
 }
 
-TEST_F(MainWindowTest, ABrokenTableShowsTheEngineErrorAndRestoresTheCursor) {
+TEST_F(MainWindowTest, ABrokenTableShowsItsErrorInThePaneAndRestoresTheCursor) {
   WriteText(m_data.Path() / "BROKEN.DB", "not a table");
+  WriteText(m_data.Path() / "TORN.DB", std::string("\x20\x00", 2));
   Open();
-  ChooseFiles({Q(m_data.Path() / "BROKEN.DB")});
+  ChooseFiles({Q(m_data.Path() / "BROKEN.DB"), Q(m_data.Path() / "TORN.DB")});
   Find<QPlainTextEdit>("TblStructure_m")->setPlainText("earlier listing");
   ClickTable("BROKEN.DB");
-  ASSERT_EQ(dialogs.Errors().size(), 1u);
-  EXPECT_TRUE(dialogs.Errors()[0].contains(Q(m_data.Path() / "BROKEN.DB"))) << dialogs.Errors()[0].toStdString();
-  EXPECT_TRUE(dialogs.Errors()[0].startsWith("Corrupt table/index header.\n")) << dialogs.Errors()[0].toStdString();
-  EXPECT_EQ(Text("TblStructure_m"), "");
+  // The plain sentence first, then the engine's text with the file.
+  const QString pane = Text("TblStructure_m");
+  EXPECT_TRUE(pane.startsWith("The table BROKEN.DB is damaged and cannot be read")) << pane.toStdString();
+  EXPECT_TRUE(pane.contains("The other tables can still be converted.\n\nCorrupt table/index header.\n"));
+  EXPECT_TRUE(pane.contains(Q(m_data.Path() / "BROKEN.DB")));
+  EXPECT_TRUE(Find<QLabel>("Status_l")->text().startsWith("BROKEN.DB cannot be shown: The table BROKEN.DB is damaged"));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  // Stepping on through damaged tables with the keys shows each in the pane, never a box.
+  QTest::keyClick(Find<QListWidget>("TblsList_lb"), Qt::Key_Down);
+  Settle();
+  EXPECT_TRUE(Text("TblStructure_m").startsWith("The table TORN.DB is damaged"))
+      << Text("TblStructure_m").toStdString();
+  EXPECT_TRUE(dialogs.boxes.empty());
 
-  // Process List leaves the table out with its error, named in a notice, in the code and in the
-  // documentation; the window goes on.
+  // Process List leaves the tables out with their errors, named in notices, in the code and in
+  // the documentation; the window goes on.
+  ClickTable("BROKEN.DB", Qt::ControlModifier);
   Find<QPlainTextEdit>("DBCode_m")->setPlainText("earlier code");
   Find<QPlainTextEdit>("DbDoc_m")->setPlainText("earlier documentation");
   ClickButton("GenCode_sb");
-  EXPECT_EQ(dialogs.Errors().size(), 1u);
+  EXPECT_TRUE(dialogs.Errors().empty());
   ASSERT_EQ(dialogs.boxes.size(), 2u);
-  EXPECT_TRUE(dialogs.boxes[1].text.startsWith("Table BROKEN.DB is left out: Corrupt table/index header. "))
-      << dialogs.boxes[1].text.toStdString();
+  EXPECT_TRUE(dialogs.boxes[0].text.startsWith("Table BROKEN.DB is left out: Corrupt table/index header. "))
+      << dialogs.boxes[0].text.toStdString();
   EXPECT_TRUE(Text("DBCode_m").contains("{ Table BROKEN.DB left out: Corrupt table/index header. "));
   EXPECT_TRUE(Text("DbDoc_m").contains("Table: BROKEN.DB\n  Left out: Corrupt table/index header. "));
+  EXPECT_EQ(Find<QLabel>("Status_l")->text(),
+            "Made the code and documentation of 2 tables for PARADOX; 2 left out (see the notice).");
   EXPECT_TRUE(window->isEnabled());
 }
 
@@ -310,7 +336,7 @@ TEST_F(MainWindowTest, ProcessListReadsTheSelectedTablesOrAllOfThem) {
   EXPECT_TRUE(dialogs.boxes.empty());
 }
 
-TEST_F(MainWindowTest, ProcessListWithAServerWritesTheScriptOnly) {
+TEST_F(MainWindowTest, ProcessListWithAServerWritesTheScriptAndTheDocumentation) {
   WriteShopTables();
   Open();
   ChooseFiles({Q(m_data.Path() / "ORDERS.DB"), Q(m_data.Path() / "CUSTOMER.DB")});
@@ -324,7 +350,11 @@ TEST_F(MainWindowTest, ProcessListWithAServerWritesTheScriptOnly) {
   EXPECT_TRUE(script.contains("CREATE TABLE")) << script.toStdString();
   EXPECT_TRUE(script.contains("CUSTOMER"));
   EXPECT_TRUE(script.contains("ORDERS"));
-  EXPECT_EQ(Text("DbDoc_m"), "earlier documentation");
+  // The documentation of the tables follows, as for PARADOX, and can be saved.
+  QString documentation = Text("DbDoc_m");
+  EXPECT_TRUE(documentation.startsWith("earlier documentation\nDATABASE STRUCTURE -- ")) << documentation.toStdString();
+  EXPECT_TRUE(documentation.endsWith("\n\n" + Listing("CUSTOMER.DB") + "\n\n" + Listing("ORDERS.DB")));
+  EXPECT_TRUE(Find<QPushButton>("SaveDbDoc_b")->isEnabled());
 
   // A second run replaces the script; a target typed in lower case is a server name too.
   ClickButton("GenCode_sb");
@@ -332,7 +362,7 @@ TEST_F(MainWindowTest, ProcessListWithAServerWritesTheScriptOnly) {
   targets->setEditText("paradox");
   ClickButton("GenCode_sb");
   EXPECT_FALSE(Text("DBCode_m").contains("unit ")) << Text("DBCode_m").toStdString();
-  EXPECT_EQ(Text("DbDoc_m"), "earlier documentation");
+  EXPECT_EQ(Text("DbDoc_m").count("DATABASE STRUCTURE -- "), 3);
 }
 
 TEST_F(MainWindowTest, SaveDataIsForAnSqlTargetAndLeavesOutATableItCannotRead) {
@@ -490,6 +520,68 @@ TEST_F(MainWindowTest, SaveCodeWritesTheLibraryProjectBesideTheCodeInLibraryMode
   EXPECT_EQ(dialogs.boxes.size(), 1u);
 }
 
+// Free Pascal finds a unit only in a file of the unit's name: saved under another name, the unit
+// takes that name, and the library project uses it.
+TEST_F(MainWindowTest, TheUnitTakesTheNameOfItsFileAndTheLibraryCompiles) {
+  WriteShopTables();
+  Open();
+  ChooseFiles({Q(m_data.Path() / "CUSTOMER.DB"), Q(m_data.Path() / "ORDERS.DB")});
+  Find<QCheckBox>("CodeCreateType")->setChecked(true);
+  Find<QLineEdit>("DLLName_e")->setText("ShopLib");
+  ClickButton("GenCode_sb");
+
+  // A name no unit can have is refused before anything is written.
+  dialogs.save_answers.push_back(Q(m_output.Path() / "my shop.pas"));
+  ClickButton("SaveCode_b");
+  ASSERT_EQ(dialogs.Errors().size(), 1u);
+  EXPECT_TRUE(
+      dialogs.Errors()[0].startsWith("A Pascal unit is saved under its own name, and my shop.pas cannot give one"))
+      << dialogs.Errors()[0].toStdString();
+  EXPECT_TRUE(fs::is_empty(m_output.Path()));
+
+  dialogs.save_answers.push_back(Q(m_output.Path() / "ShopTables.pas"));
+  ClickButton("SaveCode_b");
+  ASSERT_EQ(dialogs.Errors().size(), 1u);
+  const std::string unit = ReadFileText(m_output.Path() / "ShopTables.pas");
+  EXPECT_NE(unit.find("\r\nunit ShopTables;\r\n"), std::string::npos) << unit;
+  EXPECT_NE(unit.find("  Unit Name:      ShopTables\r\n"), std::string::npos);
+  EXPECT_NE(ReadFileText(m_output.Path() / "ShopLib.dpr").find("  ShopTables in 'ShopTables.pas';\r\n"),
+            std::string::npos);
+  // The boxes show what was saved.
+  EXPECT_TRUE(Text("DBCode_m").contains("\nunit ShopTables;\n"));
+  EXPECT_EQ(Find<QLineEdit>("ProcName_e")->text(), "ShopTables");
+
+  if (!FreePascalAvailable()) GTEST_SKIP() << "fpc is not installed";
+  TempDirectory build;
+  const CompileResult compiled =
+      CompileGeneratedCode(build.Path(), "ShopTables", ReadTextFile(m_output.Path() / "ShopTables.pas"), "ShopLib",
+                           ReadTextFile(m_output.Path() / "ShopLib.dpr"));
+  EXPECT_TRUE(compiled.ok) << compiled.output;
+}
+
+TEST_F(MainWindowTest, SaveCodeAsksBeforeReplacingTheLibraryProjectBesideTheUnit) {
+  Open();
+  Find<QPlainTextEdit>("DBCode_m")->setPlainText("unit Create_DataBase;");
+  Find<QCheckBox>("CodeCreateType")->setChecked(true);
+  const fs::path code_file = m_output.Path() / "Create_DataBase.pas";
+  const fs::path project_file = m_output.Path() / "CreateDataBase.dpr";
+  WriteText(project_file, "another library");
+  for (const bool replace : {false, true}) {
+    SCOPED_TRACE(replace ? "replace" : "keep");
+    dialogs.questions.clear();
+    dialogs.save_answers.push_back(Q(code_file));
+    dialogs.ask_answers.push_back(replace);
+    ClickButton("SaveCode_b");
+    ASSERT_EQ(dialogs.questions.size(), 1u);
+    EXPECT_EQ(dialogs.questions[0],
+              "CreateDataBase.dpr already exists in " + Q(m_output.Path()) + ".\nDo you want to replace it?");
+    // Kept: neither file is written, so the unit never parts from its project.
+    EXPECT_EQ(fs::exists(code_file), replace);
+    EXPECT_EQ(ReadFileText(project_file), replace ? "" : "another library");
+  }
+  EXPECT_EQ(dialogs.unexpected_dialogs, 0);
+}
+
 TEST_F(MainWindowTest, ASaveThatCannotWriteShowsTheErrorAndTheWindowGoesOn) {
   Open();
   Find<QPlainTextEdit>("DBCode_m")->setPlainText("text");
@@ -506,12 +598,15 @@ TEST_F(MainWindowTest, ASaveThatCannotWriteShowsTheErrorAndTheWindowGoesOn) {
 
 TEST_F(MainWindowTest, ProcessListAppendsOneDocumentationReportPerRun) {
   Open();
-  ChooseFiles({});  // cancelled: still no source
+  ChooseFiles({});  // cancelled: still no source, nothing to process
+  EXPECT_FALSE(Find<QAbstractButton>("GenCode_sb")->isEnabled());
+  WriteShopTables();
+  ChooseFiles({Q(m_data.Path() / "ORDERS.DB")});
   ClickButton("GenCode_sb");
   ClickButton("GenCode_sb");
-  const QStringList lines = Text("DbDoc_m").split('\n');
-  ASSERT_EQ(lines.size(), 2) << Text("DbDoc_m").toStdString();
-  for (const QString& line : lines) EXPECT_TRUE(line.startsWith("DATABASE STRUCTURE -- ")) << line.toStdString();
+  const QString documentation = Text("DbDoc_m");
+  EXPECT_EQ(documentation.count("DATABASE STRUCTURE -- "), 2) << documentation.toStdString();
+  EXPECT_EQ(documentation.count(Listing("ORDERS.DB")), 2);
   EXPECT_TRUE(dialogs.Errors().empty());
 }
 

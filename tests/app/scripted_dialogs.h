@@ -18,12 +18,15 @@ class ScriptedDialogs final : public app::UserDialogs {
   enum class BoxKind { message, error_message, exception };
   struct Box {
     BoxKind kind;
-    QString text;
+    QString text;      // for an error box, the engine's text (the details) or the sentence without them
+    QString sentence;  // an error box's plain sentence
     std::vector<Qt::CursorShape> cursors;  // the program's override cursors while it showed, top first
   };
 
   std::deque<QStringList> open_answers;
   std::deque<std::optional<QString>> save_answers;
+  std::deque<bool> ask_answers;
+  std::vector<QString> questions;                     // as Ask showed them
   std::vector<app::FileDialogSettings> open_dialogs;  // as they were shown
   std::vector<app::FileDialogSettings> save_dialogs;
   std::vector<Box> boxes;
@@ -58,16 +61,29 @@ class ScriptedDialogs final : public app::UserDialogs {
     return answer;
   }
 
+  bool Ask(QWidget*, const QString& question) override {
+    questions.push_back(question);
+    if (ask_answers.empty()) {
+      ++unexpected_dialogs;
+      return false;
+    }
+    const bool answer = ask_answers.front();
+    ask_answers.pop_front();
+    return answer;
+  }
+
   void ShowMessage(QWidget*, const QString& text) override { Show(BoxKind::message, text); }
   void ShowErrorMessage(QWidget*, const QString& text) override { Show(BoxKind::error_message, text); }
-  void ShowException(QWidget*, const QString& text) override { Show(BoxKind::exception, text); }
+  void ShowException(QWidget*, const QString& sentence, const QString& details) override {
+    Show(BoxKind::exception, details.isEmpty() ? sentence : details, sentence);
+  }
   void ShowTable(QWidget*, const QString&, const QStringList& headings, const std::vector<QStringList>& rows,
                  const QString& text) override {
     tables.push_back({headings, rows, text});
   }
 
-  void Show(BoxKind kind, const QString& text) {
-    boxes.push_back({kind, text, OverrideCursors()});
+  void Show(BoxKind kind, const QString& text, const QString& sentence = {}) {
+    boxes.push_back({kind, text, sentence, OverrideCursors()});
     if (on_box) on_box();
   }
 
@@ -80,6 +96,15 @@ class ScriptedDialogs final : public app::UserDialogs {
     }
     for (auto shape = shapes.rbegin(); shape != shapes.rend(); ++shape) QApplication::setOverrideCursor(*shape);
     return shapes;
+  }
+
+  // The plain sentences of the error boxes of failed commands.
+  std::vector<QString> Sentences() const {
+    std::vector<QString> texts;
+    for (const Box& box : boxes) {
+      if (box.kind == BoxKind::exception) texts.push_back(box.sentence);
+    }
+    return texts;
   }
 
   // The texts of the error boxes of failed commands.

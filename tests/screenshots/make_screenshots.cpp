@@ -1,21 +1,28 @@
 // Takes the pictures of the window that docs/ shows: the Table List page with one table's
 // structure, the pages of the Generate page after Process List (code, documentation, diagram),
-// and Save Data's progress over a table of a million rows. Run it on a real display
-// (scripts/screenshots.sh starts one with Xvfb). With --maximised the window fills the screen's
-// available area, as a maximised window does.
+// and Save Data's progress over a table of a million rows. Run it on a real display with a window
+// manager (scripts/screenshots.sh starts both): each picture is of the screen where the window
+// stands, its frame included. With --maximised the window fills the screen's available area, as
+// a maximised window does. With --big=<folder>, Process List of that folder is pictured part way
+// and the program's memory is printed after it.
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QScreen>
+#include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <fstream>
 #include <iostream>
+#include <string>
 
 #include "app/orvinel_mainfrm.h"
 #include "tests/app/scripted_dialogs.h"
@@ -25,7 +32,8 @@ namespace {
 
 bool Save(QWidget& window, const QString& file) {
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-  if (window.grab().save(file)) {
+  const QRect frame = window.frameGeometry();
+  if (window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).save(file)) {
     std::cout << "Wrote " << file.toStdString() << '\n';
     return true;
   }
@@ -38,18 +46,72 @@ void Click(QWidget& window, const char* button) {
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 
+// A line of /proc/self/status, such as "VmHWM:   123456 kB".
+std::string ProcessStatus(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(field + ":", 0) == 0) return line;
+  }
+  return field + ": unknown";
+}
+
+// Process List of a large folder: a picture while it runs, and the memory after it.
+bool PictureProcessList(QWidget& window, orvinel::testing::ScriptedDialogs& dialogs, const QString& folder,
+                        const QString& file) {
+  dialogs.open_answers.push_back({folder});
+  Click(window, "SelectDbPath_b");
+  window.findChild<QTabWidget*>("PageControl2")->setCurrentWidget(window.findChild<QWidget*>("TabGenerate"));
+  window.findChild<QComboBox*>("CBDBTypes")->setCurrentText("PARADOX");
+  window.findChild<QTabWidget*>("PageControl1")->setCurrentWidget(window.findChild<QWidget*>("CreationCode_ts"));
+  auto* progress = window.findChild<QProgressBar*>("Progress_pb");
+  bool written = false;
+  QTimer watch;
+  QElapsedTimer clock;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (written || !progress->isVisible() || progress->maximum() == 0 ||
+        progress->value() * 5 < progress->maximum() * 2) {
+      return;
+    }
+    watch.stop();
+    written = Save(window, file);
+    std::cout << "Table " << progress->value() << " of " << progress->maximum() << " after " << clock.elapsed()
+              << " ms\n";
+  });
+  watch.start(20);
+  clock.start();
+  Click(window, "GenCode_sb");
+  std::cout << "Process List of " << folder.toStdString() << " took " << clock.elapsed() << " ms; "
+            << ProcessStatus("VmRSS") << "; " << ProcessStatus("VmHWM") << '\n';
+  return written;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   QApplication::setApplicationName("Orvinel");
-  if (argc < 4 || argc > 6) {
+  QApplication::setOrganizationName("Orvinel");
+  // The pictures start from a window that remembers nothing, and leave nothing remembered.
+  QTemporaryDir settings;
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+  if (argc < 4) {
     std::cerr << "usage: make_screenshots <database folder> <table to show> <picture folder> [<name prefix>]"
-                 " [--maximised]\n";
+                 " [--maximised] [--big=<folder>]\n";
     return 2;
   }
-  const QString prefix = argc >= 5 ? argv[4] : "window-";
-  const bool maximised = argc == 6 && QString(argv[5]) == "--maximised";
+  QString prefix = "window-";
+  bool maximised = false;
+  QString big_folder;
+  for (int i = 4; i < argc; ++i) {
+    const QString option = argv[i];
+    if (option == "--maximised") {
+      maximised = true;
+    } else if (option.startsWith("--big=")) {
+      big_folder = QDir(option.mid(6)).absolutePath();
+    } else {
+      prefix = option;
+    }
+  }
   // Absolute: choosing the tables moves the current directory.
   const QDir database(QDir(argv[1]).absolutePath());
   const QString table = argv[2];
@@ -118,13 +180,20 @@ int main(int argc, char* argv[]) {
     // The dialog is a window of its own: the picture is of the screen where both stand.
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     const QString file = pictures.filePath(prefix + "save-data-progress.png");
-    progress_written = window.screen()->grabWindow(0, window.x(), window.y(), window.width(), window.height()).save(file);
+    const QRect frame = window.frameGeometry();
+    progress_written = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).save(file);
     std::cout << (progress_written ? "Wrote " : "Cannot write ") << file.toStdString() << '\n';
     progress->cancel();
   });
   watch.start(20);
   Click(window, "SaveData_b");
   written = progress_written && written;
+
+  if (!big_folder.isEmpty()) {
+    written =
+        PictureProcessList(window, dialogs, big_folder, pictures.filePath(prefix + "process-list-progress.png")) &&
+        written;
+  }
 
   for (const auto& box : dialogs.boxes) std::cerr << "Box: " << box.text.toStdString() << '\n';
   return written && dialogs.boxes.empty() ? 0 : 1;
