@@ -10,6 +10,7 @@
 #include "engine/dbi_errors.h"
 #include "engine/dbi_types.h"
 #include "engine/field_types.h"
+#include "engine/row_reading.h"
 #include "engine/table_structure.h"
 
 namespace orvinel::engine {
@@ -56,9 +57,14 @@ struct TableSnapshot {
   std::vector<std::string> notes;
   TextCodePage text_code_page;  // code page 0 where the text is kept in Unicode
   std::exception_ptr error;
+  // What migration settings made of the table: the name the source lists it by when they rename
+  // it (empty: `name`), and how its rows are read.
+  std::string source_name;
+  RowReading rows;
 
   // Raises the read's error, if it failed.
   void ThrowIfUnread() const;
+  const std::string& SourceName() const { return source_name.empty() ? name : source_name; }
   // The name of field `number` (from 1); EDBEngineError naming the table for a number outside its fields.
   const std::string& FieldName(int number) const;
 };

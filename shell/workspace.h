@@ -13,6 +13,7 @@
 #include "common/output_file.h"
 #include "common/tables_list.h"
 #include "engine/database_snapshot.h"
+#include "engine/migration_settings.h"
 #include "engine/session.h"
 #include "engine/table.h"
 #include "report/doc_format.h"
@@ -39,6 +40,7 @@ struct MainState {
   std::optional<sqlgen::BadValues> BadValuePolicy;  // BADVALUES or the window's choice; unset: the section's
   std::string RejectFileName;   // reject file of an unattended run; empty: beside the data script
   std::string SummaryFileName;  // summary (JSON) of an unattended run
+  std::string SettingsFileName;  // the migration settings in use; empty: none
   std::string AliasText;     // what the alias box shows
   TablesList Tables;         // the Tables List
   LineList BuildTablesText;
@@ -83,6 +85,16 @@ class Workspace {
   // Makes a directory the source database.
   void SetDbPath(const std::string& path);
   void SetProcName(const std::string& name) { state.ProcName = name; }
+  // Reads the migration settings file every output follows from now on (empty: none). A file
+  // that cannot be read or used raises engine::ESettingsError and keeps the settings as they were.
+  // An alias's SETTINGS file is used until one is set here.
+  void SetSettingsFile(const std::string& file);
+  const engine::MigrationSettings& Settings() const { return m_settings; }
+  // Raises engine::ESettingsError when the settings name a table the source does not have, or give
+  // two tables one name; without a source listed, nothing is checked.
+  void CheckSettingsTables();
+  // The selected tables by the names the target gives them, for the checks on those names.
+  std::vector<std::string> SelectedTargetTables() const;
   // Fills the Tables List with every table of the source database, sorted ignoring case. The list
   // is emptied first, so a source that cannot be listed leaves it empty, never holding another
   // source's tables.
@@ -159,12 +171,17 @@ class Workspace {
   void ProcessList(LineSink& code, LineSink* documentation, bool spool);
   void AppendDocumentation(const std::string& stamp, const engine::DatabaseSnapshot& snapshot,
                            LineSink& documentation);
+  // The selected tables as the settings make them.
+  engine::DatabaseSnapshot ReadSnapshot(const engine::SnapshotReading& reading);
+  void UseSettings(engine::MigrationSettings settings);
   // Adds the tables to `outcome`, telling each one not told before in a notice.
   void TellLeftOut(const std::vector<LeftOutTable>& tables, Notices& notices);
 
   engine::Session& m_session;
   Notices& m_notices;
   bool m_alias_source = false;
+  engine::MigrationSettings m_settings;
+  bool m_settings_chosen = false;  // set by SetSettingsFile, so that an alias's file does not replace them
   sqlgen::SqlMaps m_sql_maps;  // the loaded server section, kept for the program's life
   std::optional<std::filesystem::path> m_map_file;
 };

@@ -1,0 +1,91 @@
+#include "engine/table_rows.h"
+
+#include <string_view>
+
+namespace orvinel::engine {
+namespace {
+
+constexpr std::string_view kTextBlanks = " \t";
+
+bool IsTextType(TFieldType type) {
+  return type == ftString || type == ftFixedChar || type == ftWideString || type == ftMemo || type == ftFmtMemo;
+}
+
+void TrimValue(TrimText trim, std::string& text) {
+  if (trim == TrimText::right || trim == TrimText::both) {
+    const auto last = text.find_last_not_of(kTextBlanks);
+    text.erase(last == std::string::npos ? 0 : last + 1);
+  }
+  if (trim == TrimText::left || trim == TrimText::both) text.erase(0, text.find_first_not_of(kTextBlanks));
+}
+
+// The rows of one or more source tables, seen through the fields a snapshot's table keeps.
+class TableRows final : public RecordReader {
+ public:
+  TableRows(const DbiDatabase& database, const TableSnapshot& table)
+      : m_database(database), m_table(table), m_tables(table.rows.tables) {
+    if (m_tables.empty()) m_tables.push_back(table.SourceName());
+    for (const auto& column : table.rows.columns) m_columns.push_back(column);
+    if (m_columns.empty()) {
+      for (std::size_t field = 0; field < table.fields.size(); ++field) m_columns.push_back({field});
+    }
+    // Each table's header is read once for the count; only one table is open at a time.
+    for (std::size_t i = 1; i < m_tables.size(); ++i) {
+      m_count += OpenRecordReader(m_database, m_tables[i], ttDefault)->RecordCount();
+    }
+    m_current = OpenRecordReader(m_database, m_tables.front(), ttDefault);
+    m_count += m_current->RecordCount();
+  }
+
+  const std::vector<TFieldDef>& Fields() const override { return m_table.fields; }
+  std::uint64_t RecordCount() const override { return m_count; }
+  bool Next() override {
+    while (!m_current->Next()) {
+      if (++m_at == m_tables.size()) return false;
+      m_current = OpenRecordReader(m_database, m_tables[m_at], ttDefault);
+    }
+    return true;
+  }
+  std::uint64_t RecordNumber() const override { return m_current->RecordNumber(); }
+  void ReadValue(int index, FieldValue& value) override {
+    const ColumnReading& column = m_columns[static_cast<std::size_t>(index)];
+    m_current->ReadValue(Source(index), value);
+    if (!IsTextType(m_table.fields[static_cast<std::size_t>(index)].DataType)) return;
+    if (value.kind == FieldValue::Kind::text) {
+      TrimValue(column.trim, value.text);
+      if (column.blank != BlankText::as_read && value.text.find_first_not_of(kTextBlanks) == std::string::npos) {
+        value.text.clear();
+        if (column.blank == BlankText::null) value.kind = FieldValue::Kind::null;
+      }
+    } else if (value.kind == FieldValue::Kind::null && column.blank == BlankText::empty) {
+      value.kind = FieldValue::Kind::text;
+      value.text.clear();
+    }
+  }
+  void MemoText(std::string_view bytes, std::string& text) override { m_current->MemoText(bytes, text); }
+  std::optional<std::uint64_t> PiecesLength(int index) override { return m_current->PiecesLength(Source(index)); }
+  std::unique_ptr<ValuePieces> ReadPieces(int index) override { return m_current->ReadPieces(Source(index)); }
+  std::unique_ptr<MemoTextPieces> MemoTextInPieces(int index) override {
+    return m_current->MemoTextInPieces(Source(index));
+  }
+
+ private:
+  int Source(int index) const { return static_cast<int>(m_columns[static_cast<std::size_t>(index)].source_field); }
+
+  const DbiDatabase& m_database;
+  const TableSnapshot& m_table;
+  std::vector<std::string> m_tables;
+  std::vector<ColumnReading> m_columns;
+  std::size_t m_at = 0;
+  std::uint64_t m_count = 0;
+  std::unique_ptr<RecordReader> m_current;
+};
+
+}  // namespace
+
+std::unique_ptr<RecordReader> OpenTableRows(const DbiDatabase& database, const TableSnapshot& table) {
+  if (table.rows.AsRead()) return OpenRecordReader(database, table.SourceName(), ttDefault);
+  return std::make_unique<TableRows>(database, table);
+}
+
+}  // namespace orvinel::engine
