@@ -97,8 +97,8 @@ KeptFields KeepFields(const TableSetting* setting, const std::vector<TFieldDef>&
     const std::string number = "Field " + std::to_string(i + 1) + " " + source.Name;
     if (field_setting && field_setting->skip) {
       kept.new_number.push_back(0);
+      // No note: a skipped field is absent from every output, the documentation included.
       kept.skipped.push_back(source.Name);
-      kept.notes.push_back(number + " is left out of the target.");
       continue;
     }
     TFieldDef field = source;
@@ -121,18 +121,23 @@ KeptFields KeepFields(const TableSetting* setting, const std::vector<TFieldDef>&
     kept.fields.push_back(std::move(field));
     kept.columns.push_back(column);
   }
+  if (setting == nullptr) return kept;
   // Two fields of one name would be one column: the setting that made it so is the one to change.
   for (std::size_t i = 0; i < kept.fields.size(); ++i) {
     for (std::size_t j = 0; j < i; ++j) {
       if (!EqualsIgnoringCase(kept.fields[i].Name, kept.fields[j].Name)) continue;
-      const FieldSetting* later = setting ? setting->Field(fields[kept.columns[i].source_field].Name) : nullptr;
-      const FieldSetting* earlier = setting ? setting->Field(fields[kept.columns[j].source_field].Name) : nullptr;
-      const FieldSetting* named = later && later->target ? later : earlier && earlier->target ? earlier : nullptr;
-      if (named == nullptr) continue;  // twins of the source itself: TargetColumnNames tells them apart
+      const FieldSetting* later = setting->Field(fields[kept.columns[i].source_field].Name);
+      const FieldSetting* earlier = setting->Field(fields[kept.columns[j].source_field].Name);
+      const int later_line = later && later->target ? later->target_line : 0;
+      const int earlier_line = earlier && earlier->target ? earlier->target_line : 0;
+      // Twins of the source itself: TargetColumnNames tells them apart.
+      if (later_line == 0 && earlier_line == 0) continue;
+      // The line read last made the clash.
+      const FieldSetting* named = later_line > earlier_line ? later : earlier;
       throw ESettingsError(settings_file, named->target_line,
                            "table " + setting->table + ": fields " + fields[kept.columns[j].source_field].Name +
                                " and " + fields[kept.columns[i].source_field].Name + " both become " +
-                               kept.fields[i].Name + " in the target");
+                               *named->target + " in the target (letter case aside)");
     }
   }
   return kept;
@@ -144,21 +149,15 @@ int NewNumber(const KeptFields& kept, int old_number) {
   return kept.new_number[static_cast<std::size_t>(old_number - 1)];
 }
 
-// Indexes on a skipped field are left out; the others name renamed fields by their new names.
-std::vector<TIndexDef> KeptIndexes(const std::vector<TIndexDef>& indexes, const KeptFields& kept,
-                                   std::vector<std::string>* notes) {
+// Indexes on a skipped field are left out, as the field is; the others name renamed fields by
+// their new names.
+std::vector<TIndexDef> KeptIndexes(const std::vector<TIndexDef>& indexes, const KeptFields& kept) {
   std::vector<TIndexDef> result;
   for (const auto& index : indexes) {
-    const auto skipped = std::find_if(index.FieldNames.begin(), index.FieldNames.end(), [&](const std::string& name) {
+    const bool on_skipped = std::any_of(index.FieldNames.begin(), index.FieldNames.end(), [&](const std::string& name) {
       return std::find(kept.skipped.begin(), kept.skipped.end(), name) != kept.skipped.end();
     });
-    if (skipped != index.FieldNames.end()) {
-      if (notes) {
-        notes->push_back("Index " + (index.Name.empty() ? std::string("(primary)") : index.Name) + " on " +
-                         index.Fields + " is left out: its field " + *skipped + " is.");
-      }
-      continue;
-    }
+    if (on_skipped) continue;
     TIndexDef renamed = index;
     if (!index.FieldNames.empty()) {
       renamed.Fields.clear();
@@ -321,7 +320,7 @@ void ApplyMigrationSettings(const MigrationSettings& settings, DatabaseSnapshot&
     }
     KeptFields kept = KeepFields(setting, table.fields, settings.file);
     for (auto& note : kept.notes) table.notes.push_back(std::move(note));
-    table.indexes = KeptIndexes(table.indexes, kept, &table.notes);
+    table.indexes = KeptIndexes(table.indexes, kept);
     std::vector<FieldCheck> checks;
     for (auto& check : table.checks) {
       const int now = NewNumber(kept, check.field_number);
@@ -332,11 +331,7 @@ void ApplyMigrationSettings(const MigrationSettings& settings, DatabaseSnapshot&
     table.checks = std::move(checks);
     std::vector<TableLink> links;
     for (auto& link : table.links) {
-      if (!Renumber(link.fields, kept)) {
-        table.notes.push_back("Link " + link.name + " to " + ExtractFileName(link.other_table) +
-                              " is left out: one of its fields is.");
-        continue;
-      }
+      if (!Renumber(link.fields, kept)) continue;
       links.push_back(std::move(link));
     }
     table.links = std::move(links);
@@ -364,7 +359,7 @@ void ApplyMigrationSettings(const MigrationSettings& settings, DatabaseSnapshot&
       KeptFields kept = KeepMasterFields(setting, master.field_names, settings.file);
       master.field_names.clear();
       for (const auto& field : kept.fields) master.field_names.push_back(field.Name);
-      master.indexes = KeptIndexes(master.indexes, kept, nullptr);
+      master.indexes = KeptIndexes(master.indexes, kept);
       master_kept.emplace(file_name, std::move(kept));
     }
     const std::string key = setting && setting->target ? TargetTableName(file_name, *setting->target) : file_name;
@@ -386,10 +381,7 @@ void ApplyMigrationSettings(const MigrationSettings& settings, DatabaseSnapshot&
       for (const auto& [listed, own] : kept_of) {
         if (kept == nullptr && NamesTable(file_name, listed)) kept = &own;
       }
-      if (kept && !Renumber(link.other_fields, *kept)) {
-        table.notes.push_back("Link " + link.name + " to " + file_name + " is left out: one of that table's fields is.");
-        continue;
-      }
+      if (kept && !Renumber(link.other_fields, *kept)) continue;
       if (setting->target) link.other_table = RenamedPath(link.other_table, *setting->target);
       links.push_back(std::move(link));
     }
