@@ -45,7 +45,7 @@ struct TableLink {
 // One table as the generators see it. A table that cannot be read keeps its name and type and the
 // error the read raised; everything else stays empty.
 struct TableSnapshot {
-  std::string name;  // as listed
+  std::string name;  // as listed, or as migration settings name it in the target
   TTableType type = ttDefault;
   std::string path;    // the file the engine reads, for messages
   std::string driver;  // PARADOX, DBASE, FOXPRO, ASCIIDRV or MSACCESS

@@ -54,7 +54,8 @@ struct SettingsParser {
   void TableKey(TableSetting& table, const std::string& key, const std::string& value) {
     if (key == "TARGET") {
       if (value.empty()) Fail("TARGET names the table in the target; it is empty");
-      if (value.find('.') != std::string::npos) Fail("TARGET=" + value + ": a table's name in the target holds no \".\"");
+      if (value.find('.') != std::string::npos)
+        Fail("TARGET=" + value + ": a table's name in the target holds no \".\"");
       table.target = value;
       table.target_line = line;
     } else if (key == "SKIP") {
@@ -62,7 +63,8 @@ struct SettingsParser {
     } else if (key == "CODEPAGE") {
       table.code_page = CodePageOfSetting(value);
       if (table.code_page == 0) {
-        Fail("CODEPAGE=" + value + " names no code page this system can read (a number such as 850 or 1252, or a "
+        Fail("CODEPAGE=" + value +
+             " names no code page this system can read (a number such as 850 or 1252, or a "
              "language driver name such as DB437US0)");
       }
     } else if (key == "BADVALUES") {
@@ -112,10 +114,12 @@ struct SettingsParser {
     } else if (key == "SKIP") {
       field.skip = Flag(field_name + "." + key, value);
     } else if (key == "TYPE") {
-      const auto named = std::find_if(FieldTypeNames.begin(), FieldTypeNames.end(),
-                                      [&](std::string_view name) { return EqualsIgnoringCase(std::string(name), value); });
+      const auto named = std::find_if(FieldTypeNames.begin(), FieldTypeNames.end(), [&](std::string_view name) {
+        return EqualsIgnoringCase(std::string(name), value);
+      });
       if (named == FieldTypeNames.end() || named == FieldTypeNames.begin()) {
-        Fail(field_name + ".TYPE=" + value + " is no field type of the map file's {FieldTypes} (ftString, ftInteger, "
+        Fail(field_name + ".TYPE=" + value +
+             " is no field type of the map file's {FieldTypes} (ftString, ftInteger, "
              "ftLargeint, ftBlob, ftMemo ...)");
       }
       field.type = static_cast<TFieldType>(named - FieldTypeNames.begin());
@@ -156,7 +160,8 @@ struct SettingsParser {
     const auto dot = name.rfind('.');
     const std::string key = UpperAscii(dot == std::string::npos ? name : name.substr(dot + 1));
     const std::string field = dot == std::string::npos ? std::string() : Trim(name.substr(0, dot), kLineBlanks);
-    if (dot != std::string::npos && field.empty()) Fail("a field's setting is \"FIELD.KEY=value\"; the field is missing");
+    if (dot != std::string::npos && field.empty())
+      Fail("a field's setting is \"FIELD.KEY=value\"; the field is missing");
     const std::string seen = dot == std::string::npos ? key : field + "." + key;
     if (const auto [first, added] = key_lines.emplace(UpperAscii(seen), line); !added) {
       Fail(seen + " is given again (first on line " + std::to_string(first->second) + ")");
@@ -191,8 +196,8 @@ struct SettingsParser {
 }  // namespace
 
 ESettingsError::ESettingsError(const std::filesystem::path& file, int line, const std::string& what)
-    : std::runtime_error("Settings file " + file.string() + (line > 0 ? ", line " + std::to_string(line) : "") +
-                         ": " + what + ".") {}
+    : std::runtime_error("Settings file " + file.string() + (line > 0 ? ", line " + std::to_string(line) : "") + ": " +
+                         what + ".") {}
 
 bool NamesTable(const std::string& section, const std::string& listed_name) {
   // Links name their other table without extension, and sections may do so too.

@@ -36,8 +36,8 @@ struct TableSetting {
   std::optional<std::string> target;
   int target_line = 0;
   bool skip = false;
-  int code_page = 0;        // 0: as its header and the run's settings say
-  std::string bad_values;   // SKIP, NULL or STOP; empty: as the run says
+  int code_page = 0;       // 0: as its header and the run's settings say
+  std::string bad_values;  // SKIP, NULL or STOP; empty: as the run says
   bool deleted_records = false;
   int deleted_line = 0;
   std::vector<std::string> from;  // the tables whose rows fill this one, in order; empty: its own

@@ -76,9 +76,9 @@ void TreatAs(TFieldDef& field, TFieldType type) {
 struct KeptFields {
   std::vector<TFieldDef> fields;
   std::vector<ColumnReading> columns;
-  std::vector<int> new_number;  // by old number - 1
+  std::vector<int> new_number;                 // by old number - 1
   std::map<std::string, std::string> renamed;  // old name → new name, exact
-  std::vector<std::string> skipped;             // old names
+  std::vector<std::string> skipped;            // old names
   std::vector<std::string> notes;
 };
 
@@ -136,8 +136,8 @@ KeptFields KeepFields(const TableSetting* setting, const std::vector<TFieldDef>&
       const FieldSetting* named = later_line > earlier_line ? later : earlier;
       throw ESettingsError(settings_file, named->target_line,
                            "table " + setting->table + ": fields " + fields[kept.columns[j].source_field].Name +
-                               " and " + fields[kept.columns[i].source_field].Name + " both become " +
-                               *named->target + " in the target (letter case aside)");
+                               " and " + fields[kept.columns[i].source_field].Name + " both become " + *named->target +
+                               " in the target (letter case aside)");
     }
   }
   return kept;
@@ -206,7 +206,8 @@ void CheckSettingsTables(const MigrationSettings& settings, const std::vector<st
     }
     for (std::size_t i = 1; i < table.from.size(); ++i) {
       const std::string* listed = ListedTable(table.from[i], source_tables);
-      if (!listed) throw ESettingsError(settings.file, table.from_line, "FROM: the source has no table " + table.from[i]);
+      if (!listed)
+        throw ESettingsError(settings.file, table.from_line, "FROM: the source has no table " + table.from[i]);
       absorbed.emplace(*listed, &table.table);
     }
   }
@@ -221,9 +222,9 @@ void CheckSettingsTables(const MigrationSettings& settings, const std::vector<st
     const TableSetting* first = settings.Table(found->second);
     const TableSetting* named = setting && setting->target ? setting : first && first->target ? first : nullptr;
     if (named == nullptr) continue;  // the source's own twins: the table script says so
-    throw ESettingsError(settings.file, named->target_line,
-                         "tables " + found->second + " and " + listed + " both become the table " + target +
-                             " in the target");
+    throw ESettingsError(
+        settings.file, named->target_line,
+        "tables " + found->second + " and " + listed + " both become the table " + target + " in the target");
   }
 }
 
@@ -283,7 +284,8 @@ void ApplyMigrationSettings(const MigrationSettings& settings, DatabaseSnapshot&
     for (const auto& field : setting->fields) {
       const bool found = std::any_of(table.fields.begin(), table.fields.end(),
                                      [&](const TFieldDef& own) { return EqualsIgnoringCase(own.Name, field.field); });
-      if (!found) throw ESettingsError(settings.file, field.line, "table " + table.name + " has no field " + field.field);
+      if (!found)
+        throw ESettingsError(settings.file, field.line, "table " + table.name + " has no field " + field.field);
     }
     if (setting->deleted_records && table.driver != "DBASE" && table.driver != "FOXPRO") {
       throw ESettingsError(settings.file, setting->deleted_line,
@@ -335,8 +337,10 @@ void ApplyMigrationSettings(const MigrationSettings& settings, DatabaseSnapshot&
       links.push_back(std::move(link));
     }
     table.links = std::move(links);
-    const bool fields_as_read = kept.skipped.empty() && std::all_of(kept.columns.begin(), kept.columns.end(),
-        [](const ColumnReading& column) { return column.blank == BlankText::as_read && column.trim == TrimText::none; });
+    const bool fields_as_read =
+        kept.skipped.empty() && std::all_of(kept.columns.begin(), kept.columns.end(), [](const ColumnReading& column) {
+          return column.blank == BlankText::as_read && column.trim == TrimText::none;
+        });
     if (!fields_as_read || !table.rows.tables.empty()) table.rows.columns = kept.columns;
     table.fields = std::move(kept.fields);
     table.rows.bad_values = setting->bad_values;

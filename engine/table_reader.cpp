@@ -70,7 +70,9 @@ DriverOptions TableOptions(const DbiDatabase& database, const std::filesystem::p
   DriverOptions options = database.options;
   const std::string file_name = file.filename().string();
   for (const auto& reading : database.table_readings) {
-    if (!EqualsIgnoringCase(reading.table, file_name) && !EqualsIgnoringCase(reading.table, file.stem().string())) continue;
+    const bool named =
+        EqualsIgnoringCase(reading.table, file_name) || EqualsIgnoringCase(reading.table, file.stem().string());
+    if (!named) continue;
     if (reading.code_page != 0) options.code_page = reading.code_page;
     options.deleted_records = reading.deleted_records;
     break;

@@ -69,8 +69,9 @@ void CheckDistinctTableNames(const std::vector<std::string>& table_names) {
     const auto [found, added] = first_of.emplace(ExtractBaseName(table_name), &table_name);
     if (!added) {
       throw ENameRefused("Tables " + *found->second + " and " + table_name + " both become the SQL table " +
-                         found->first + ": rename one of them in the source or with TARGET= in its section of a settings file, or leave one out "
-                         "of the selection.");
+                         found->first +
+                         ": rename one of them in the source or with TARGET= in its section of a settings file, or "
+                         "leave one out of the selection.");
     }
   }
 }

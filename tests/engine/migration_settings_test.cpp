@@ -85,7 +85,8 @@ TEST(MigrationSettingsFile, AMalformedLineIsAnErrorNamingTheFileAndLine) {
        "line 2: TARGET=x.dbf: a table's name in the target holds no \".\""},
       {"a field without its name", "[t]\n.SKIP=TRUE\n",
        "line 2: a field's setting is \"FIELD.KEY=value\"; the field is missing"},
-      {"a FROM list with a gap", "[t]\nFROM=t,,u\n", "line 2: FROM lists tables separated by \",\"; one of them is empty"},
+      {"a FROM list with a gap", "[t]\nFROM=t,,u\n",
+       "line 2: FROM lists tables separated by \",\"; one of them is empty"},
       {"a FROM list that starts elsewhere", "[t.dbf]\nFROM=u.dbf, t.dbf\n",
        "line 2: FROM=u.dbf, t.dbf starts with u.dbf: it starts with the section's own table t.dbf, whose structure "
        "the target table takes"},

@@ -118,7 +118,8 @@ TEST_F(MigrationSettingsRunTest, ASkippedTableAndFieldAreAbsentFromEveryOutput) 
     SCOPED_TRACE(output);
     const std::string text = ReadFileText(Output(output));
     EXPECT_NE(text.find("NOTE"), std::string::npos);
-    for (const char* absent : {"FAX", "555-0199", "scratch", "Tmp"}) EXPECT_EQ(text.find(absent), std::string::npos) << absent;
+    for (const char* absent : {"FAX", "555-0199", "scratch", "Tmp"})
+      EXPECT_EQ(text.find(absent), std::string::npos) << absent;
   }
   EXPECT_EQ(CopyLines("people"), std::vector<std::string>{"1\tAnn\ta"});
 }
@@ -174,7 +175,8 @@ TEST_F(MigrationSettingsRunTest, ASettingsLineTheSourceCannotFollowStopsTheRun) 
     const char* settings;
     const char* error;  // after "Settings file <file>, "
   } cases[] = {
-      {"a table the source does not have", "\n[orders.dbf]\nSKIP=TRUE\n", "line 2: the source has no table orders.dbf."},
+      {"a table the source does not have", "\n[orders.dbf]\nSKIP=TRUE\n",
+       "line 2: the source has no table orders.dbf."},
       {"a field the table does not have", "[people]\nTARGET=folk\nPHONE.SKIP=TRUE\n",
        "line 3: table people.dbf has no field PHONE."},
       {"a FROM table the source does not have", "[people.dbf]\nFROM=people.dbf, people3.dbf\n",
@@ -218,9 +220,11 @@ TEST_F(MigrationSettingsRunTest, AnAliasNamesItsSettingsFileAndSettingsOnTheComm
     const char* table;
   } cases[] = {
       {"the alias's", {"ALIAS=PEOPLE"}, "from_alias"},
-      {"the command line's, given after the alias", {"ALIAS=PEOPLE", "SETTINGS=" + SettingsFile().string()},
+      {"the command line's, given after the alias",
+       {"ALIAS=PEOPLE", "SETTINGS=" + SettingsFile().string()},
        "from_line"},
-      {"the command line's, given before the alias", {"SETTINGS=" + SettingsFile().string(), "ALIAS=PEOPLE"},
+      {"the command line's, given before the alias",
+       {"SETTINGS=" + SettingsFile().string(), "ALIAS=PEOPLE"},
        "from_line"},
   };
   for (const auto& c : cases) {

@@ -262,8 +262,8 @@ TEST_F(RunOutputsTest, NamesTheServerWouldNotTakeStopTheRunOrLeaveTheirTableOut)
   Run(source.Path(), {"DATAFILE=" + data.string(), "PROCFILE=" + tables.string(), "TARGET=MariaDB/MySQL"});
   const std::string script = ReadFileText(tables);
   EXPECT_NE(script.find("Table t.db left out: the name \"Name \" ends in a blank, which MariaDB/MySQL does not take "
-                        "(NameTrailingBlanks in SQL Maps.txt). Rename it in the source or with a settings file (TARGET= in the table's section, "
-       "FIELD.TARGET= for a field), or choose another server."),
+                        "(NameTrailingBlanks in SQL Maps.txt). Rename it in the source or with a settings file "
+                        "(TARGET= in the table's section, FIELD.TARGET= for a field), or choose another server."),
             std::string::npos)
       << script;
   EXPECT_NE(script.find("CREATE TABLE `good`"), std::string::npos) << script;

@@ -21,8 +21,8 @@ void WriteText(const std::filesystem::path& file, const std::string& text) {
 
 // Runs the program unattended over `source` with the settings for the server's section, then
 // loads the table script and the data script; the documentation goes to `documentation`.
-void Load(SqlServer& server, const std::filesystem::path& work, const std::string& source,
-          const std::string& settings, const std::filesystem::path& documentation = {}) {
+void Load(SqlServer& server, const std::filesystem::path& work, const std::string& source, const std::string& settings,
+          const std::filesystem::path& documentation = {}) {
   const auto settings_file = work / "settings.conf";
   WriteText(settings_file, settings);
   const auto tables = work / "tables.sql";
@@ -68,7 +68,8 @@ std::vector<std::string> AnsweredColumn(const std::filesystem::path& rows_file, 
 
 std::string FromHex(const std::string& hex) {
   std::string bytes;
-  for (std::size_t at = 0; at + 1 < hex.size(); at += 2) bytes += static_cast<char>(std::stoi(hex.substr(at, 2), nullptr, 16));
+  for (std::size_t at = 0; at + 1 < hex.size(); at += 2)
+    bytes += static_cast<char>(std::stoi(hex.substr(at, 2), nullptr, 16));
   return bytes;
 }
 
