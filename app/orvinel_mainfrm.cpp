@@ -30,6 +30,7 @@
 #include "shell/commands.h"
 #include "app/diagram_view.h"
 #include "app/save_data.h"
+#include "app/settings_grid.h"
 
 namespace orvinel::app {
 
@@ -403,6 +404,16 @@ QWidget* TMainFrm::CreateGeneratePage() {
   diagram_layout->addWidget(Diagram_v);
   connect(Diagram_v, &DiagramView::tableClicked, this, &TMainFrm::Diagram_vTableClick);
   PageControl1->addTab(Diagram_ts, "Diagram");
+  Settings_g = new SettingsGrid(m_workspace, m_dialogs);
+  Settings_g->setObjectName("Settings_ts");
+  PageControl1->addTab(Settings_g, "Settings");
+  connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+    if (PageControl1->currentWidget() != Settings_g) return;
+    ReadSettings();
+    Settings_g->Refresh();
+  });
+  connect(Settings_g, &SettingsGrid::settingsChanged, this,
+          [this] { MarkSettingsInTableList(*TblsList_lb, m_workspace.Settings()); });
   PageControl1->setCurrentWidget(CreationCode_ts);
   page_layout->addWidget(PageControl1);
 
@@ -754,6 +765,7 @@ void TMainFrm::ShowTables() {
       item->setSelected(i < tables.selected.size() && tables.selected[i]);
     }
   }
+  MarkSettingsInTableList(*TblsList_lb, m_workspace.Settings());
   ShowSelectionSummary();
 }
 

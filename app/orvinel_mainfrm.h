@@ -27,6 +27,8 @@ namespace orvinel::app {
 class DiagramView;
 
 // A combo box that reports when its list is about to drop down.
+class SettingsGrid;
+
 class DropDownComboBox final : public QComboBox {
   Q_OBJECT
  public:
@@ -172,6 +174,7 @@ class TMainFrm final : public QWidget {
   QPlainTextEdit* DbDoc_m = nullptr;
   QWidget* Diagram_ts = nullptr;
   DiagramView* Diagram_v = nullptr;
+  SettingsGrid* Settings_g = nullptr;
 };
 
 }  // namespace orvinel::app

@@ -196,8 +196,8 @@ struct SettingsParser {
 }  // namespace
 
 ESettingsError::ESettingsError(const std::filesystem::path& file, int line, const std::string& what)
-    : std::runtime_error("Settings file " + file.string() + (line > 0 ? ", line " + std::to_string(line) : "") + ": " +
-                         what + ".") {}
+    : std::runtime_error((file.empty() ? std::string("Settings") : "Settings file " + file.string()) +
+                         (line > 0 ? ", line " + std::to_string(line) : "") + ": " + what + ".") {}
 
 bool NamesTable(const std::string& section, const std::string& listed_name) {
   // Links name their other table without extension, and sections may do so too.
@@ -213,6 +213,63 @@ const FieldSetting* TableSetting::Field(const std::string& name) const {
     if (EqualsIgnoringCase(field.field, name)) return &field;
   }
   return nullptr;
+}
+
+FieldSetting& TableSetting::FieldFor(const std::string& name) {
+  if (const FieldSetting* found = Field(name)) return fields[static_cast<std::size_t>(found - fields.data())];
+  fields.push_back({});
+  fields.back().field = name;
+  return fields.back();
+}
+
+TableSetting& MigrationSettings::TableFor(const std::string& listed_name) {
+  if (const TableSetting* found = Table(listed_name)) return tables[static_cast<std::size_t>(found - tables.data())];
+  tables.push_back({});
+  tables.back().table = listed_name;
+  return tables.back();
+}
+
+namespace {
+
+std::string_view BlankName(BlankText blank) { return blank == BlankText::null ? "NULL" : "EMPTY"; }
+
+std::string_view TrimName(TrimText trim) {
+  switch (trim) {
+    case TrimText::left: return "LEFT";
+    case TrimText::right: return "RIGHT";
+    case TrimText::both: return "BOTH";
+    case TrimText::none: break;
+  }
+  return "NONE";
+}
+
+}  // namespace
+
+std::vector<std::string> MigrationSettingsLines(const MigrationSettings& settings) {
+  std::vector<std::string> lines;
+  for (const auto& table : settings.tables) {
+    if (!lines.empty()) lines.emplace_back();
+    lines.push_back("[" + table.table + "]");
+    if (table.target) lines.push_back("TARGET=" + *table.target);
+    if (table.skip) lines.push_back("SKIP=TRUE");
+    if (table.code_page != 0) lines.push_back("CODEPAGE=" + std::to_string(table.code_page));
+    if (!table.bad_values.empty()) lines.push_back("BADVALUES=" + table.bad_values);
+    if (table.deleted_records) lines.push_back("DELETED=TRUE");
+    if (!table.from.empty()) {
+      std::string from = "FROM=";
+      for (std::size_t i = 0; i < table.from.size(); ++i) from += (i == 0 ? "" : ", ") + table.from[i];
+      lines.push_back(from);
+    }
+    for (const auto& field : table.fields) {
+      const std::string key = field.field + ".";
+      if (field.target) lines.push_back(key + "TARGET=" + *field.target);
+      if (field.skip) lines.push_back(key + "SKIP=TRUE");
+      if (field.type) lines.push_back(key + "TYPE=" + std::string(FieldTypeNames[*field.type]));
+      if (field.blank != BlankText::as_read) lines.push_back(key + "BLANK=" + std::string(BlankName(field.blank)));
+      if (field.trim != TrimText::none) lines.push_back(key + "TRIM=" + std::string(TrimName(field.trim)));
+    }
+  }
+  return lines;
 }
 
 const TableSetting* MigrationSettings::Table(const std::string& listed_name) const {

@@ -46,6 +46,8 @@ struct TableSetting {
 
   // The setting of a field of this name (exact, else ASCII letter case aside), if any.
   const FieldSetting* Field(const std::string& name) const;
+  // The same, added when there is none.
+  FieldSetting& FieldFor(const std::string& name);
 };
 
 // A migration settings file: one "[TABLE]" section a table with TARGET, SKIP, CODEPAGE, BADVALUES,
@@ -58,6 +60,8 @@ struct MigrationSettings {
   // The section of a table listed by this name: the section's name equals it, or its name without
   // extension, ASCII letter case aside.
   const TableSetting* Table(const std::string& listed_name) const;
+  // The same, a section added for the table when there is none.
+  TableSetting& TableFor(const std::string& listed_name);
 };
 
 // Reads a settings file; ESettingsError for a file that cannot be read or a line that is not one
@@ -67,6 +71,10 @@ MigrationSettings ReadMigrationSettings(const std::filesystem::path& file);
 
 // The same for the text of a settings file; `file` names it in errors.
 MigrationSettings ParseMigrationSettings(const std::string& text, const std::filesystem::path& file);
+
+// The lines of a settings file that ParseMigrationSettings reads as `settings`: a section a table,
+// with the keys that differ from the defaults.
+std::vector<std::string> MigrationSettingsLines(const MigrationSettings& settings);
 
 // Whether a settings section named `section` stands for the table listed as `listed_name`.
 bool NamesTable(const std::string& section, const std::string& listed_name);

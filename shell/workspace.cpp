@@ -86,6 +86,29 @@ void Workspace::SetSettingsFile(const std::string& file) {
   m_settings_chosen = true;
 }
 
+void Workspace::SetSettings(engine::MigrationSettings settings) {
+  if (!state.Tables.items.empty()) {
+    engine::CheckSettingsTables(settings, state.Tables.items);
+    std::vector<std::string> named;
+    for (const auto& listed : state.Tables.items) {
+      if (settings.Table(listed)) named.push_back(listed);
+    }
+    engine::DatabaseSnapshot snapshot = engine::ReadDatabaseSnapshot(m_session, SourceDatabase(), named, kEveryTable);
+    engine::ApplyMigrationSettings(settings, snapshot, [&](const std::string& table_name) {
+      return engine::ReadTableSnapshot(m_session, SourceDatabase(), table_name);
+    });
+  }
+  UseSettings(std::move(settings));
+  m_settings_chosen = true;
+}
+
+void Workspace::SaveSettingsFile(const std::filesystem::path& file) {
+  RefuseSourceFile(file);
+  WriteTextFile(file, engine::MigrationSettingsLines(m_settings));
+  m_settings.file = file;
+  state.SettingsFileName = file.string();
+}
+
 void Workspace::UseSettings(engine::MigrationSettings settings) {
   m_settings = std::move(settings);
   m_session.SetTableReadings(engine::TableReadingsOf(m_settings));

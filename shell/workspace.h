@@ -90,6 +90,11 @@ class Workspace {
   // An alias's SETTINGS file is used until one is set here.
   void SetSettingsFile(const std::string& file);
   const engine::MigrationSettings& Settings() const { return m_settings; }
+  // Makes `settings` the ones in use, as the window's grid edits them. Raises
+  // engine::ESettingsError, the settings left as they were, when the source cannot follow them.
+  void SetSettings(engine::MigrationSettings settings);
+  // Writes the settings in use to `file` (replaced whole) and makes it the settings file.
+  void SaveSettingsFile(const std::filesystem::path& file);
   // Raises engine::ESettingsError when the settings name a table the source does not have, or give
   // two tables one name; without a source listed, nothing is checked.
   void CheckSettingsTables();
