@@ -407,11 +407,14 @@ QWidget* TMainFrm::CreateGeneratePage() {
   Settings_g = new SettingsGrid(m_workspace, m_dialogs);
   Settings_g->setObjectName("Settings_ts");
   PageControl1->addTab(Settings_g, "Settings");
-  connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
-    if (PageControl1->currentWidget() != Settings_g) return;
+  // The grid shows the tables selected when it comes into view.
+  const auto refresh_settings = [this] {
+    if (PageControl2->currentWidget() != TabGenerate || PageControl1->currentWidget() != Settings_g) return;
     ReadSettings();
     Settings_g->Refresh();
-  });
+  };
+  connect(PageControl1, &QTabWidget::currentChanged, this, refresh_settings);
+  connect(PageControl2, &QTabWidget::currentChanged, this, refresh_settings);
   connect(Settings_g, &SettingsGrid::settingsChanged, this,
           [this] { MarkSettingsInTableList(*TblsList_lb, m_workspace.Settings()); });
   PageControl1->setCurrentWidget(CreationCode_ts);

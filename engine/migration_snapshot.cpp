@@ -66,6 +66,16 @@ void TreatAs(TFieldDef& field, TFieldType type) {
     if (field.DataType == ftBCD) field.Size = static_cast<std::uint16_t>(field.Precision + 2);
     if (field.Size == 0) field.Size = 255;
   }
+  if (type == ftBCD && field.DataType != ftBCD) {
+    // Precision and decimals (in Size) that hold every number the field can spell: text of n
+    // characters has at most n digits on either side of its point; a whole number at most 19.
+    if (IsSizedType(field.DataType) && field.Size > 0) {
+      field.Precision = 2 * field.Size;
+    } else {
+      field.Precision = field.DataType == ftFloat ? 30 : 19;
+      field.Size = field.DataType == ftFloat ? 15 : 0;
+    }
+  }
   if (type != ftBCD) field.Precision = 0;
   field.DataType = type;
   if (field.DataType == ftAutoInc) field.Required = false;
@@ -337,11 +347,8 @@ void ApplyMigrationSettings(const MigrationSettings& settings, DatabaseSnapshot&
       links.push_back(std::move(link));
     }
     table.links = std::move(links);
-    const bool fields_as_read =
-        kept.skipped.empty() && std::all_of(kept.columns.begin(), kept.columns.end(), [](const ColumnReading& column) {
-          return column.blank == BlankText::as_read && column.trim == TrimText::none;
-        });
-    if (!fields_as_read || !table.rows.tables.empty()) table.rows.columns = kept.columns;
+    // Rows are read through the settings wherever a field has one: a skip, a type, trimming.
+    if (!setting->fields.empty() || !table.rows.tables.empty()) table.rows.columns = kept.columns;
     table.fields = std::move(kept.fields);
     table.rows.bad_values = setting->bad_values;
     if (setting->target && *setting->target != ExtractBaseName(table.name)) {

@@ -1,6 +1,9 @@
 #include "engine/table_rows.h"
 
+#include <charconv>
 #include <string_view>
+
+#include "common/ascii_text.h"
 
 namespace orvinel::engine {
 namespace {
@@ -9,6 +12,55 @@ constexpr std::string_view kTextBlanks = " \t";
 
 bool IsTextType(TFieldType type) {
   return type == ftString || type == ftFixedChar || type == ftWideString || type == ftMemo || type == ftFmtMemo;
+}
+
+bool IsWholeNumberType(TFieldType type) {
+  return type == ftSmallint || type == ftInteger || type == ftWord || type == ftLargeint || type == ftAutoInc;
+}
+
+bool IsDecimalType(TFieldType type) { return type == ftFloat || type == ftCurrency || type == ftBCD; }
+
+bool IsDecimalText(std::string_view text) {
+  if (!text.empty() && text.front() == '-') text.remove_prefix(1);
+  bool digits = false;
+  bool point = false;
+  for (const char c : text) {
+    if (c == '.' && !point) {
+      point = true;
+    } else if (c >= '0' && c <= '9') {
+      digits = true;
+    } else {
+      return false;
+    }
+  }
+  return digits;
+}
+
+// Text of a field treated as a number: the number it spells, NULL for blanks, otherwise a value
+// nobody can read, which the bad-value policy settles.
+void TextAsNumber(TFieldType type, FieldValue& value) {
+  const std::string text = Trim(value.text, kTextBlanks);
+  if (text.empty()) {
+    value.kind = FieldValue::Kind::null;
+    return;
+  }
+  if (IsWholeNumberType(type)) {
+    std::int64_t number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error == std::errc() && end == text.data() + text.size()) {
+      value.kind = FieldValue::Kind::integer;
+      value.integer = number;
+      return;
+    }
+    SetInvalidText(value, "the text is no whole number", text);
+    return;
+  }
+  if (IsDecimalText(text)) {
+    value.kind = FieldValue::Kind::decimal;
+    value.text = text;
+    return;
+  }
+  SetInvalidText(value, "the text is no number", text);
 }
 
 void TrimValue(TrimText trim, std::string& text) {
@@ -50,7 +102,12 @@ class TableRows final : public RecordReader {
   void ReadValue(int index, FieldValue& value) override {
     const ColumnReading& column = m_columns[static_cast<std::size_t>(index)];
     m_current->ReadValue(Source(index), value);
-    if (!IsTextType(m_table.fields[static_cast<std::size_t>(index)].DataType)) return;
+    const TFieldType type = m_table.fields[static_cast<std::size_t>(index)].DataType;
+    if (value.kind == FieldValue::Kind::text && (IsWholeNumberType(type) || IsDecimalType(type))) {
+      TextAsNumber(type, value);
+      return;
+    }
+    if (!IsTextType(type)) return;
     if (value.kind == FieldValue::Kind::text) {
       TrimValue(column.trim, value.text);
       if (column.blank != BlankText::as_read && value.text.find_first_not_of(kTextBlanks) == std::string::npos) {

@@ -98,6 +98,15 @@ TEST_F(SettingsGridTest, RenameAndRetypeInTheGridSaveOpenAgainAndTheScriptsAreTh
   EXPECT_EQ(Code(), code);
 }
 
+TEST_F(SettingsGridTest, TheGridFollowsTheSelectionWhenItComesIntoView) {
+  OpenShop();
+  Find<QTabWidget>("PageControl2")->setCurrentWidget(Find<QWidget>("TabTableList"));
+  ClickTable("ORDERS.DB");
+  Find<QTabWidget>("PageControl2")->setCurrentWidget(Find<QWidget>("TabGenerate"));
+  Settle();
+  EXPECT_EQ(Rows(), QStringList{"ORDERS.DB OrderNo OrderNo ftInteger -"});
+}
+
 TEST_F(SettingsGridTest, TheTableListMarksTablesTheSettingsRenameOrSkip) {
   OpenShop();
   const fs::path file = m_output.Path() / "tables.conf";

@@ -105,6 +105,25 @@ TEST_F(MigrationSettingsRunTest, TextIsTrimmedBlankTextMadeNullOrEmptyAndDeleted
   }
 }
 
+TEST_F(MigrationSettingsRunTest, TextTreatedAsANumberIsTheNumberItSpellsOrABadValue) {
+  testing::DbfTable table;
+  table.fields = {{"ID", 'N', 4}, {"CODE", 'C', 6}, {"PRICE", 'C', 8}};
+  table.records = {
+      {{"1", "12", "3.50"}}, {{"2", " -7 ", "-0.5"}}, {{"3", "", ""}}, {{"4", "x1", "1"}}, {{"5", "1", "1,5"}}};
+  testing::WriteFileBytes(m_source.Path() / "t.dbf", testing::DbfImage(table));
+  Run("[t.dbf]\nCODE.TYPE=ftLargeint\nPRICE.TYPE=ftBCD\n",
+      {"PROCFILE=" + Output("tables.sql").string(), "DATAFILE=" + Output("data.sql").string()});
+  // Text of 8 characters holds at most 8 digits on either side of its point.
+  const std::string script = ReadFileText(Output("tables.sql"));
+  EXPECT_NE(script.find("\"CODE\" BIGINT"), std::string::npos) << script;
+  EXPECT_NE(script.find("\"PRICE\" NUMERIC(16,8)"), std::string::npos) << script;
+  EXPECT_EQ(CopyLines("t"), (std::vector<std::string>{"1\t12\t3.50", "2\t-7\t-0.5", "3\t\\N\t\\N"}));
+  // The rows whose text spells no number are set aside, their text kept in the reject file.
+  const std::string rejects = ReadFileText(Output("data.rejects.tsv"));
+  EXPECT_NE(rejects.find("the text is no whole number: x1"), std::string::npos) << rejects;
+  EXPECT_NE(rejects.find("the text is no number: 1,5"), std::string::npos) << rejects;
+}
+
 TEST_F(MigrationSettingsRunTest, ASkippedTableAndFieldAreAbsentFromEveryOutput) {
   WritePeople(m_source.Path() / "people.dbf", {{"Ann", "a"}});
   WritePeople(m_source.Path() / "scratch.dbf", {{"Tmp", "t"}});
