@@ -102,6 +102,18 @@ TEST(MigrationSettingsFile, AMalformedLineIsAnErrorNamingTheFileAndLine) {
   }
 }
 
+// What the window saves reads back as the same settings.
+TEST(MigrationSettingsFile, WrittenLinesReadBackAsTheSameSettings) {
+  const std::string text =
+      "[people.dbf]\nTARGET=heroes\nSKIP=TRUE\nCODEPAGE=1251\nBADVALUES=STOP\nDELETED=TRUE\nFROM=people.dbf, p2\n"
+      "Amt. Due.TARGET=amount\nAmt. Due.SKIP=TRUE\nIMAGE.TYPE=ftBlob\nNAME.BLANK=NULL\nNAME.TRIM=RIGHT\n"
+      "NOTE.BLANK=EMPTY\nNOTE.TRIM=LEFT\n\n[scratch]\n";
+  const std::vector<std::string> lines = MigrationSettingsLines(ParseMigrationSettings(text, "s.conf"));
+  std::string written;
+  for (const auto& line : lines) written += line + "\n";
+  EXPECT_EQ(written, text);
+}
+
 TEST(MigrationSettingsFile, AFileThatCannotBeReadIsAnError) {
   try {
     ReadMigrationSettings("/nonexistent/settings.conf");
