@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "common/ascii_text.h"
 #include "common/base_name.h"
@@ -209,16 +210,17 @@ std::string RenamedPath(const std::string& path, const std::string& target) {
 }  // namespace
 
 void CheckSettingsTables(const MigrationSettings& settings, const std::vector<std::string>& source_tables) {
-  std::map<std::string, const std::string*> absorbed;  // tables whose rows another table takes, by listed name
+  std::set<std::string> absorbed;  // the listed tables whose rows another table takes
   for (const auto& table : settings.tables) {
     if (!ListedTable(table.table, source_tables)) {
       throw ESettingsError(settings.file, table.line, "the source has no table " + table.table);
     }
     for (std::size_t i = 1; i < table.from.size(); ++i) {
       const std::string* listed = ListedTable(table.from[i], source_tables);
-      if (!listed)
+      if (!listed) {
         throw ESettingsError(settings.file, table.from_line, "FROM: the source has no table " + table.from[i]);
-      absorbed.emplace(*listed, &table.table);
+      }
+      absorbed.insert(*listed);
     }
   }
   // Every table that stays, by its name in the target (letter case aside).
@@ -294,8 +296,9 @@ void ApplyMigrationSettings(const MigrationSettings& settings, DatabaseSnapshot&
     for (const auto& field : setting->fields) {
       const bool found = std::any_of(table.fields.begin(), table.fields.end(),
                                      [&](const TFieldDef& own) { return EqualsIgnoringCase(own.Name, field.field); });
-      if (!found)
+      if (!found) {
         throw ESettingsError(settings.file, field.line, "table " + table.name + " has no field " + field.field);
+      }
     }
     if (setting->deleted_records && table.driver != "DBASE" && table.driver != "FOXPRO") {
       throw ESettingsError(settings.file, setting->deleted_line,

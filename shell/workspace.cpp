@@ -95,7 +95,7 @@ void Workspace::SetSettings(engine::MigrationSettings settings) {
     }
     engine::DatabaseSnapshot snapshot = engine::ReadDatabaseSnapshot(m_session, SourceDatabase(), named, kEveryTable);
     engine::ApplyMigrationSettings(settings, snapshot, [&](const std::string& table_name) {
-      return engine::ReadTableSnapshot(m_session, SourceDatabase(), table_name);
+      return engine::ReadTableSnapshot(m_session, SourceDatabase(), ListedName(table_name));
     });
   }
   UseSettings(std::move(settings));
@@ -122,12 +122,22 @@ std::vector<std::string> Workspace::SelectedTargetTables() const {
   return engine::TargetTableNames(m_settings, state.Tables.SelectedTables());
 }
 
+std::string Workspace::ListedName(const std::string& settings_name) const {
+  for (const auto& listed : state.Tables.items) {
+    if (engine::EqualsIgnoringCase(settings_name, listed)) return listed;
+  }
+  for (const auto& listed : state.Tables.items) {
+    if (engine::NamesTable(settings_name, listed)) return listed;
+  }
+  return settings_name;
+}
+
 engine::DatabaseSnapshot Workspace::ReadSnapshot(const engine::SnapshotReading& reading) {
   CheckSettingsTables();
   engine::DatabaseSnapshot snapshot =
       engine::ReadDatabaseSnapshot(m_session, SourceDatabase(), state.Tables.SelectedTables(), reading);
   engine::ApplyMigrationSettings(m_settings, snapshot, [&](const std::string& table_name) {
-    return engine::ReadTableSnapshot(m_session, SourceDatabase(), table_name);
+    return engine::ReadTableSnapshot(m_session, SourceDatabase(), ListedName(table_name));
   });
   return snapshot;
 }

@@ -176,6 +176,8 @@ class Workspace {
   void ProcessList(LineSink& code, LineSink* documentation, bool spool);
   void AppendDocumentation(const std::string& stamp, const engine::DatabaseSnapshot& snapshot,
                            LineSink& documentation);
+  // The listed table a settings section or FROM entry names (with or without extension).
+  std::string ListedName(const std::string& settings_name) const;
   // The selected tables as the settings make them.
   engine::DatabaseSnapshot ReadSnapshot(const engine::SnapshotReading& reading);
   void UseSettings(engine::MigrationSettings settings);
