@@ -122,6 +122,13 @@ TEST_F(MigrationSettingsRunTest, TextTreatedAsANumberIsTheNumberItSpellsOrABadVa
   const std::string rejects = ReadFileText(Output("data.rejects.tsv"));
   EXPECT_NE(rejects.find("the text is no whole number: x1"), std::string::npos) << rejects;
   EXPECT_NE(rejects.find("the text is no number: 1,5"), std::string::npos) << rejects;
+  // The table's own policy writes them as NULL; another table keeps the run's.
+  std::filesystem::copy_file(m_source.Path() / "t.dbf", m_source.Path() / "u.dbf");
+  Run("[t.dbf]\nCODE.TYPE=ftLargeint\nPRICE.TYPE=ftBCD\nBADVALUES=NULL\n[u.dbf]\nCODE.TYPE=ftLargeint\n",
+      {"DATAFILE=" + Output("data.sql").string()});
+  EXPECT_EQ(CopyLines("t"),
+            (std::vector<std::string>{"1\t12\t3.50", "2\t-7\t-0.5", "3\t\\N\t\\N", "4\t\\N\t1", "5\t1\t\\N"}));
+  EXPECT_EQ(CopyLines("u").size(), 4u);
 }
 
 TEST_F(MigrationSettingsRunTest, ASkippedTableAndFieldAreAbsentFromEveryOutput) {
