@@ -12,17 +12,6 @@
 namespace orvinel::engine {
 namespace {
 
-// The listed table a settings name stands for, if any.
-const std::string* ListedTable(const std::string& name, const std::vector<std::string>& source_tables) {
-  for (const auto& listed : source_tables) {
-    if (EqualsIgnoringCase(name, listed)) return &listed;
-  }
-  for (const auto& listed : source_tables) {
-    if (NamesTable(name, listed)) return &listed;
-  }
-  return nullptr;
-}
-
 // The name a table takes in the target: the settings' TARGET with the source's extension, so that
 // code that recreates the table's file keeps its family.
 std::string TargetTableName(const std::string& listed_name, const std::string& target) {
@@ -30,10 +19,11 @@ std::string TargetTableName(const std::string& listed_name, const std::string& t
   return dot == std::string::npos ? target : target + listed_name.substr(dot);
 }
 
+// A field as a shape difference names it: a decimal with its digits and decimals, others with their size.
 std::string FieldText(const TFieldDef& field) {
-  std::string text = field.Name + " " + std::string(FieldTypeNames[field.DataType]) + "(" + std::to_string(field.Size);
-  if (field.Precision != 0) text += "," + std::to_string(field.Precision);
-  return text + ")";
+  const std::string sized = field.DataType == ftBCD ? std::to_string(field.Precision) + "," + std::to_string(field.Size)
+                                                    : std::to_string(field.Size);
+  return field.Name + " " + std::string(FieldTypeNames[field.DataType]) + "(" + sized + ")";
 }
 
 // What tells two tables' shapes apart, if anything: field count, then field by field its name
@@ -208,6 +198,16 @@ std::string RenamedPath(const std::string& path, const std::string& target) {
 }
 
 }  // namespace
+
+const std::string* ListedTable(const std::string& name, const std::vector<std::string>& source_tables) {
+  for (const auto& listed : source_tables) {
+    if (EqualsIgnoringCase(name, listed)) return &listed;
+  }
+  for (const auto& listed : source_tables) {
+    if (NamesTable(name, listed)) return &listed;
+  }
+  return nullptr;
+}
 
 void CheckSettingsTables(const MigrationSettings& settings, const std::vector<std::string>& source_tables) {
   std::set<std::string> absorbed;  // the listed tables whose rows another table takes

@@ -123,13 +123,8 @@ std::vector<std::string> Workspace::SelectedTargetTables() const {
 }
 
 std::string Workspace::ListedName(const std::string& settings_name) const {
-  for (const auto& listed : state.Tables.items) {
-    if (engine::EqualsIgnoringCase(settings_name, listed)) return listed;
-  }
-  for (const auto& listed : state.Tables.items) {
-    if (engine::NamesTable(settings_name, listed)) return listed;
-  }
-  return settings_name;
+  const std::string* listed = engine::ListedTable(settings_name, state.Tables.items);
+  return listed ? *listed : settings_name;
 }
 
 engine::DatabaseSnapshot Workspace::ReadSnapshot(const engine::SnapshotReading& reading) {
