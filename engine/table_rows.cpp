@@ -93,12 +93,14 @@ class TableRows final : public RecordReader {
   std::uint64_t RecordCount() const override { return m_count; }
   bool Next() override {
     while (!m_current->Next()) {
-      if (++m_at == m_tables.size()) return false;
-      m_current = OpenRecordReader(m_database, m_tables[m_at], ttDefault);
+      if (m_at + 1 == m_tables.size()) return false;
+      m_passed_records += m_current->RecordCount();
+      m_current = OpenRecordReader(m_database, m_tables[++m_at], ttDefault);
     }
     return true;
   }
-  std::uint64_t RecordNumber() const override { return m_current->RecordNumber(); }
+  // Numbers run on from one table of the list to the next, so that each row has its own.
+  std::uint64_t RecordNumber() const override { return m_passed_records + m_current->RecordNumber(); }
   void ReadValue(int index, FieldValue& value) override {
     const ColumnReading& column = m_columns[static_cast<std::size_t>(index)];
     m_current->ReadValue(Source(index), value);
@@ -135,6 +137,7 @@ class TableRows final : public RecordReader {
   std::vector<ColumnReading> m_columns;
   std::size_t m_at = 0;
   std::uint64_t m_count = 0;
+  std::uint64_t m_passed_records = 0;  // of the tables read before the current one
   std::unique_ptr<RecordReader> m_current;
 };
 

@@ -80,6 +80,11 @@ TEST_F(MigrationSettingsRunTest, FromLoadsTheRowsOfSameShapedTablesIntoOneInOrde
   // The other tables of the list are no tables of their own.
   EXPECT_EQ(ReadFileText(Output("tables.sql")).find("people2"), std::string::npos);
   EXPECT_EQ(ReadFileText(Output("data.sql")).find("people2"), std::string::npos);
+  // A row set aside is named by its number in the rows of the whole list.
+  WritePeople(m_source.Path() / "people2.dbf", {{"Cid", "3"}, {"Dee", "x"}});
+  Run("[people.dbf]\nFROM=people.dbf, PEOPLE2\nNOTE.TYPE=ftInteger\n", {"DATAFILE=" + Output("data.sql").string()});
+  EXPECT_EQ(CopyLines("people"), std::vector<std::string>{"1\tCid\t555-0199\t3"});
+  EXPECT_NE(ReadFileText(Output("data.rejects.tsv")).find("people.dbf\t4\tNOTE\t"), std::string::npos);
 }
 
 TEST_F(MigrationSettingsRunTest, TextIsTrimmedBlankTextMadeNullOrEmptyAndDeletedRecordsBroughtBack) {
