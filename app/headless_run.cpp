@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "common/notices.h"
+#include "engine/migration_settings.h"
 #include "engine/session.h"
 #include "shell/command_line.h"
 
@@ -47,6 +48,10 @@ int RunHeadless(int argc, char* argv[]) {
       return kUsageError;
     }
   } catch (const shell::EParameterError& failure) {
+    std::cerr << shell::FailureText(failure.what()) << '\n';
+    return kUsageError;
+  } catch (const engine::ESettingsError& failure) {
+    // A settings line that names what the source does not have shows only once the tables are read.
     std::cerr << shell::FailureText(failure.what()) << '\n';
     return kUsageError;
   } catch (const std::exception& failure) {

@@ -57,6 +57,7 @@
 #include "shell/command_line.h"
 #include "shell/commands.h"
 #include "shell/map_file_places.h"
+#include "app/settings_grid.h"
 
 namespace orvinel::app {
 
@@ -641,6 +642,19 @@ QWidget* TMainFrm::CreateGeneratePage() {
   diagram_layout->addWidget(Diagram_v);
   connect(Diagram_v, &DiagramView::tableClicked, this, &TMainFrm::Diagram_vTableClick);
   PageControl1->addTab(Diagram_ts, "Diagram");
+  Settings_g = new SettingsGrid(m_workspace, m_dialogs);
+  Settings_g->setObjectName("Settings_ts");
+  PageControl1->addTab(Settings_g, "Settings");
+  // The grid shows the tables selected when it comes into view.
+  const auto refresh_settings = [this] {
+    if (PageControl2->currentWidget() != TabGenerate || PageControl1->currentWidget() != Settings_g) return;
+    ReadSettings();
+    Settings_g->Refresh();
+  };
+  connect(PageControl1, &QTabWidget::currentChanged, this, refresh_settings);
+  connect(PageControl2, &QTabWidget::currentChanged, this, refresh_settings);
+  connect(Settings_g, &SettingsGrid::settingsChanged, this,
+          [this] { MarkSettingsInTableList(*TblsList_lb, m_workspace.Settings()); });
   PageControl1->setCurrentWidget(CreationCode_ts);
   page_layout->addWidget(PageControl1);
 
@@ -1272,6 +1286,7 @@ void TMainFrm::ShowTables() {
     }
   }
   TableSearch_eChange(TableSearch_e->text());
+  MarkSettingsInTableList(*TblsList_lb, m_workspace.Settings());
   ShowSelectionSummary();
   UpdateActions();
 }

@@ -34,6 +34,8 @@ namespace orvinel::app {
 class DiagramView;
 
 // A combo box that reports when its list is about to drop down.
+class SettingsGrid;
+
 class DropDownComboBox final : public QComboBox {
   Q_OBJECT
  public:
@@ -263,6 +265,7 @@ class TMainFrm final : public QWidget {
   QPlainTextEdit* Log_m = nullptr;
   QProgressBar* Progress_pb = nullptr;
   QPushButton* Cancel_b = nullptr;
+  SettingsGrid* Settings_g = nullptr;
 };
 
 }  // namespace orvinel::app

@@ -77,6 +77,8 @@ std::vector<AliasDefinition> ParseAliasLines(std::istream& in, const std::filesy
       alias.default_driver = UpperAscii(value);
     } else if (key == "DATABASE NAME") {
       alias.database_file = value;
+    } else if (key == "SETTINGS") {
+      alias.settings_file = value;
     } else if (key == "ENABLE BCD") {
       alias.options.enable_bcd = UpperAscii(value) != "FALSE";
     } else if (key == "LANGDRIVER") {

@@ -16,6 +16,7 @@ struct AliasDefinition {
   std::string default_driver = "PARADOX";
   DriverOptions options;
   std::filesystem::path database_file;  // an MSACCESS alias's .mdb or .accdb file
+  std::filesystem::path settings_file;  // the migration settings its tables are written with; empty: none
 };
 
 // The alias type of a Microsoft Access database: DATABASE NAME names its file.
@@ -26,7 +27,8 @@ inline constexpr const char* kAccessAliasType = "MSACCESS";
 std::filesystem::path DefaultAliasFile();
 
 // Reads an INI-style alias file: one "[NAME]" section per alias with TYPE, PATH, DEFAULT DRIVER,
-// ENABLE BCD and LANGDRIVER (the code page of tables whose headers name none or the wrong one), or for TYPE=MSACCESS the file as DATABASE NAME (keys in any case, ";" and "#"
+// ENABLE BCD, LANGDRIVER (the code page of tables whose headers name none or the wrong one) and
+// SETTINGS (a migration settings file), or for TYPE=MSACCESS the file as DATABASE NAME (keys in any case, ";" and "#"
 // start comment lines). A missing file means no
 // aliases; a file that exists but cannot be read raises EDBEngineError naming the file, and a
 // malformed line, a line longer than 64 KB (not read whole), a section without PATH (DATABASE NAME

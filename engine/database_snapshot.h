@@ -10,6 +10,7 @@
 #include "engine/dbi_errors.h"
 #include "engine/dbi_types.h"
 #include "engine/field_types.h"
+#include "engine/row_reading.h"
 #include "engine/table_structure.h"
 
 namespace orvinel::engine {
@@ -44,7 +45,7 @@ struct TableLink {
 // One table as the generators see it. A table that cannot be read keeps its name and type and the
 // error the read raised; everything else stays empty.
 struct TableSnapshot {
-  std::string name;  // as listed
+  std::string name;  // as listed, or as migration settings name it in the target
   TTableType type = ttDefault;
   std::string path;    // the file the engine reads, for messages
   std::string driver;  // PARADOX, DBASE, FOXPRO, ASCIIDRV or MSACCESS
@@ -60,9 +61,14 @@ struct TableSnapshot {
   // texts when it says nothing.
   std::string description;
   std::vector<std::string> field_descriptions;
+  // What migration settings made of the table: the name the source lists it by when they rename
+  // it (empty: `name`), and how its rows are read.
+  std::string source_name;
+  RowReading rows;
 
   // Raises the read's error, if it failed.
   void ThrowIfUnread() const;
+  const std::string& SourceName() const { return source_name.empty() ? name : source_name; }
   // The name of field `number` (from 1); EDBEngineError naming the table for a number outside its fields.
   const std::string& FieldName(int number) const;
 };

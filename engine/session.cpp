@@ -63,6 +63,11 @@ void Session::SetCodePage(int code_page) {
   m_databases.clear();
 }
 
+void Session::SetTableReadings(std::vector<TableReading> readings) {
+  m_table_readings = std::move(readings);
+  m_databases.clear();
+}
+
 void Session::DropConnections() {
   m_aliases.reset();
   m_databases.clear();
@@ -115,6 +120,7 @@ std::shared_ptr<const DbiDatabase> Session::OpenDatabase(const std::string& data
   }
   if (m_code_page != 0) database->options.code_page = m_code_page;
   database->options.listings = &m_listings;
+  database->table_readings = m_table_readings;
   std::error_code error;
   if (database->file_driver != nullptr) {
     if (!std::filesystem::is_regular_file(database->database_file, error)) {

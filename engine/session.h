@@ -23,6 +23,7 @@ struct DbiDatabase {
   std::filesystem::path directory;
   std::string default_driver;  // the family of tables named without extension; empty: the default one
   DriverOptions options;
+  std::vector<TableReading> table_readings;  // tables read otherwise than `options` say
   // The structures last read through this handle, most recent first. A handle serves one
   // operation (the session drops it at the next), and an operation asks for one table, and its
   // masters, many times in a row: it reads each once, and what it keeps does not grow with the
@@ -103,6 +104,9 @@ class Session {
   // The code page of every table's text from now on, whatever the headers and aliases say (0: as
   // they say); databases opened before are opened afresh.
   void SetCodePage(int code_page);
+  // Tables read with a code page or deleted records of their own from now on, whatever the
+  // headers, aliases and SetCodePage say; databases opened before are opened afresh.
+  void SetTableReadings(std::vector<TableReading> readings);
 
   // What reads of this session's tables left out, each once, since the last call.
   std::vector<std::string> TakeWarnings() { return m_warnings.Take(); }
@@ -119,6 +123,7 @@ class Session {
   std::optional<std::vector<AliasDefinition>> m_aliases;
   std::vector<std::shared_ptr<const DbiDatabase>> m_databases;
   int m_code_page = 0;
+  std::vector<TableReading> m_table_readings;
 };
 
 }  // namespace orvinel::engine

@@ -112,16 +112,32 @@ std::filesystem::path LocateTable(const DbiDatabase& database, const std::string
 
 namespace {
 
+// The database's options, with those a table has of its own.
+DriverOptions TableOptions(const DbiDatabase& database, const std::filesystem::path& file) {
+  DriverOptions options = database.options;
+  const std::string file_name = file.filename().string();
+  for (const auto& reading : database.table_readings) {
+    const bool named =
+        EqualsIgnoringCase(reading.table, file_name) || EqualsIgnoringCase(reading.table, file.stem().string());
+    if (!named) continue;
+    if (reading.code_page != 0) options.code_page = reading.code_page;
+    options.deleted_records = reading.deleted_records;
+    break;
+  }
+  return options;
+}
+
 // Runs `read` with the driver of the table and what it keeps, and names the table in its error.
 template <class Read>
 auto WithDriver(const DbiDatabase& database, const std::filesystem::path& file, const std::string& table_name,
                 TTableType type, Read read) {
   const Driver& driver = DriverOf(database, file, type);
+  const DriverOptions options = TableOptions(database, file);
   const auto* container = ContainerOf(database, file);
   const std::filesystem::path request_file =
       database.file_driver != nullptr ? database.database_file : container != nullptr ? container->file : file;
   const TableRequest request{request_file, table_name,
-                             database.options, database.session_states->Of(driver), database.states.Of(driver)};
+                             options, database.session_states->Of(driver), database.states.Of(driver)};
   try {
     return read(driver, request);
   } catch (const EDBEngineError& error) {

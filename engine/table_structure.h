@@ -17,7 +17,15 @@ struct DriverOptions {
   // The code page of the tables' text when their headers name none or the wrong one (CODEPAGE= on
   // the command line, LANGDRIVER of an alias); 0: as the headers say.
   int code_page = 0;
+  bool deleted_records = false;  // dBASE and FoxPro: the records marked deleted are read too
   DirectoryListings* listings = nullptr;
+};
+
+// One table's own reading settings, which win over the database's.
+struct TableReading {
+  std::string table;  // as the listing names it, or without its extension
+  int code_page = 0;  // 0: as the database reads it
+  bool deleted_records = false;
 };
 
 // The one code page a table's text is read in (field names, character fields and memos alike),

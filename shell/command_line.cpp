@@ -28,17 +28,12 @@ constexpr ParameterName kParameters[] = {
     {ParameterKind::bad_values, "BADVALUES", ""},
     {ParameterKind::reject_file, "REJECTFILE", ""},
     {ParameterKind::summary_file, "SUMMARYFILE", ""},
+    {ParameterKind::settings_file, "SETTINGS", ""},
 };
 
 }  // namespace
 
-std::optional<sqlgen::BadValues> BadValuesNamed(const std::string& name) {
-  const std::string upper = UpperAscii(name);
-  if (upper == "SKIP") return sqlgen::BadValues::skip;
-  if (upper == "NULL") return sqlgen::BadValues::null;
-  if (upper == "STOP") return sqlgen::BadValues::stop;
-  return std::nullopt;
-}
+std::optional<sqlgen::BadValues> BadValuesNamed(const std::string& name) { return sqlgen::BadValuesNamed(name); }
 
 Parameter SplitParameter(std::string word) {
   if (!word.empty() && word.back() == ',') word.pop_back();
@@ -97,6 +92,13 @@ void ApplyParameters(Workspace& workspace, const std::vector<std::string>& param
         break;
       case ParameterKind::reject_file: workspace.state.RejectFileName = parameter.value; break;
       case ParameterKind::summary_file: workspace.state.SummaryFileName = parameter.value; break;
+      case ParameterKind::settings_file:
+        try {
+          workspace.SetSettingsFile(parameter.value);
+        } catch (const engine::ESettingsError& error) {
+          throw EParameterError(error.what());
+        }
+        break;
       case ParameterKind::code_page: {
         const int code_page = engine::CodePageOfSetting(parameter.value);
         if (code_page == 0) {
@@ -160,7 +162,12 @@ void RunUnattended(Workspace& workspace, const sqlgen::DataProgress& progress) {
     }
   }
   workspace.ListSourceTables();
-  if (state.TargetType != kParadoxTarget) sqlgen::CheckDistinctTableNames(state.Tables.SelectedTables());
+  try {
+    workspace.CheckSettingsTables();
+  } catch (const engine::ESettingsError& error) {
+    throw EParameterError(error.what());
+  }
+  if (state.TargetType != kParadoxTarget) sqlgen::CheckDistinctTableNames(workspace.SelectedTargetTables());
   const report::DocFormat doc_format = state.DocFormat.value_or(report::DocFormatOfFile(state.DocFileName));
   const bool text_documentation = !state.DocFileName.empty() && doc_format == report::DocFormat::Text;
   // Each file is written as its text is made; all of them take their names together, once

@@ -5,6 +5,8 @@
 #include "common/text_file.h"
 #include "engine/dbi.h"
 #include "engine/dbi_errors.h"
+#include "engine/migration_snapshot.h"
+#include "engine/table_rows.h"
 #include "pascalgen/build_tables.h"
 #include "pascalgen/creation_unit.h"
 #include "report/html_report.h"
@@ -53,6 +55,16 @@ void Workspace::SetAlias(const std::string& name) {
   state.SourcePath = path;
   state.SourceName = name;
   m_alias_source = !name.empty();
+  if (!m_settings_chosen) {
+    const auto alias = name.empty() ? std::nullopt : m_session.FindAlias(name);
+    if (alias && !alias->settings_file.empty()) {
+      UseSettings(engine::ReadMigrationSettings(alias->settings_file));
+      state.SettingsFileName = alias->settings_file.string();
+    } else if (!state.SettingsFileName.empty()) {
+      UseSettings({});
+      state.SettingsFileName.clear();
+    }
+  }
   Detail.DatabaseName = state.SourceName;
   state.Caption = "Database -- " + state.SourceName;
   state.AliasText = state.SourceName;
@@ -65,6 +77,63 @@ void Workspace::SetDbPath(const std::string& path) {
   Detail.DatabaseName = state.SourcePath;
   state.Caption = "Database -- " + state.SourcePath;
   state.AliasText.clear();
+}
+
+void Workspace::SetSettingsFile(const std::string& file) {
+  UseSettings(file.empty() ? engine::MigrationSettings{} : engine::ReadMigrationSettings(file));
+  state.SettingsFileName = file;
+  m_settings_chosen = true;
+}
+
+void Workspace::SetSettings(engine::MigrationSettings settings) {
+  if (!state.Tables.items.empty()) {
+    engine::CheckSettingsTables(settings, state.Tables.items);
+    std::vector<std::string> named;
+    for (const auto& listed : state.Tables.items) {
+      if (settings.Table(listed)) named.push_back(listed);
+    }
+    engine::DatabaseSnapshot snapshot = engine::ReadDatabaseSnapshot(m_session, SourceDatabase(), named, kEveryTable);
+    engine::ApplyMigrationSettings(settings, snapshot, [&](const std::string& table_name) {
+      return engine::ReadTableSnapshot(m_session, SourceDatabase(), ListedName(table_name));
+    });
+  }
+  UseSettings(std::move(settings));
+  m_settings_chosen = true;
+}
+
+void Workspace::SaveSettingsFile(const std::filesystem::path& file) {
+  RefuseSourceFile(file);
+  WriteTextFile(file, engine::MigrationSettingsLines(m_settings));
+  m_settings.file = file;
+  state.SettingsFileName = file.string();
+}
+
+void Workspace::UseSettings(engine::MigrationSettings settings) {
+  m_settings = std::move(settings);
+  m_session.SetTableReadings(engine::TableReadingsOf(m_settings));
+}
+
+void Workspace::CheckSettingsTables() {
+  if (!m_settings.empty() && !state.Tables.items.empty()) engine::CheckSettingsTables(m_settings, state.Tables.items);
+}
+
+std::vector<std::string> Workspace::SelectedTargetTables() const {
+  return engine::TargetTableNames(m_settings, state.Tables.SelectedTables());
+}
+
+std::string Workspace::ListedName(const std::string& settings_name) const {
+  const std::string* listed = engine::ListedTable(settings_name, state.Tables.items);
+  return listed ? *listed : settings_name;
+}
+
+engine::DatabaseSnapshot Workspace::ReadSnapshot(const engine::SnapshotReading& reading) {
+  CheckSettingsTables();
+  engine::DatabaseSnapshot snapshot =
+      engine::ReadDatabaseSnapshot(m_session, SourceDatabase(), state.Tables.SelectedTables(), reading);
+  engine::ApplyMigrationSettings(m_settings, snapshot, [&](const std::string& table_name) {
+    return engine::ReadTableSnapshot(m_session, SourceDatabase(), ListedName(table_name));
+  });
+  return snapshot;
 }
 
 sqlgen::DataScriptCounts Workspace::SaveData(const std::filesystem::path& file, const sqlgen::DataProgress& progress,
@@ -85,12 +154,9 @@ sqlgen::DataScriptCounts Workspace::SaveData(OutputSet& outputs, OutputFile& out
   RefuseSourceFile(bad_values.reject_file);
   sqlgen::SqlMaps maps;
   sqlgen::SqlContext context{MapFile(), notices ? *notices : m_run_notices, maps};
-  const auto snapshot = engine::ReadDatabaseSnapshot(m_session, SourceDatabase(), state.Tables.SelectedTables(),
-                                                     sqlgen::kDataReading);
+  const auto snapshot = ReadSnapshot(sqlgen::kDataReading);
   const auto database = m_session.OpenDatabase(SourceDatabase());
-  const auto open_records = [&](const engine::TableSnapshot& table) {
-    return engine::OpenRecordReader(*database, table.name, engine::ttDefault);
-  };
+  const auto open_records = [&](const engine::TableSnapshot& table) { return engine::OpenTableRows(*database, table); };
   sqlgen::DataScriptCounts counts = sqlgen::WriteDataScript(snapshot, open_records, state.TargetType, context, outputs,
                                                             output, progress, bad_values);
   TellLeftOut(counts.left_out, context.notices);
@@ -192,9 +258,7 @@ void Workspace::GenCode(LineSink& code, LineSink* documentation) {
 void Workspace::GenDocumentation(LineSink& documentation) {
   RunOperation([&] {
     const std::string stamp = DateTimeStamp();
-    AppendDocumentation(
-        stamp, engine::ReadDatabaseSnapshot(m_session, SourceDatabase(), state.Tables.SelectedTables(), kEveryTable),
-        documentation);
+    AppendDocumentation(stamp, ReadSnapshot(kEveryTable), documentation);
   });
 }
 
@@ -215,18 +279,17 @@ void Workspace::ProcessList(LineSink& code, LineSink* documentation, bool spool)
   if (state.TargetType != kParadoxTarget) {
     // Without phrases and types every table would come out as a row of separators.
     if (!HasMapFile()) return;
-    sqlgen::CheckDistinctTableNames(state.Tables.SelectedTables());
+    CheckSettingsTables();
+    sqlgen::CheckDistinctTableNames(SelectedTargetTables());
     sqlgen::SqlContext context{MapFile(), m_run_notices, m_sql_maps};
-    const engine::DatabaseSnapshot snapshot = engine::ReadDatabaseSnapshot(
-        m_session, SourceDatabase(), state.Tables.SelectedTables(), sqlgen::kScriptReading);
+    const engine::DatabaseSnapshot snapshot = ReadSnapshot(sqlgen::kScriptReading);
     TellLeftOut(sqlgen::ProcessSqlTables(snapshot, state.TargetType, code, context), m_notices);
     if (documentation != nullptr) AppendDocumentation(DateTimeStamp(), snapshot, *documentation);
     return;
   }
   const std::string stamp = DateTimeStamp();
   const pascalgen::CreationUnitSettings settings{state.DLLName, state.ProcName, state.CodeCreateType, stamp};
-  const engine::DatabaseSnapshot snapshot =
-      engine::ReadDatabaseSnapshot(m_session, SourceDatabase(), state.Tables.SelectedTables(), kEveryTable);
+  const engine::DatabaseSnapshot snapshot = ReadSnapshot(kEveryTable);
   // BuildTables and the procedures table by table, in one pass over the snapshot.
   const auto generate = [&](LineSink& build_tables, const LineSource& build_tables_text, LineStore& procedures) {
     pascalgen::CreationUnit unit;
@@ -267,8 +330,7 @@ report::DocumentedDatabase Workspace::ReadDocumentedDatabase() {
   report::DocumentedDatabase database;
   RunOperation([&] {
     // Titled by what the user chose, the alias or the directory.
-    engine::DatabaseSnapshot snapshot = engine::ReadDatabaseSnapshot(
-        m_session, SourceDatabase(), state.Tables.SelectedTables(), report::kDocumentedReading);
+    engine::DatabaseSnapshot snapshot = ReadSnapshot(report::kDocumentedReading);
     const std::vector<LeftOutTable> unread = UnreadTables(snapshot);
     // Given up: the documentation makes each table's fields when it writes the table.
     database = report::DocumentDatabase(SourceDatabase(), state.SourcePath, std::move(snapshot), DateTimeStamp());
@@ -306,8 +368,7 @@ DiagramPage Workspace::DrawDiagram() {
   m_session.DropConnections();
   report::DocumentedDatabase database;
   try {
-    const engine::DatabaseSnapshot snapshot = engine::ReadDatabaseSnapshot(
-        m_session, SourceDatabase(), state.Tables.SelectedTables(), report::kDocumentedReading);
+    const engine::DatabaseSnapshot snapshot = ReadSnapshot(report::kDocumentedReading);
     database = report::DocumentDatabase(SourceDatabase(), state.SourcePath, snapshot, "");
   } catch (...) {
     m_session.TakeWarnings();

@@ -13,6 +13,7 @@
 #include "common/output_file.h"
 #include "common/tables_list.h"
 #include "engine/database_snapshot.h"
+#include "engine/migration_settings.h"
 #include "engine/session.h"
 #include "engine/table.h"
 #include "report/doc_format.h"
@@ -40,6 +41,7 @@ struct MainState {
   std::optional<sqlgen::BadValues> BadValuePolicy;  // BADVALUES or the window's choice; unset: the section's
   std::string RejectFileName;   // reject file of an unattended run; empty: beside the data script
   std::string SummaryFileName;  // summary (JSON) of an unattended run
+  std::string SettingsFileName;  // the migration settings in use; empty: none
   std::string AliasText;     // what the alias box shows
   TablesList Tables;         // the Tables List
   LineList BuildTablesText;
@@ -87,6 +89,21 @@ class Workspace {
   // Makes a directory the source database.
   void SetDbPath(const std::string& path);
   void SetProcName(const std::string& name) { state.ProcName = name; }
+  // Reads the migration settings file every output follows from now on (empty: none). A file
+  // that cannot be read or used raises engine::ESettingsError and keeps the settings as they were.
+  // An alias's SETTINGS file is used until one is set here.
+  void SetSettingsFile(const std::string& file);
+  const engine::MigrationSettings& Settings() const { return m_settings; }
+  // Makes `settings` the ones in use, as the window's grid edits them. Raises
+  // engine::ESettingsError, the settings left as they were, when the source cannot follow them.
+  void SetSettings(engine::MigrationSettings settings);
+  // Writes the settings in use to `file` (replaced whole) and makes it the settings file.
+  void SaveSettingsFile(const std::filesystem::path& file);
+  // Raises engine::ESettingsError when the settings name a table the source does not have, or give
+  // two tables one name; without a source listed, nothing is checked.
+  void CheckSettingsTables();
+  // The selected tables by the names the target gives them, for the checks on those names.
+  std::vector<std::string> SelectedTargetTables() const;
   // Fills the Tables List with every table of the source database, sorted ignoring case. The list
   // is emptied first, so a source that cannot be listed leaves it empty, never holding another
   // source's tables.
@@ -164,6 +181,11 @@ class Workspace {
   void ProcessList(LineSink& code, LineSink* documentation, bool spool);
   void AppendDocumentation(const std::string& stamp, const engine::DatabaseSnapshot& snapshot,
                            LineSink& documentation);
+  // The listed table a settings section or FROM entry names (with or without extension).
+  std::string ListedName(const std::string& settings_name) const;
+  // The selected tables as the settings make them.
+  engine::DatabaseSnapshot ReadSnapshot(const engine::SnapshotReading& reading);
+  void UseSettings(engine::MigrationSettings settings);
   // Adds the tables to `outcome`, telling each one not told before in a notice.
   void TellLeftOut(const std::vector<LeftOutTable>& tables, Notices& notices);
 
@@ -171,6 +193,8 @@ class Workspace {
   Notices& m_notices;
   DistinctNotices m_run_notices{m_notices};  // the run's notices from the map file and the scripts
   bool m_alias_source = false;
+  engine::MigrationSettings m_settings;
+  bool m_settings_chosen = false;  // set by SetSettingsFile, so that an alias's file does not replace them
   sqlgen::SqlMaps m_sql_maps;  // the loaded server section, kept for the program's life
   std::optional<std::filesystem::path> m_map_file;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/field_types.h"
+#include "sqlgen/data_problems.h"
 #include "sqlgen/data_settings.h"
 #include "sqlgen/sql_literals.h"
 
@@ -30,6 +31,7 @@ struct DataTable {
   std::vector<DataColumn> columns;
   std::optional<std::size_t> autoinc;  // the first autoincrement column
   std::string statement_start;  // the INSERT or COPY phrase with table and column list
+  std::optional<BadValues> bad_values;  // the table's own policy, where the settings give one
 };
 
 // The columns of the table named `table_name` from its fields, as the section types them. Raises

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/ascii_text.h"
 #include "engine/record_reader.h"
 #include "sqlgen/data_error.h"
 
@@ -128,10 +129,19 @@ LineList SummaryJson(const DataSummary& summary) {
   return lines;
 }
 
-DataProblems::DataProblems(BadValues policy, std::string server, std::function<void(std::string_view)> rejects)
-    : m_policy(policy), m_server(std::move(server)), m_rejects(std::move(rejects)) {}
+std::optional<BadValues> BadValuesNamed(const std::string& name) {
+  const std::string upper = UpperAscii(name);
+  if (upper == "SKIP") return BadValues::skip;
+  if (upper == "NULL") return BadValues::null;
+  if (upper == "STOP") return BadValues::stop;
+  return std::nullopt;
+}
 
-void DataProblems::StartTable(const std::string& table_name) {
+DataProblems::DataProblems(BadValues policy, std::string server, std::function<void(std::string_view)> rejects)
+    : m_run_policy(policy), m_policy(policy), m_server(std::move(server)), m_rejects(std::move(rejects)) {}
+
+void DataProblems::StartTable(const std::string& table_name, std::optional<BadValues> policy) {
+  m_policy = policy.value_or(m_run_policy);
   m_summary.tables.emplace_back();
   m_summary.tables.back().table = table_name;
   m_missing_fields.clear();
@@ -241,6 +251,8 @@ void DataProblems::RaiseIfAny() const {
   if (m_stop_count > m_stops.size()) {
     message += "\n... and " + std::to_string(m_stop_count - m_stops.size()) + " more";
   }
+  message += "\nBADVALUES=SKIP or NULL, on the command line or in a table's section of the settings file, lets the "
+             "other rows in; a field's TYPE there may hold the values.";
   throw EDataError(message);
 }
 

@@ -26,6 +26,9 @@ enum class BadValues : std::uint8_t { skip, null, stop };
 // set aside.
 BadValues SectionBadValues(const tSQLStrings& phrases);
 
+// The policy a BADVALUES value names (SKIP, NULL, STOP in any letter case), if any.
+std::optional<BadValues> BadValuesNamed(const std::string& name);
+
 // Why a value was set aside, as the summary counts them.
 enum class ProblemKind : std::uint8_t {
   text_too_long,
@@ -72,7 +75,8 @@ class DataProblems {
   DataProblems(BadValues policy, std::string server, std::function<void(std::string_view)> rejects);
 
   BadValues Policy() const { return m_policy; }
-  void StartTable(const std::string& table_name);
+  // The table whose rows follow, with its own policy where it has one.
+  void StartTable(const std::string& table_name, std::optional<BadValues> policy = std::nullopt);
   // A problem of the current row's value of `field_name`; `stored` are its bytes as read.
   void Add(const std::string& field_name, ProblemKind kind, const std::string& reason, std::string_view stored);
   bool RowHasProblems() const { return !m_row.empty(); }
@@ -108,7 +112,8 @@ class DataProblems {
   void RowText(const std::vector<engine::FieldValue>& values, const LeftOutText& left_out);
   TableSummary& Current() { return m_summary.tables.back(); }
 
-  BadValues m_policy;
+  BadValues m_run_policy;
+  BadValues m_policy;  // the current table's
   std::string m_server;
   std::function<void(std::string_view)> m_rejects;
   std::uint64_t m_reject_lines = 0;

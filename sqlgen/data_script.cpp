@@ -221,7 +221,7 @@ std::uint64_t DataScriptWriter::WriteTable(const DataTable& table, engine::Recor
   State& state = *m_state;
   const tSQLStrings& phrases = state.settings.phrases;
   state.value_text.StartTable(table.name, reader);
-  state.problems.StartTable(table.name);
+  state.problems.StartTable(table.name, table.bad_values);
   state.output.Line(phrases.StartComment + " Data of table " + CommentText(table.name, phrases) + "  " +
                     phrases.EndComment);
   const std::string autoinc_name = table.autoinc ? table.columns[*table.autoinc].field.Name : std::string();
@@ -305,7 +305,9 @@ DataScriptCounts WriteDataScript(const engine::DatabaseSnapshot& snapshot, const
       writer.LeftOut(name, counts.left_out.back().reason);
       continue;
     }
-    counts.tables.emplace_back(name, writer.WriteTable(writer.Columns(table.fields, name), *reader, progress));
+    DataTable columns = writer.Columns(table.fields, name);
+    columns.bad_values = BadValuesNamed(table.rows.bad_values);
+    counts.tables.emplace_back(name, writer.WriteTable(columns, *reader, progress));
   }
   writer.End();
   counts.summary = writer.Summary();

@@ -13,7 +13,8 @@ bool IsNameQuote(char c) { return c == '"' || c == '`' || c == '['; }
 
 std::string Refusal(const std::string& table_name, const std::string& what, const std::string& phrase_key) {
   return "Table " + table_name + ": " + what + " (" + phrase_key +
-         " in SQL Maps.txt). Rename it in the source or choose another server.";
+         " in SQL Maps.txt). Rename it in the source or with a settings file (TARGET= in the table's section, "
+         "FIELD.TARGET= for a field), or choose another server.";
 }
 
 }  // namespace
@@ -68,7 +69,9 @@ void CheckDistinctTableNames(const std::vector<std::string>& table_names) {
     const auto [found, added] = first_of.emplace(ExtractBaseName(table_name), &table_name);
     if (!added) {
       throw ENameRefused("Tables " + *found->second + " and " + table_name + " both become the SQL table " +
-                         found->first + ": rename one of them in the source, or leave one out of the selection.");
+                         found->first +
+                         ": rename one of them in the source or with TARGET= in its section of a settings file, or "
+                         "leave one out of the selection.");
     }
   }
 }

@@ -140,6 +140,7 @@ class DbaseRecordReader final : public RecordReader {
 
   std::filesystem::path m_path;
   DirectoryListings* m_listings;  // the session's, for the memo file
+  bool m_deleted_records;         // the records marked deleted are read too
   DbfHeader m_header;
   std::vector<TFieldDef> m_fields;
   std::vector<Column> m_columns;  // one per visible field
@@ -165,6 +166,7 @@ DbfHeader ReadHeader(const std::filesystem::path& dbf_file) {
 DbaseRecordReader::DbaseRecordReader(const std::filesystem::path& dbf_file, const DriverOptions& options)
     : m_path(dbf_file),
       m_listings(options.listings),
+      m_deleted_records(options.deleted_records),
       m_header(ReadHeader(dbf_file)),
       m_file(dbf_file),
       m_text(DbfCodePage(dbf_file, m_header, options).code_page) {
@@ -240,7 +242,7 @@ bool DbaseRecordReader::Next() {
     if (m_next >= m_chunk_first + m_chunk_records) LoadChunk(m_next);
     m_current = m_next++;
     m_record = m_chunk.data() + (m_current - m_chunk_first) * m_header.record_length;
-    if (m_record[0] != layout::kRecordDeleted) return true;
+    if (m_deleted_records || m_record[0] != layout::kRecordDeleted) return true;
   }
 }
 

@@ -260,6 +260,18 @@ void WriteCommandLineSeeds(SeedWriter& seeds, const std::string& packed_folder) 
   for (const auto& [name, words] : lines) seeds.Write("command_line", name, words + std::string(1, '\0') + packed_folder);
 }
 
+// Migration settings files: every key of a table and of a field, and lines the reader refuses.
+void WriteSettingsSeeds(SeedWriter& seeds) {
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"table_keys", "; every table key\n[people.dbf]\nTARGET=heroes\nSKIP=FALSE\nCODEPAGE=1252\nBADVALUES=NULL\n"
+                     "DELETED=TRUE\nFROM=people.dbf, people2.dbf\n"},
+      {"field_keys", "[people]\r\nAmt. Due.TARGET=amount\r\nIMAGE.TYPE=ftBlob\r\nNAME.TRIM=BOTH\r\n"
+                     "NAME.BLANK=EMPTY\r\nFAX.SKIP=TRUE\r\n"},
+      {"refused_lines", "TARGET=x\n[t]\nA.TYPE=ftImage\n[t]\nFROM=u,,t\n"},
+  };
+  for (const auto& [name, text] : files) seeds.Write("settings_file", name, text);
+}
+
 // Whole Access files: an empty catalog of each layout, a catalog with a table whose rows store
 // memo and OLE values in each way (in the row, on one long-value page, over two) and nulls, and
 // that table with keys and relationships.
@@ -328,6 +340,7 @@ int main(int argc, char** argv) {
     WriteAsciiSeeds(seeds, examples.Path());
     WriteListingSeeds(seeds);
     WriteAccessSeeds(seeds);
+    WriteSettingsSeeds(seeds);
     output_folders.emplace_back("dbase_level7_projects_and_tasks", PackFolder(examples.Path(), [](const std::string& name) {
                                   return StartsWith(name, "projects") || StartsWith(name, "tasks");
                                 }));

@@ -1,5 +1,6 @@
 // Takes the pictures of the window that docs/ shows: the Table List page with one table's
-// structure, the pages of the Generate page after Process List (code, documentation, diagram),
+// structure, the pages of the Generate page after Process List (code, documentation, diagram,
+// settings),
 // and Save Data's progress over a table of a million rows. Run it on a real display with a window
 // manager (scripts/screenshots.sh starts both): each picture is of the screen where the window
 // stands, its frame included. With --maximised the window fills the screen's available area, as
@@ -16,6 +17,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -159,6 +161,14 @@ int main(int argc, char* argv[]) {
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   Click(window, "DiagramFit_sb");
   written = Save(window, pictures.filePath(prefix + "diagram.png")) && written;
+  // The Settings page with one field renamed, then named as before again, so that Save Data below
+  // reads its table with no settings.
+  outputs->setCurrentWidget(window.findChild<QWidget*>("Settings_ts"));
+  auto* grid = window.findChild<QTableWidget*>("Settings_g");
+  const QString own_name = grid->item(0, 2)->text();
+  grid->item(0, 2)->setText(own_name.toLower() + "_renamed");
+  written = Save(window, pictures.filePath(prefix + "settings.png")) && written;
+  grid->item(0, 2)->setText(own_name);
 
   // Save Data of a table large enough for the progress to be seen part way, then cancelled.
   QTemporaryDir work;

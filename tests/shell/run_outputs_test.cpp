@@ -245,8 +245,8 @@ TEST_F(RunOutputsTest, NamesTheServerWouldNotTakeStopTheRunOrLeaveTheirTableOut)
         ADD_FAILURE() << "no error";
       } catch (const std::exception& error) {
         EXPECT_STREQ(error.what(),
-                     "Tables end..dbf and end.x.dbf both become the SQL table end: rename one of them in the source, "
-                     "or leave one out of the selection.");
+                     "Tables end..dbf and end.x.dbf both become the SQL table end: rename one of them in the source "
+                     "or with TARGET= in its section of a settings file, or leave one out of the selection.");
       }
     }
     EXPECT_EQ(ReadFileText(tables), "earlier tables");
@@ -262,7 +262,8 @@ TEST_F(RunOutputsTest, NamesTheServerWouldNotTakeStopTheRunOrLeaveTheirTableOut)
   Run(source.Path(), {"DATAFILE=" + data.string(), "PROCFILE=" + tables.string(), "TARGET=MariaDB/MySQL"});
   const std::string script = ReadFileText(tables);
   EXPECT_NE(script.find("Table t.db left out: the name \"Name \" ends in a blank, which MariaDB/MySQL does not take "
-                        "(NameTrailingBlanks in SQL Maps.txt). Rename it in the source or choose another server."),
+                        "(NameTrailingBlanks in SQL Maps.txt). Rename it in the source or with a settings file "
+                        "(TARGET= in the table's section, FIELD.TARGET= for a field), or choose another server."),
             std::string::npos)
       << script;
   EXPECT_NE(script.find("CREATE TABLE `good`"), std::string::npos) << script;

@@ -14,6 +14,11 @@
 namespace orvinel::testing {
 namespace {
 
+// The last line of the message that stops a data script: what lets the rows in.
+const std::string kStopAdvice =
+    "BADVALUES=SKIP or NULL, on the command line or in a table's section of the settings file, lets the other rows "
+    "in; a field's TYPE there may hold the values.";
+
 using sqlgen::DataScriptWriter;
 using sqlgen::EDataError;
 
@@ -209,7 +214,8 @@ TEST_F(DataScriptTest, WithStopValuesTheServerCannotHoldStopTheScriptNamingTable
               "Table People.db, record 4, field Amount: the value 1.125 does not fit the column's precision and "
               "scale (5,2)\n"
               "Table People.db, record 5, field Amount: the stored value cannot be read: BCD nibble 0xC is not a "
-              "digit");
+              "digit\n" +
+                  kStopAdvice);
   }
 }
 
@@ -254,7 +260,8 @@ TEST_F(DataScriptTest, DecimalsAndDoublesPastTheServersLimitsAreRefused) {
               "Table t.db, record 4, field Amount: the value 12345.1 has 6 significant digits; the server keeps 5\n"
               "Table t.db, record 4, field Ratio: the double 1e+301 is outside the range the server holds\n"
               "Table t.db, record 5, field Amount: the value 0.00123456 has 6 significant digits; the server keeps 5\n"
-              "Table t.db, record 5, field Ratio: the double 5e-324 is outside the range the server holds");
+              "Table t.db, record 5, field Ratio: the double 5e-324 is outside the range the server holds\n" +
+                  kStopAdvice);
   }
   // By default their rows are set aside.
   reader = FakeRecordReader(reader.Fields(), {{{Decimal("-1234.50"), Number(1e300)}},

@@ -22,25 +22,28 @@ TEST(NameLimit, NamesTheServerDoesNotTakeStopTheScriptNamingThem) {
        {"ok", "abcdef"},
        false,
        "Table t: the name \"abcdef\" has 6 bytes; Tiny takes names of at most 5 bytes (NameLimit in SQL Maps.txt). "
-       "Rename it in the source or choose another server."},
+       "Rename it in the source or with a settings file (TARGET= in the table's section, "
+       "FIELD.TARGET= for a field), or choose another server."},
       {"bytes, not characters",
        {"\xc3\xa4\xc3\xb6\xc3\xbc"},
        false,
        "Table t: the name \"\xc3\xa4\xc3\xb6\xc3\xbc\" has 6 bytes; Tiny takes names of at most 5 bytes (NameLimit in "
-       "SQL Maps.txt). Rename it in the source or choose another server."},
+       "SQL Maps.txt). Rename it in the source or with a settings file (TARGET= in the table's section, "
+       "FIELD.TARGET= for a field), or choose another server."},
       {"quotes in a name are characters of it", {"a\"'b"}, true, ""},
       {"a trailing blank where the section takes it", {"ab "}, false, ""},
       {"a trailing blank where it does not",
        {"ab "},
        true,
        "Table t: the name \"ab \" ends in a blank, which Tiny does not take (NameTrailingBlanks in SQL Maps.txt). "
-       "Rename it in the source or choose another server."},
+       "Rename it in the source or with a settings file (TARGET= in the table's section, "
+       "FIELD.TARGET= for a field), or choose another server."},
       {"an empty name where the section takes it", {""}, false, ""},
       {"an empty name where it does not",
        {"a", ""},
        true,
        "Table t: a name is empty, which Tiny does not take (NameEmpty in SQL Maps.txt). Rename it in the source or "
-       "choose another server."},
+       "with a settings file (TARGET= in the table's section, FIELD.TARGET= for a field), or choose another server."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
