@@ -58,7 +58,7 @@ void SettingsGrid::Refresh() {
     m_rows = shell::FieldSettingRows(m_workspace);
   } catch (const std::exception& error) {
     m_rows.clear();
-    m_dialogs.ShowException(this, ToQString(error.what()));
+    m_dialogs.ShowException(this, ToQString(error.what()), {});
   }
   const QSignalBlocker quiet(m_grid);
   m_grid->setRowCount(static_cast<int>(m_rows.size()));
@@ -121,7 +121,7 @@ void SettingsGrid::SaveClick() {
   try {
     m_workspace.SaveSettingsFile(file->toStdString());
   } catch (const std::exception& error) {
-    m_dialogs.ShowException(this, ToQString(error.what()));
+    m_dialogs.ShowException(this, ToQString(error.what()), {});
   }
 }
 
