@@ -63,6 +63,12 @@ struct TIndexDef {
   std::vector<std::string> FieldNames;  // the same names as a list: a name may itself hold ";"
   std::string Expression;               // key expression of an expression index
   TIndexOptions Options;
+  // With ixUnique, a dBASE/FoxPro UNIQUE tag: its index keeps the first record of each key and the
+  // table takes duplicate keys, so the source enforces no uniqueness.
+  bool DuplicatesInTable = false;
+
+  // Whether the source refuses a second record of a key of this index.
+  bool RefusesDuplicates() const { return Options.Contains(ixUnique) && !DuplicatesInTable; }
 
   void AddField(const std::string& name) {
     if (!FieldNames.empty()) Fields += ';';

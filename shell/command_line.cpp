@@ -28,6 +28,7 @@ constexpr ParameterName kParameters[] = {
     {ParameterKind::bad_values, "BADVALUES", ""},
     {ParameterKind::reject_file, "REJECTFILE", ""},
     {ParameterKind::summary_file, "SUMMARYFILE", ""},
+    {ParameterKind::drop_tables, "DROP", ""},
 };
 
 }  // namespace
@@ -97,6 +98,15 @@ void ApplyParameters(Workspace& workspace, const std::vector<std::string>& param
         break;
       case ParameterKind::reject_file: workspace.state.RejectFileName = parameter.value; break;
       case ParameterKind::summary_file: workspace.state.SummaryFileName = parameter.value; break;
+      case ParameterKind::drop_tables: {
+        const std::string answer = UpperAscii(parameter.value);
+        if (answer != "YES" && answer != "NO") {
+          throw EParameterError("Program parameter(" + std::to_string(i + 1) + ") " + parameters[i] +
+                                " must be DROP=YES or DROP=NO.");
+        }
+        workspace.state.DropTables = answer == "YES";
+        break;
+      }
       case ParameterKind::code_page: {
         const int code_page = engine::CodePageOfSetting(parameter.value);
         if (code_page == 0) {

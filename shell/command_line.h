@@ -45,7 +45,8 @@ enum class ParameterKind {
   code_page,
   bad_values,
   reject_file,
-  summary_file
+  summary_file,
+  drop_tables
 };
 
 // A parameter the command line accepts: its name and the other name it answers to (empty for none).

@@ -216,6 +216,7 @@ void Workspace::ProcessList(LineSink& code, LineSink* documentation, bool spool)
     sqlgen::CheckDistinctTableNames(state.Tables.SelectedTables());
     DistinctNotices once_each(m_notices);
     sqlgen::SqlContext context{MapFile(), once_each, m_sql_maps};
+    context.drop_tables = state.DropTables;
     const engine::DatabaseSnapshot snapshot = engine::ReadDatabaseSnapshot(
         m_session, SourceDatabase(), state.Tables.SelectedTables(), sqlgen::kScriptReading);
     TellLeftOut(sqlgen::ProcessSqlTables(snapshot, state.TargetType, code, context), m_notices);

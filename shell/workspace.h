@@ -39,6 +39,7 @@ struct MainState {
   std::optional<sqlgen::BadValues> BadValuePolicy;  // BADVALUES or the window's choice; unset: the section's
   std::string RejectFileName;   // reject file of an unattended run; empty: beside the data script
   std::string SummaryFileName;  // summary (JSON) of an unattended run
+  bool DropTables = false;      // DROP=YES: the table script drops each table before creating it
   std::string AliasText;     // what the alias box shows
   TablesList Tables;         // the Tables List
   LineList BuildTablesText;

@@ -2,9 +2,132 @@
 
 #include <algorithm>
 
+#include "sqlgen/index_expression.h"
+#include "sqlgen/name_limit.h"
 #include "sqlgen/phrase_format.h"
 
 namespace orvinel::sqlgen {
+namespace {
+
+bool IsTextColumn(engine::TFieldType type) {
+  return type == engine::ftString || type == engine::ftFixedChar || type == engine::ftWideString ||
+         type == engine::ftMemo;
+}
+
+const engine::TFieldDef* FieldNamed(const engine::TableSnapshot& table, const std::string& name) {
+  for (const auto& field : table.fields) {
+    if (field.Name == name) return &field;
+  }
+  return nullptr;
+}
+
+std::string Comment(const std::string& text, const tSQLStrings& phrases) {
+  std::string comment = phrases.StartComment + " " + CommentText(text, phrases);
+  if (!phrases.EndComment.empty()) comment += " " + phrases.EndComment;
+  return comment;
+}
+
+std::string Joined(const std::vector<std::string>& parts, const std::string& separator) {
+  std::string joined;
+  for (const auto& part : parts) joined += (joined.empty() ? "" : separator) + part;
+  return joined;
+}
+
+// The key of an index as IndexOn or IndexComputed receive it, and what of the source's options
+// it keeps.
+struct WrittenKey {
+  std::vector<std::string> parts;
+  bool computed = false;   // a part is an expression
+  bool case_kept = false;  // the text columns' letter case is folded
+};
+
+WrittenKey ColumnsKey(const engine::TableSnapshot& table, const engine::TIndexDef& index, bool fold_case,
+                      const tSQLStrings& phrases) {
+  WrittenKey key;
+  for (const auto& name : index.FieldNames) {
+    std::string part = FormatPhrase(phrases.FieldMask, {name});
+    const engine::TFieldDef* field = FieldNamed(table, name);
+    if (fold_case && field != nullptr && IsTextColumn(field->DataType)) {
+      part = FormatPhrase(phrases.IndexCaseInsensitive, {part});
+      key.computed = true;
+    }
+    key.parts.push_back(std::move(part));
+  }
+  key.case_kept = fold_case;
+  return key;
+}
+
+// Which of the source's options a statement keeps.
+struct KeptOptions {
+  bool unique = false;
+  bool descending = false;
+  bool case_insensitive = false;
+};
+
+bool HasTextColumn(const engine::TableSnapshot& table, const engine::TIndexDef& index) {
+  return std::any_of(index.FieldNames.begin(), index.FieldNames.end(), [&](const std::string& name) {
+    const engine::TFieldDef* field = FieldNamed(table, name);
+    return field != nullptr && IsTextColumn(field->DataType);
+  });
+}
+
+// What the source's index holds that its statement does not keep, as a comment; nothing for a
+// section without IndexOn, whose scripts stay as they were.
+std::string LostOptionsNote(const engine::TableSnapshot& table, const engine::TIndexDef& index, KeptOptions kept,
+                            const tSQLStrings& phrases) {
+  if (phrases.IndexOn.empty()) return {};
+  std::vector<std::string> sentences;
+  if (index.Options.Contains(engine::ixUnique) && index.DuplicatesInTable) {
+    sentences.push_back("Index " + index.Name +
+                        " is a UNIQUE tag, which lets duplicate keys into the table: not unique here");
+  }
+  std::vector<std::string> lost;
+  if (index.RefusesDuplicates() && !kept.unique) lost.push_back("refuses duplicate keys");
+  if (index.Options.Contains(engine::ixDescending) && !kept.descending) lost.push_back("is descending");
+  if (index.Options.Contains(engine::ixCaseInsensitive) && !kept.case_insensitive && HasTextColumn(table, index)) {
+    lost.push_back("ignores letter case");
+  }
+  if (!lost.empty()) sentences.push_back("Index " + index.Name + " " + Joined(lost, " and ") + " in the source; not here");
+  return sentences.empty() ? std::string() : Comment(Joined(sentences, "; "), phrases);
+}
+
+// The statement of a secondary index through IndexOn, or nothing when the section writes none of
+// its options (then "Index" writes it as before).
+std::optional<KeyStatement> OptionStatement(const engine::TableSnapshot& table, const engine::TIndexDef& index,
+                                            const std::string& base_name, const tSQLStrings& phrases) {
+  if (phrases.IndexOn.empty()) return std::nullopt;
+  const bool unique = index.RefusesDuplicates() && !phrases.IndexUnique.empty();
+  const bool descending = index.Options.Contains(engine::ixDescending) &&
+                          (!phrases.IndexDescending.empty() || !phrases.IndexDescendingKey.empty());
+  const bool fold_case = index.Options.Contains(engine::ixCaseInsensitive) && !phrases.IndexCaseInsensitive.empty();
+
+  WrittenKey key;
+  if (index.FieldNames.empty()) {
+    const auto expression = ServerKeyExpression(index.Expression, table.fields, phrases);
+    if (!expression) return std::nullopt;
+    key.parts = {*expression};
+    key.computed = true;
+  } else {
+    key = ColumnsKey(table, index, fold_case, phrases);
+    // A server with a statement of its own for expressions indexes one expression: several
+    // columns keep their letter case there.
+    if (key.computed && !phrases.IndexComputed.empty() && key.parts.size() > 1) key = ColumnsKey(table, index, false, phrases);
+    if (!unique && !descending && !key.computed) return std::nullopt;
+  }
+  if (descending && !phrases.IndexDescendingKey.empty()) {
+    for (auto& part : key.parts) part = FormatPhrase(phrases.IndexDescendingKey, {part});
+  }
+  const std::string& statement = key.computed && !phrases.IndexComputed.empty() ? phrases.IndexComputed : phrases.IndexOn;
+  const std::vector<PhraseArg> args{index.Name, base_name, Joined(key.parts, ","),
+                                    unique ? phrases.IndexUnique : std::string(),
+                                    descending ? phrases.IndexDescending : std::string()};
+  KeyStatement written{FormatPhrase(statement, args)};
+  written.made_name = NameMadeByPhrase(statement, {index.Name, base_name, std::string(), std::string(), std::string()});
+  written.note = LostOptionsNote(table, index, {unique, descending, key.case_kept}, phrases);
+  return written;
+}
+
+}  // namespace
 
 std::string FirstListedField(const std::string& field_list) { return field_list.substr(0, field_list.find(',')); }
 
@@ -16,18 +139,25 @@ void GenerateSqlIndexes(const engine::TableSnapshot& table, const std::string& b
                         const tSQLStrings& phrases) {
   for (const auto& index : table.indexes) {
     const NameList fields{index.FieldNames};
-    if (!index.Options.Contains(engine::ixPrimary) && fields.names.empty()) {
+    if (index.Options.Contains(engine::ixPrimary)) {
+      if (CountChar('%', phrases.Primary) == 1) {
+        key_list.push_back({FormatPhrase(phrases.Primary, {fields})});
+      } else {
+        key_list.push_back({FormatPhrase(phrases.Primary, {FirstListedField(JoinedNames(fields)), fields})});
+      }
+    } else if (auto written = OptionStatement(table, index, base_name, phrases)) {
+      key_list.push_back(std::move(*written));
+    } else if (fields.names.empty()) {
       // The expression is the source's own language; it stays out of the comment, which it could end.
       std::string note = phrases.StartComment + " Index " + CommentText(index.Name, phrases) +
                          " is on an expression, which has no SQL form here: left out";
       if (!phrases.EndComment.empty()) note += " " + phrases.EndComment;
       key_list.push_back({note, true});
-    } else if (!index.Options.Contains(engine::ixPrimary)) {
-      key_list.push_back({FormatPhrase(phrases.Index, {index.Name, base_name, fields})});
-    } else if (CountChar('%', phrases.Primary) == 1) {
-      key_list.push_back({FormatPhrase(phrases.Primary, {fields})});
     } else {
-      key_list.push_back({FormatPhrase(phrases.Primary, {FirstListedField(JoinedNames(fields)), fields})});
+      KeyStatement plain{FormatPhrase(phrases.Index, {index.Name, base_name, fields})};
+      plain.note = LostOptionsNote(table, index, {}, phrases);
+      plain.made_name = NameMadeByPhrase(phrases.Index, {index.Name, base_name, NameList{}});
+      key_list.push_back(std::move(plain));
     }
   }
 }

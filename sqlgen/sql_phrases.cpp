@@ -13,7 +13,7 @@ namespace {
 
 using PhraseMember = std::string tSQLStrings::*;
 
-constexpr std::array<std::pair<std::string_view, PhraseMember>, 37> kPhraseKeys = {{
+constexpr std::array<std::pair<std::string_view, PhraseMember>, 50> kPhraseKeys = {{
     {"StartComment", &tSQLStrings::StartComment},
     {"EndComment", &tSQLStrings::EndComment},
     {"CreateTable", &tSQLStrings::CreateTable},
@@ -51,6 +51,17 @@ constexpr std::array<std::pair<std::string_view, PhraseMember>, 37> kPhraseKeys 
     {"DataPieceNext", &tSQLStrings::DataPieceNext},
     {"DataPieceValue", &tSQLStrings::DataPieceValue},
     {"DataPieceEnd", &tSQLStrings::DataPieceEnd},
+    {"IndexOn", &tSQLStrings::IndexOn},
+    {"IndexUnique", &tSQLStrings::IndexUnique},
+    {"IndexDescending", &tSQLStrings::IndexDescending},
+    {"IndexDescendingKey", &tSQLStrings::IndexDescendingKey},
+    {"IndexCaseInsensitive", &tSQLStrings::IndexCaseInsensitive},
+    {"IndexComputed", &tSQLStrings::IndexComputed},
+    {"IndexUpper", &tSQLStrings::IndexUpper},
+    {"IndexPad", &tSQLStrings::IndexPad},
+    {"IndexJoin", &tSQLStrings::IndexJoin},
+    {"IndexDateText", &tSQLStrings::IndexDateText},
+    {"IndexNumberText", &tSQLStrings::IndexNumberText},
 }};
 
 // A whole number of at least `least`; an empty value gives `fallback`.
