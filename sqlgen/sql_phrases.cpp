@@ -13,7 +13,7 @@ namespace {
 
 using PhraseMember = std::string tSQLStrings::*;
 
-constexpr std::array<std::pair<std::string_view, PhraseMember>, 50> kPhraseKeys = {{
+constexpr auto kPhraseKeys = std::to_array<std::pair<std::string_view, PhraseMember>>({
     {"StartComment", &tSQLStrings::StartComment},
     {"EndComment", &tSQLStrings::EndComment},
     {"CreateTable", &tSQLStrings::CreateTable},
@@ -62,7 +62,7 @@ constexpr std::array<std::pair<std::string_view, PhraseMember>, 50> kPhraseKeys 
     {"IndexJoin", &tSQLStrings::IndexJoin},
     {"IndexDateText", &tSQLStrings::IndexDateText},
     {"IndexNumberText", &tSQLStrings::IndexNumberText},
-}};
+});
 
 // A whole number of at least `least`; an empty value gives `fallback`.
 std::size_t WholeNumber(std::string_view key, std::string_view value, std::size_t least, std::size_t fallback,

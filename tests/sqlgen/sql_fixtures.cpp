@@ -4,6 +4,7 @@
 #include "sqlgen/process_sql_tables.h"
 #include "tests/support/access_writer.h"
 #include "tests/support/paradox_writer.h"
+#include "tests/support/snapshot_values.h"
 #include "tests/support/temp_directory.h"
 
 namespace orvinel::testing {
@@ -147,5 +148,49 @@ LineList GenerateSql(const engine::DatabaseSnapshot& snapshot, const std::filesy
 }
 
 std::filesystem::path ShippedMapFile() { return std::filesystem::path(ORVINEL_SOURCE_DIR) / "SQL Maps.txt"; }
+
+engine::TableSnapshot IndexKindsTable() {
+  engine::TIndexDef tag = Index("Tag", {"City"}, {engine::ixUnique});
+  tag.DuplicatesInTable = true;
+  return Table("keys.db",
+               {Field("ID", engine::ftInteger, 0, true), Field("Name", engine::ftString, 20),
+                Field("City", engine::ftString, 20), Field("Age", engine::ftSmallint)},
+               {Index("", {"ID"}, {engine::ixPrimary, engine::ixUnique}), Index("NameU", {"Name"}, {engine::ixUnique}),
+                Index("AgeDown", {"Age"}, {engine::ixDescending}),
+                Index("NameCI", {"Name"}, {engine::ixCaseInsensitive}),
+                Index("All", {"Name", "Age"}, {engine::ixUnique, engine::ixDescending, engine::ixCaseInsensitive}),
+                Index("Place", {"Name", "City"}, {engine::ixCaseInsensitive}), tag});
+}
+
+const std::vector<KeyExpression>& TranslatedKeyExpressions() {
+  static const std::vector<KeyExpression> expressions = {
+      {"UPLAST", "UPPER(LAST)"},
+      {"NAMES", "LAST+FIRST"},
+      {"UPNAMES", "upper( last + first )"},
+      {"UPFIRST", "UPPER(LAST)+FIRST"},
+      {"BORN", "DTOS(BORN)"},
+      {"LASTBORN", "LAST+DTOS(BORN)"},
+      {"BORNLAST", "DTOS(BORN)+LAST"},
+      {"PRICE", "STR(PRICE,7,2)"},
+      {"QTY", "STR(QTY)"},
+      {"QTYLAST", "STR(QTY,5)+LAST"},
+  };
+  return expressions;
+}
+
+engine::TableSnapshot KeyExpressionsTable(const std::vector<KeyExpression>& expressions) {
+  engine::TableSnapshot table =
+      Table("people.dbf", {Field("LAST", engine::ftString, 20), Field("FIRST", engine::ftString, 15),
+                           Field("BORN", engine::ftDate), Field("PRICE", engine::ftBCD, 2), Field("QTY", engine::ftBCD, 0)});
+  table.driver = "DBASE";
+  table.fields[3].Precision = 7;
+  table.fields[4].Precision = 5;
+  for (const auto& [tag, expression] : expressions) {
+    engine::TIndexDef index = Index(tag, {}, {engine::ixExpression});
+    index.Expression = expression;
+    table.indexes.push_back(index);
+  }
+  return table;
+}
 
 }  // namespace orvinel::testing

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/line_list.h"
 #include "common/notices.h"
@@ -38,6 +39,24 @@ LineList GenerateSql(const std::filesystem::path& directory, const std::filesyst
 // The same over tables stated in memory.
 LineList GenerateSql(const engine::DatabaseSnapshot& snapshot, const std::filesystem::path& map_file,
                      const std::string& target, Notices& notices);
+
+// A table keys.db (Name and City text, Age a number) with a secondary index of each kind a server
+// may keep: NameU unique, AgeDown descending, NameCI case-insensitive, All unique, descending and
+// case-insensitive on Name and Age, Place case-insensitive on Name and City, and Tag, a dBASE/FoxPro
+// UNIQUE tag on City, which lets duplicate keys into the table.
+engine::TableSnapshot IndexKindsTable();
+
+// The dBASE/FoxPro key expressions the shipped sections translate, by tag name, over the fields of
+// KeyExpressionsTable.
+struct KeyExpression {
+  std::string tag;
+  std::string expression;
+};
+const std::vector<KeyExpression>& TranslatedKeyExpressions();
+
+// people.dbf: LAST C20, FIRST C15, BORN D, PRICE N(7,2), QTY N(5,0), with one index on each of
+// `expressions`.
+engine::TableSnapshot KeyExpressionsTable(const std::vector<KeyExpression>& expressions);
 
 // The map file shipped with the program.
 std::filesystem::path ShippedMapFile();

@@ -113,7 +113,7 @@ TEST_F(SqlScriptTest, LogicalsAndTimesInTheServersOwnForm) {
 
 TEST_F(SqlScriptTest, IndexOnAnExpressionIsLeftOutWithAComment) {
   engine::TIndexDef names = Index("NAMES", {}, {engine::ixExpression});
-  names.Expression = "UPPER(LAST)+FIRST";
+  names.Expression = "SUBSTR(LAST, 1, 3)+FIRST */";  // no phrase writes SUBSTR
   engine::DatabaseSnapshot snapshot;
   snapshot.tables = {Table("PEOPLE.DBF", {Field("LAST", engine::ftString, 20), Field("FIRST", engine::ftString, 20)},
                            {names, Index("LAST", {"LAST"})})};
