@@ -33,42 +33,39 @@ std::string Joined(const std::vector<std::string>& parts, const std::string& sep
   return joined;
 }
 
-// The key of an index as IndexOn or IndexComputed receive it, and what of the source's options
-// it keeps.
-struct WrittenKey {
-  std::vector<std::string> parts;
-  bool computed = false;   // a part is an expression
-  bool case_kept = false;  // the text columns' letter case is folded
-};
-
-WrittenKey ColumnsKey(const engine::TableSnapshot& table, const engine::TIndexDef& index, bool fold_case,
-                      const tSQLStrings& phrases) {
-  WrittenKey key;
-  for (const auto& name : index.FieldNames) {
-    std::string part = FormatPhrase(phrases.FieldMask, {name});
-    const engine::TFieldDef* field = FieldNamed(table, name);
-    if (fold_case && field != nullptr && IsTextColumn(field->DataType)) {
-      part = FormatPhrase(phrases.IndexCaseInsensitive, {part});
-      key.computed = true;
-    }
-    key.parts.push_back(std::move(part));
-  }
-  key.case_kept = fold_case;
-  return key;
-}
-
-// Which of the source's options a statement keeps.
-struct KeptOptions {
-  bool unique = false;
-  bool descending = false;
-  bool case_insensitive = false;
-};
-
 bool HasTextColumn(const engine::TableSnapshot& table, const engine::TIndexDef& index) {
   return std::any_of(index.FieldNames.begin(), index.FieldNames.end(), [&](const std::string& name) {
     const engine::TFieldDef* field = FieldNamed(table, name);
     return field != nullptr && IsTextColumn(field->DataType);
   });
+}
+
+// Which of the source's options the server keeps for an index.
+struct KeptOptions {
+  bool unique = false;
+  bool descending = false;
+  bool case_insensitive = false;  // through IndexCaseInsensitive, or the server's text ignores case
+  // The source tells letter case apart in the key's text, the server's text does not: a unique
+  // index there would refuse keys the source holds.
+  bool case_blind = false;
+};
+
+KeptOptions KeptBySection(const engine::TableSnapshot& table, const engine::TIndexDef& index,
+                          const tSQLStrings& phrases) {
+  KeptOptions kept;
+  const bool case_insensitive = index.Options.Contains(engine::ixCaseInsensitive);
+  kept.case_blind = !phrases.TextCaseSensitive && !case_insensitive &&
+                    (index.FieldNames.empty() || HasTextColumn(table, index));
+  kept.unique = index.RefusesDuplicates() && !phrases.IndexUnique.empty() && !kept.case_blind;
+  kept.descending = index.Options.Contains(engine::ixDescending) &&
+                    (!phrases.IndexDescending.empty() || !phrases.IndexDescendingKey.empty());
+  kept.case_insensitive = case_insensitive && (!phrases.TextCaseSensitive || !phrases.IndexCaseInsensitive.empty());
+  // A server with a statement of its own for expressions indexes one expression: several columns
+  // keep their letter case there.
+  if (phrases.TextCaseSensitive && !phrases.IndexComputed.empty() && index.FieldNames.size() > 1) {
+    kept.case_insensitive = false;
+  }
+  return kept;
 }
 
 // What the source's index holds that its statement does not keep, as a comment; nothing for a
@@ -82,7 +79,13 @@ std::string LostOptionsNote(const engine::TableSnapshot& table, const engine::TI
                         " is a UNIQUE tag, which lets duplicate keys into the table: not unique here");
   }
   std::vector<std::string> lost;
-  if (index.RefusesDuplicates() && !kept.unique) lost.push_back("refuses duplicate keys");
+  if (index.RefusesDuplicates() && kept.case_blind) {
+    sentences.push_back("Index " + index.Name +
+                        " refuses duplicate keys in the source, telling letter case apart: not unique here, where "
+                        "text ignores letter case");
+  } else if (index.RefusesDuplicates() && !kept.unique) {
+    lost.push_back("refuses duplicate keys");
+  }
   if (index.Options.Contains(engine::ixDescending) && !kept.descending) lost.push_back("is descending");
   if (index.Options.Contains(engine::ixCaseInsensitive) && !kept.case_insensitive && HasTextColumn(table, index)) {
     lost.push_back("ignores letter case");
@@ -91,16 +94,34 @@ std::string LostOptionsNote(const engine::TableSnapshot& table, const engine::TI
   return sentences.empty() ? std::string() : Comment(Joined(sentences, "; "), phrases);
 }
 
+// The key of an index as IndexOn or IndexComputed receive it.
+struct WrittenKey {
+  std::vector<std::string> parts;
+  bool computed = false;  // a part is an expression
+};
+
+// The columns of the key, each text column through IndexCaseInsensitive when `fold_case`.
+WrittenKey ColumnsKey(const engine::TableSnapshot& table, const engine::TIndexDef& index, bool fold_case,
+                      const tSQLStrings& phrases) {
+  WrittenKey key;
+  for (const auto& name : index.FieldNames) {
+    std::string part = FormatPhrase(phrases.FieldMask, {name});
+    const engine::TFieldDef* field = FieldNamed(table, name);
+    if (fold_case && field != nullptr && IsTextColumn(field->DataType)) {
+      part = FormatPhrase(phrases.IndexCaseInsensitive, {part});
+      key.computed = true;
+    }
+    key.parts.push_back(std::move(part));
+  }
+  return key;
+}
+
 // The statement of a secondary index through IndexOn, or nothing when the section writes none of
 // its options (then "Index" writes it as before).
 std::optional<KeyStatement> OptionStatement(const engine::TableSnapshot& table, const engine::TIndexDef& index,
                                             const std::string& base_name, const tSQLStrings& phrases) {
   if (phrases.IndexOn.empty()) return std::nullopt;
-  const bool unique = index.RefusesDuplicates() && !phrases.IndexUnique.empty();
-  const bool descending = index.Options.Contains(engine::ixDescending) &&
-                          (!phrases.IndexDescending.empty() || !phrases.IndexDescendingKey.empty());
-  const bool fold_case = index.Options.Contains(engine::ixCaseInsensitive) && !phrases.IndexCaseInsensitive.empty();
-
+  const KeptOptions kept = KeptBySection(table, index, phrases);
   WrittenKey key;
   if (index.FieldNames.empty()) {
     const auto expression = ServerKeyExpression(index.Expression, table.fields, phrases);
@@ -108,22 +129,20 @@ std::optional<KeyStatement> OptionStatement(const engine::TableSnapshot& table, 
     key.parts = {*expression};
     key.computed = true;
   } else {
+    const bool fold_case = kept.case_insensitive && phrases.TextCaseSensitive;
     key = ColumnsKey(table, index, fold_case, phrases);
-    // A server with a statement of its own for expressions indexes one expression: several
-    // columns keep their letter case there.
-    if (key.computed && !phrases.IndexComputed.empty() && key.parts.size() > 1) key = ColumnsKey(table, index, false, phrases);
-    if (!unique && !descending && !key.computed) return std::nullopt;
+    if (!kept.unique && !kept.descending && !key.computed) return std::nullopt;
   }
-  if (descending && !phrases.IndexDescendingKey.empty()) {
+  if (kept.descending && !phrases.IndexDescendingKey.empty()) {
     for (auto& part : key.parts) part = FormatPhrase(phrases.IndexDescendingKey, {part});
   }
   const std::string& statement = key.computed && !phrases.IndexComputed.empty() ? phrases.IndexComputed : phrases.IndexOn;
   const std::vector<PhraseArg> args{index.Name, base_name, Joined(key.parts, ","),
-                                    unique ? phrases.IndexUnique : std::string(),
-                                    descending ? phrases.IndexDescending : std::string()};
+                                    kept.unique ? phrases.IndexUnique : std::string(),
+                                    kept.descending ? phrases.IndexDescending : std::string()};
   KeyStatement written{FormatPhrase(statement, args)};
   written.made_name = NameMadeByPhrase(statement, {index.Name, base_name, std::string(), std::string(), std::string()});
-  written.note = LostOptionsNote(table, index, {unique, descending, key.case_kept}, phrases);
+  written.note = LostOptionsNote(table, index, kept, phrases);
   return written;
 }
 
@@ -155,7 +174,7 @@ void GenerateSqlIndexes(const engine::TableSnapshot& table, const std::string& b
       key_list.push_back({note, true});
     } else {
       KeyStatement plain{FormatPhrase(phrases.Index, {index.Name, base_name, fields})};
-      plain.note = LostOptionsNote(table, index, {}, phrases);
+      plain.note = LostOptionsNote(table, index, KeptBySection(table, index, phrases), phrases);
       plain.made_name = NameMadeByPhrase(phrases.Index, {index.Name, base_name, NameList{}});
       key_list.push_back(std::move(plain));
     }

@@ -159,7 +159,7 @@ DoubleRange ParseDoubleRange(std::string_view value) {
 
 using TypedParser = void (*)(std::string_view value, tSQLStrings& phrases);
 
-constexpr std::array<std::pair<std::string_view, TypedParser>, 12> kTypedKeys = {{
+constexpr auto kTypedKeys = std::to_array<std::pair<std::string_view, TypedParser>>({
     {"NameLimit",
      [](std::string_view value, tSQLStrings& phrases) {
        phrases.NameLimit = WholeNumber("NameLimit", value, 1, 0, "of bytes from 1");
@@ -204,7 +204,11 @@ constexpr std::array<std::pair<std::string_view, TypedParser>, 12> kTypedKeys = 
      }},
     {"NameEmpty",
      [](std::string_view value, tSQLStrings& phrases) { phrases.NameEmpty = !FlagSet("NameEmpty", value, "NO"); }},
-}};
+    {"TextCaseSensitive",
+     [](std::string_view value, tSQLStrings& phrases) {
+       phrases.TextCaseSensitive = !FlagSet("TextCaseSensitive", value, "NO");
+     }},
+});
 
 void BreakMark(std::string& text, const std::string& mark) {
   if (mark.empty()) return;

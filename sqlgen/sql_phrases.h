@@ -114,6 +114,7 @@ struct tSQLStrings {
   DateRange DataDateRange;              // "0001-01-01 9999-12-31"
   bool NameTrailingBlanks = true;        // "NO": the server takes no name that ends in a blank
   bool NameEmpty = true;                 // "NO": the server takes no empty name
+  bool TextCaseSensitive = true;         // "NO": the server's text columns compare without letter case
   std::optional<DateRange> DataTimestampRange;  // DataDateRange without it
 };
 

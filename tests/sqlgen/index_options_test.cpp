@@ -38,7 +38,8 @@ LineList ScriptOf(const engine::TableSnapshot& table, const std::filesystem::pat
 
 // Each shipped section keeps what its server can of each kind of index, composing unique,
 // descending and case-insensitive; what it cannot keep is a comment before the statement. A
-// dBASE/FoxPro UNIQUE tag is never unique. (PostgreSQL, SQLite, MariaDB and Firebird take these
+// dBASE/FoxPro UNIQUE tag is never unique, nor is an index that tells letter case apart where the
+// server's text does not (MariaDB). (PostgreSQL, SQLite, MariaDB and Firebird take these
 // statements: see the server tests.)
 TEST(IndexOptions, EachKindOfIndexOnEachShippedServer) {
   const struct {
@@ -62,7 +63,9 @@ TEST(IndexOptions, EachKindOfIndexOnEachShippedServer) {
         "/* Index Tag is a UNIQUE tag, which lets duplicate keys into the table: not unique here */",
         "CREATE INDEX \"keys_Tag\" ON \"keys\" (\"City\");"}},
       {"MariaDB/MySQL",
-       {"CREATE UNIQUE INDEX `keys_NameU` ON `keys` (`Name`);",
+       {"/* Index NameU refuses duplicate keys in the source, telling letter case apart: not unique here, where text "
+        "ignores letter case */",
+        "CREATE INDEX `keys_NameU` ON `keys` (`Name`);",
         "CREATE INDEX `keys_AgeDown` ON `keys` (`Age` DESC);",
         "CREATE INDEX `keys_NameCI` ON `keys` (`Name`);",
         "CREATE UNIQUE INDEX `keys_All` ON `keys` (`Name` DESC,`Age` DESC);",
