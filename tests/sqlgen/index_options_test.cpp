@@ -75,7 +75,7 @@ TEST(IndexOptions, EachKindOfIndexOnEachShippedServer) {
       {"Firebird",
        {"CREATE UNIQUE INDEX \"keys_NameU\" ON \"keys\" (\"Name\");",
         "CREATE DESCENDING INDEX \"keys_AgeDown\" ON \"keys\" (\"Age\");",
-        "CREATE INDEX \"keys_NameCI\" ON \"keys\" COMPUTED BY (UPPER(\"Name\"));",
+        "CREATE INDEX \"keys_NameCI\" ON \"keys\" COMPUTED BY (LOWER(\"Name\"));",
         "/* Index All ignores letter case in the source; not here */",
         "CREATE UNIQUE DESCENDING INDEX \"keys_All\" ON \"keys\" (\"Name\",\"Age\");",
         "/* Index Place ignores letter case in the source; not here */",
