@@ -148,6 +148,42 @@ std::optional<KeyStatement> OptionStatement(const engine::TableSnapshot& table, 
 
 }  // namespace
 
+std::vector<std::string> KeptIndexNotes(const engine::TableSnapshot& table, const tSQLStrings& phrases,
+                                        const std::string& server) {
+  std::vector<std::string> notes;
+  if (phrases.IndexOn.empty()) return notes;
+  for (const auto& index : table.indexes) {
+    if (index.Options.Contains(engine::ixPrimary)) continue;
+    const std::string start = "Index " + index.Name + " on " + server + ": ";
+    if (index.FieldNames.empty()) {
+      notes.push_back(start + (ServerKeyExpression(index.Expression, table.fields, phrases)
+                                   ? "an index on its expression"
+                                   : "left out, as its expression " + index.Expression + " has no SQL form there"));
+      continue;
+    }
+    if (index.Options.Contains(engine::ixUnique) && index.DuplicatesInTable) {
+      notes.push_back(start + "a plain index, as a UNIQUE tag lets duplicate keys into the table");
+      continue;
+    }
+    const KeptOptions kept = KeptBySection(table, index, phrases);
+    std::vector<std::string> kept_words;
+    std::vector<std::string> lost_words;
+    const auto sort = [&](bool in_source, bool in_target, const char* word) {
+      if (in_source) (in_target ? kept_words : lost_words).push_back(word);
+    };
+    sort(index.RefusesDuplicates(), kept.unique, "unique");
+    sort(index.Options.Contains(engine::ixDescending), kept.descending, "descending");
+    sort(index.Options.Contains(engine::ixCaseInsensitive) && HasTextColumn(table, index), kept.case_insensitive,
+         "case-insensitive");
+    if (kept_words.empty() && lost_words.empty()) continue;
+    std::string note = start;
+    if (!kept_words.empty()) note += Joined(kept_words, ", ") + " kept";
+    if (!lost_words.empty()) note += std::string(kept_words.empty() ? "" : "; ") + Joined(lost_words, ", ") + " not kept";
+    notes.push_back(note);
+  }
+  return notes;
+}
+
 std::string FirstListedField(const std::string& field_list) { return field_list.substr(0, field_list.find(',')); }
 
 int CountChar(char ch, const std::string& text) {

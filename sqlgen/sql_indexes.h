@@ -29,6 +29,13 @@ using KeyList = std::vector<KeyStatement>;
 void GenerateSqlIndexes(const engine::TableSnapshot& table, const std::string& base_name, KeyList& key_list,
                         const tSQLStrings& phrases);
 
+// For the documentation: one sentence per secondary index of the table that the source makes
+// unique, descending or case-insensitive, or that is on an expression, saying what of it the
+// section's server keeps ("Index ByName on PostgreSQL: unique and case-insensitive kept"). None for
+// a section without IndexOn, which writes such indexes as plain ones.
+std::vector<std::string> KeptIndexNotes(const engine::TableSnapshot& table, const tSQLStrings& phrases,
+                                        const std::string& server);
+
 // The text before the first "," of a field list; all of it when it has none.
 std::string FirstListedField(const std::string& field_list);
 

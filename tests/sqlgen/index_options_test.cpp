@@ -4,6 +4,8 @@
 
 #include "common/text_file.h"
 #include "sqlgen/process_sql_tables.h"
+#include "sqlgen/sql_indexes.h"
+#include "sqlgen/sql_map_file.h"
 #include "tests/sqlgen/recording_notices.h"
 #include "tests/sqlgen/sql_fixtures.h"
 #include "tests/support/snapshot_values.h"
@@ -209,6 +211,52 @@ TEST(IndexOptions, ASectionWithoutThePhrasesWritesPlainIndexes) {
                       "CREATE INDEX \"keys_All\" ON \"keys\" (\"Name\",\"Age\");",
                       "CREATE INDEX \"keys_Place\" ON \"keys\" (\"Name\",\"City\");",
                       "CREATE INDEX \"keys_Tag\" ON \"keys\" (\"City\");"}));
+}
+
+// The documentation's sentence on each index with an option or an expression tells what the
+// server keeps of it; a section without the phrases adds none.
+TEST(IndexOptions, DocumentationNotesSayWhatTheServerKeeps) {
+  engine::TableSnapshot table = IndexKindsTable();
+  const engine::TableSnapshot people = KeyExpressionsTable({{"UPNAMES", "UPPER(LAST+FIRST)"}, {"SUB", "SUBSTR(LAST,1,3)"}});
+  table.fields.insert(table.fields.end(), people.fields.begin(), people.fields.end());
+  table.indexes.insert(table.indexes.end(), people.indexes.begin(), people.indexes.end());
+  const struct {
+    const char* server;
+    LineList notes;
+  } cases[] = {
+      {"PostgreSQL",
+       {"Index NameU on PostgreSQL: unique kept", "Index AgeDown on PostgreSQL: descending kept",
+        "Index NameCI on PostgreSQL: case-insensitive kept",
+        "Index All on PostgreSQL: unique, descending, case-insensitive kept",
+        "Index Place on PostgreSQL: case-insensitive kept",
+        "Index Tag on PostgreSQL: a plain index, as a UNIQUE tag lets duplicate keys into the table",
+        "Index UPNAMES on PostgreSQL: an index on its expression",
+        "Index SUB on PostgreSQL: left out, as its expression SUBSTR(LAST,1,3) has no SQL form there"}},
+      {"Firebird",
+       {"Index NameU on Firebird: unique kept", "Index AgeDown on Firebird: descending kept",
+        "Index NameCI on Firebird: case-insensitive kept",
+        "Index All on Firebird: unique, descending kept; case-insensitive not kept",
+        "Index Place on Firebird: case-insensitive not kept",
+        "Index Tag on Firebird: a plain index, as a UNIQUE tag lets duplicate keys into the table",
+        "Index UPNAMES on Firebird: an index on its expression",
+        "Index SUB on Firebird: left out, as its expression SUBSTR(LAST,1,3) has no SQL form there"}},
+      {"MariaDB/MySQL",
+       {"Index NameU on MariaDB/MySQL: unique not kept", "Index AgeDown on MariaDB/MySQL: descending kept",
+        "Index NameCI on MariaDB/MySQL: case-insensitive kept",
+        "Index All on MariaDB/MySQL: unique, descending, case-insensitive kept",
+        "Index Place on MariaDB/MySQL: case-insensitive kept",
+        "Index Tag on MariaDB/MySQL: a plain index, as a UNIQUE tag lets duplicate keys into the table",
+        "Index UPNAMES on MariaDB/MySQL: left out, as its expression UPPER(LAST+FIRST) has no SQL form there",
+        "Index SUB on MariaDB/MySQL: left out, as its expression SUBSTR(LAST,1,3) has no SQL form there"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.server);
+    RecordingNotices notices;
+    sqlgen::SqlMaps maps;
+    ASSERT_GT(sqlgen::LoadSqlMaps(ShippedMapFile(), std::string("[") + c.server + "]", maps, notices), 0);
+    EXPECT_EQ(sqlgen::KeptIndexNotes(table, maps.SqlPhrases, c.server), c.notes);
+  }
+  EXPECT_TRUE(sqlgen::KeptIndexNotes(table, sqlgen::tSQLStrings{}, "Old").empty());
 }
 
 // DROP=YES puts the section's DropTable before each table statement; without it there is none.
