@@ -10,6 +10,10 @@
 namespace orvinel::sqlgen {
 namespace {
 
+// The deepest UPPER(...) within UPPER(...) read: a key expression of dBASE holds at most 100
+// characters (220 in Visual FoxPro), so anything deeper is no key expression.
+constexpr int kMaxNesting = 64;
+
 // STR's length and decimals when the expression leaves them out.
 constexpr std::int64_t kStrLength = 10;
 constexpr std::int64_t kStrDecimals = 0;
@@ -126,7 +130,9 @@ class ExpressionReader {
   }
 
   std::optional<Part> TakeUpper() {
+    if (++m_nesting > kMaxNesting) return std::nullopt;
     auto inner = TakeJoin();
+    --m_nesting;
     if (!inner || m_phrases.IndexUpper.empty()) return std::nullopt;
     inner->text = FormatPhrase(m_phrases.IndexUpper, {inner->text});
     return inner;
@@ -153,6 +159,7 @@ class ExpressionReader {
 
   std::string_view m_text;
   std::size_t m_at = 0;
+  int m_nesting = 0;
   const std::vector<engine::TFieldDef>& m_fields;
   const tSQLStrings& m_phrases;
 };

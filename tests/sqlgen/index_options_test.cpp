@@ -173,13 +173,15 @@ TEST(IndexOptions, KeyExpressionsOnEachShippedServer) {
 // An expression that is not one of the translated forms, in whole, stays a comment that neither
 // holds its text nor lets it end the comment; nothing of it is written half-translated.
 TEST(IndexOptions, OtherExpressionsStayComments) {
+  std::string deep = "LAST";
+  for (int level = 0; level < 100; ++level) deep = "UPPER(" + deep + ")";
   const std::vector<KeyExpression> others = {
       {"SUB", "SUBSTR(LAST,1,3)"},         {"NUMJOIN", "LAST+QTY"},       {"NOTDATE", "DTOS(LAST)"},
       {"NOTNUMBER", "STR(LAST)"},          {"NOFIELD", "UPPER(NOSUCH)"},  {"OPEN", "LAST+"},
       {"UNCLOSED", "UPPER(LAST"},          {"TWOWORDS", "LAST FIRST"},    {"ALIASED", "PEOPLE->LAST"},
       {"DECIMALS", "STR(PRICE,7,9)"},      {"NOLENGTH", "STR(PRICE,0)"},  {"MEMODATE", "DTOS(BORN)+QTY"},
       {"ENDS", "LAST+FIRST */ DROP TABLE people; /*"},
-      {"QUOTED", "LAST+\"x\""},
+      {"QUOTED", "LAST+\"x\""},          {"DEEP", deep},
   };
   const engine::TableSnapshot people = KeyExpressionsTable(others);
   for (const char* server : {"PostgreSQL", "SQLite", "Firebird"}) {
