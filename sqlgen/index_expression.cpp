@@ -24,11 +24,15 @@ bool IsText(engine::TFieldType type) {
 
 bool IsNumber(engine::TFieldType type) {
   switch (type) {
-    case engine::ftSmallint: case engine::ftInteger: case engine::ftWord: case engine::ftFloat:
-    case engine::ftCurrency: case engine::ftBCD: case engine::ftLargeint: case engine::ftAutoInc:
-      return true;
-    default:
-      return false;
+    case engine::ftSmallint:
+    case engine::ftInteger:
+    case engine::ftWord:
+    case engine::ftFloat:
+    case engine::ftCurrency:
+    case engine::ftBCD:
+    case engine::ftLargeint:
+    case engine::ftAutoInc: return true;
+    default: return false;
   }
 }
 

@@ -54,8 +54,8 @@ KeptOptions KeptBySection(const engine::TableSnapshot& table, const engine::TInd
                           const tSQLStrings& phrases) {
   KeptOptions kept;
   const bool case_insensitive = index.Options.Contains(engine::ixCaseInsensitive);
-  kept.case_blind = !phrases.TextCaseSensitive && !case_insensitive &&
-                    (index.FieldNames.empty() || HasTextColumn(table, index));
+  kept.case_blind =
+      !phrases.TextCaseSensitive && !case_insensitive && (index.FieldNames.empty() || HasTextColumn(table, index));
   kept.unique = index.RefusesDuplicates() && !phrases.IndexUnique.empty() && !kept.case_blind;
   kept.descending = index.Options.Contains(engine::ixDescending) &&
                     (!phrases.IndexDescending.empty() || !phrases.IndexDescendingKey.empty());
@@ -84,13 +84,14 @@ std::string LostOptionsNote(const engine::TableSnapshot& table, const engine::TI
                         " refuses duplicate keys in the source, telling letter case apart: not unique here, where "
                         "text ignores letter case");
   } else if (index.RefusesDuplicates() && !kept.unique) {
-    lost.push_back("refuses duplicate keys");
+    lost.emplace_back("refuses duplicate keys");
   }
-  if (index.Options.Contains(engine::ixDescending) && !kept.descending) lost.push_back("is descending");
+  if (index.Options.Contains(engine::ixDescending) && !kept.descending) lost.emplace_back("is descending");
   if (index.Options.Contains(engine::ixCaseInsensitive) && !kept.case_insensitive && HasTextColumn(table, index)) {
-    lost.push_back("ignores letter case");
+    lost.emplace_back("ignores letter case");
   }
-  if (!lost.empty()) sentences.push_back("Index " + index.Name + " " + Joined(lost, " and ") + " in the source; not here");
+  if (!lost.empty())
+    sentences.push_back("Index " + index.Name + " " + Joined(lost, " and ") + " in the source; not here");
   return sentences.empty() ? std::string() : Comment(Joined(sentences, "; "), phrases);
 }
 
@@ -136,7 +137,8 @@ std::optional<KeyStatement> OptionStatement(const engine::TableSnapshot& table, 
   if (kept.descending && !phrases.IndexDescendingKey.empty()) {
     for (auto& part : key.parts) part = FormatPhrase(phrases.IndexDescendingKey, {part});
   }
-  const std::string& statement = key.computed && !phrases.IndexComputed.empty() ? phrases.IndexComputed : phrases.IndexOn;
+  const std::string& statement =
+      key.computed && !phrases.IndexComputed.empty() ? phrases.IndexComputed : phrases.IndexOn;
   const std::vector<PhraseArg> args{index.Name, base_name, Joined(key.parts, ","),
                                     kept.unique ? phrases.IndexUnique : std::string(),
                                     kept.descending ? phrases.IndexDescending : std::string()};
@@ -169,7 +171,7 @@ std::vector<std::string> KeptIndexNotes(const engine::TableSnapshot& table, cons
     std::vector<std::string> kept_words;
     std::vector<std::string> lost_words;
     const auto sort = [&](bool in_source, bool in_target, const char* word) {
-      if (in_source) (in_target ? kept_words : lost_words).push_back(word);
+      if (in_source) (in_target ? kept_words : lost_words).emplace_back(word);
     };
     sort(index.RefusesDuplicates(), kept.unique, "unique");
     sort(index.Options.Contains(engine::ixDescending), kept.descending, "descending");
@@ -178,7 +180,8 @@ std::vector<std::string> KeptIndexNotes(const engine::TableSnapshot& table, cons
     if (kept_words.empty() && lost_words.empty()) continue;
     std::string note = start;
     if (!kept_words.empty()) note += Joined(kept_words, ", ") + " kept";
-    if (!lost_words.empty()) note += std::string(kept_words.empty() ? "" : "; ") + Joined(lost_words, ", ") + " not kept";
+    if (!lost_words.empty())
+      note += std::string(kept_words.empty() ? "" : "; ") + Joined(lost_words, ", ") + " not kept";
     notes.push_back(note);
   }
   return notes;
@@ -186,9 +189,7 @@ std::vector<std::string> KeptIndexNotes(const engine::TableSnapshot& table, cons
 
 std::string FirstListedField(const std::string& field_list) { return field_list.substr(0, field_list.find(',')); }
 
-int CountChar(char ch, const std::string& text) {
-  return static_cast<int>(std::count(text.begin(), text.end(), ch));
-}
+int CountChar(char ch, const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), ch)); }
 
 void GenerateSqlIndexes(const engine::TableSnapshot& table, const std::string& base_name, KeyList& key_list,
                         const tSQLStrings& phrases) {

@@ -67,8 +67,7 @@ TEST(IndexOptions, EachKindOfIndexOnEachShippedServer) {
       {"MariaDB/MySQL",
        {"/* Index NameU refuses duplicate keys in the source, telling letter case apart: not unique here, where text "
         "ignores letter case */",
-        "CREATE INDEX `keys_NameU` ON `keys` (`Name`);",
-        "CREATE INDEX `keys_AgeDown` ON `keys` (`Age` DESC);",
+        "CREATE INDEX `keys_NameU` ON `keys` (`Name`);", "CREATE INDEX `keys_AgeDown` ON `keys` (`Age` DESC);",
         "CREATE INDEX `keys_NameCI` ON `keys` (`Name`);",
         "CREATE UNIQUE INDEX `keys_All` ON `keys` (`Name` DESC,`Age` DESC);",
         "CREATE INDEX `keys_Place` ON `keys` (`Name`,`City`);",
@@ -85,11 +84,9 @@ TEST(IndexOptions, EachKindOfIndexOnEachShippedServer) {
         "/* Index Tag is a UNIQUE tag, which lets duplicate keys into the table: not unique here */",
         "CREATE INDEX \"keys_Tag\" ON \"keys\" (\"City\");"}},
       {"SQL Server",
-       {"/* Index NameU refuses duplicate keys in the source; not here */",
-        "CREATE INDEX [NameU] ON [keys] ([Name]);",
+       {"/* Index NameU refuses duplicate keys in the source; not here */", "CREATE INDEX [NameU] ON [keys] ([Name]);",
         "CREATE INDEX [AgeDown] ON [keys] ([Age] DESC);",
-        "/* Index NameCI ignores letter case in the source; not here */",
-        "CREATE INDEX [NameCI] ON [keys] ([Name]);",
+        "/* Index NameCI ignores letter case in the source; not here */", "CREATE INDEX [NameCI] ON [keys] ([Name]);",
         "/* Index All refuses duplicate keys and ignores letter case in the source; not here */",
         "CREATE INDEX [All] ON [keys] ([Name] DESC,[Age] DESC);",
         "/* Index Place ignores letter case in the source; not here */",
@@ -126,9 +123,12 @@ TEST(IndexOptions, KeyExpressionsOnEachShippedServer) {
         "CREATE INDEX \"people_NAMES\" ON \"people\" ((rpad(\"LAST\", 20) || \"FIRST\"));",
         "CREATE INDEX \"people_UPNAMES\" ON \"people\" (upper((rpad(\"LAST\", 20) || \"FIRST\")));",
         "CREATE INDEX \"people_UPFIRST\" ON \"people\" ((rpad(upper(\"LAST\"), 20) || \"FIRST\"));",
-        "CREATE INDEX \"people_BORN\" ON \"people\" (lpad((EXTRACT(YEAR FROM \"BORN\") * 10000 + EXTRACT(MONTH FROM \"BORN\") * 100 + EXTRACT(DAY FROM \"BORN\"))::integer::text, 8, '0'));",
-        "CREATE INDEX \"people_LASTBORN\" ON \"people\" ((rpad(\"LAST\", 20) || lpad((EXTRACT(YEAR FROM \"BORN\") * 10000 + EXTRACT(MONTH FROM \"BORN\") * 100 + EXTRACT(DAY FROM \"BORN\"))::integer::text, 8, '0')));",
-        "CREATE INDEX \"people_BORNLAST\" ON \"people\" ((lpad((EXTRACT(YEAR FROM \"BORN\") * 10000 + EXTRACT(MONTH FROM \"BORN\") * 100 + EXTRACT(DAY FROM \"BORN\"))::integer::text, 8, '0') || \"LAST\"));",
+        "CREATE INDEX \"people_BORN\" ON \"people\" (lpad((EXTRACT(YEAR FROM \"BORN\") * 10000 + EXTRACT(MONTH FROM "
+        "\"BORN\") * 100 + EXTRACT(DAY FROM \"BORN\"))::integer::text, 8, '0'));",
+        "CREATE INDEX \"people_LASTBORN\" ON \"people\" ((rpad(\"LAST\", 20) || lpad((EXTRACT(YEAR FROM \"BORN\") * "
+        "10000 + EXTRACT(MONTH FROM \"BORN\") * 100 + EXTRACT(DAY FROM \"BORN\"))::integer::text, 8, '0')));",
+        "CREATE INDEX \"people_BORNLAST\" ON \"people\" ((lpad((EXTRACT(YEAR FROM \"BORN\") * 10000 + EXTRACT(MONTH "
+        "FROM \"BORN\") * 100 + EXTRACT(DAY FROM \"BORN\"))::integer::text, 8, '0') || \"LAST\"));",
         "CREATE INDEX \"people_PRICE\" ON \"people\" (lpad(round(\"PRICE\"::numeric, 2)::text, 7));",
         "CREATE INDEX \"people_QTY\" ON \"people\" (lpad(round(\"QTY\"::numeric, 0)::text, 10));",
         "CREATE INDEX \"people_QTYLAST\" ON \"people\" ((lpad(round(\"QTY\"::numeric, 0)::text, 5) || \"LAST\"));"}},
@@ -148,12 +148,18 @@ TEST(IndexOptions, KeyExpressionsOnEachShippedServer) {
         "CREATE INDEX \"people_NAMES\" ON \"people\" COMPUTED BY (RPAD(\"LAST\", 20) || \"FIRST\");",
         "CREATE INDEX \"people_UPNAMES\" ON \"people\" COMPUTED BY (UPPER(RPAD(\"LAST\", 20) || \"FIRST\"));",
         "CREATE INDEX \"people_UPFIRST\" ON \"people\" COMPUTED BY (RPAD(UPPER(\"LAST\"), 20) || \"FIRST\");",
-        "CREATE INDEX \"people_BORN\" ON \"people\" COMPUTED BY (LPAD(CAST(EXTRACT(YEAR FROM \"BORN\") * 10000 + EXTRACT(MONTH FROM \"BORN\") * 100 + EXTRACT(DAY FROM \"BORN\") AS VARCHAR(8)), 8, '0'));",
-        "CREATE INDEX \"people_LASTBORN\" ON \"people\" COMPUTED BY (RPAD(\"LAST\", 20) || LPAD(CAST(EXTRACT(YEAR FROM \"BORN\") * 10000 + EXTRACT(MONTH FROM \"BORN\") * 100 + EXTRACT(DAY FROM \"BORN\") AS VARCHAR(8)), 8, '0'));",
-        "CREATE INDEX \"people_BORNLAST\" ON \"people\" COMPUTED BY (LPAD(CAST(EXTRACT(YEAR FROM \"BORN\") * 10000 + EXTRACT(MONTH FROM \"BORN\") * 100 + EXTRACT(DAY FROM \"BORN\") AS VARCHAR(8)), 8, '0') || \"LAST\");",
-        "CREATE INDEX \"people_PRICE\" ON \"people\" COMPUTED BY (LPAD(CAST(CAST(\"PRICE\" AS NUMERIC(18, 2)) AS VARCHAR(32)), 7));",
-        "CREATE INDEX \"people_QTY\" ON \"people\" COMPUTED BY (LPAD(CAST(CAST(\"QTY\" AS NUMERIC(18, 0)) AS VARCHAR(32)), 10));",
-        "CREATE INDEX \"people_QTYLAST\" ON \"people\" COMPUTED BY (LPAD(CAST(CAST(\"QTY\" AS NUMERIC(18, 0)) AS VARCHAR(32)), 5) || \"LAST\");"}},
+        "CREATE INDEX \"people_BORN\" ON \"people\" COMPUTED BY (LPAD(CAST(EXTRACT(YEAR FROM \"BORN\") * 10000 + "
+        "EXTRACT(MONTH FROM \"BORN\") * 100 + EXTRACT(DAY FROM \"BORN\") AS VARCHAR(8)), 8, '0'));",
+        "CREATE INDEX \"people_LASTBORN\" ON \"people\" COMPUTED BY (RPAD(\"LAST\", 20) || LPAD(CAST(EXTRACT(YEAR FROM "
+        "\"BORN\") * 10000 + EXTRACT(MONTH FROM \"BORN\") * 100 + EXTRACT(DAY FROM \"BORN\") AS VARCHAR(8)), 8, '0'));",
+        "CREATE INDEX \"people_BORNLAST\" ON \"people\" COMPUTED BY (LPAD(CAST(EXTRACT(YEAR FROM \"BORN\") * 10000 + "
+        "EXTRACT(MONTH FROM \"BORN\") * 100 + EXTRACT(DAY FROM \"BORN\") AS VARCHAR(8)), 8, '0') || \"LAST\");",
+        "CREATE INDEX \"people_PRICE\" ON \"people\" COMPUTED BY (LPAD(CAST(CAST(\"PRICE\" AS NUMERIC(18, 2)) AS "
+        "VARCHAR(32)), 7));",
+        "CREATE INDEX \"people_QTY\" ON \"people\" COMPUTED BY (LPAD(CAST(CAST(\"QTY\" AS NUMERIC(18, 0)) AS "
+        "VARCHAR(32)), 10));",
+        "CREATE INDEX \"people_QTYLAST\" ON \"people\" COMPUTED BY (LPAD(CAST(CAST(\"QTY\" AS NUMERIC(18, 0)) AS "
+        "VARCHAR(32)), 5) || \"LAST\");"}},
   };
   const engine::TableSnapshot people = KeyExpressionsTable(TranslatedKeyExpressions());
   for (const auto& c : cases) {
@@ -176,12 +182,21 @@ TEST(IndexOptions, OtherExpressionsStayComments) {
   std::string deep = "LAST";
   for (int level = 0; level < 100; ++level) deep = "UPPER(" + deep + ")";
   const std::vector<KeyExpression> others = {
-      {"SUB", "SUBSTR(LAST,1,3)"},         {"NUMJOIN", "LAST+QTY"},       {"NOTDATE", "DTOS(LAST)"},
-      {"NOTNUMBER", "STR(LAST)"},          {"NOFIELD", "UPPER(NOSUCH)"},  {"OPEN", "LAST+"},
-      {"UNCLOSED", "UPPER(LAST"},          {"TWOWORDS", "LAST FIRST"},    {"ALIASED", "PEOPLE->LAST"},
-      {"DECIMALS", "STR(PRICE,7,9)"},      {"NOLENGTH", "STR(PRICE,0)"},  {"MEMODATE", "DTOS(BORN)+QTY"},
+      {"SUB", "SUBSTR(LAST,1,3)"},
+      {"NUMJOIN", "LAST+QTY"},
+      {"NOTDATE", "DTOS(LAST)"},
+      {"NOTNUMBER", "STR(LAST)"},
+      {"NOFIELD", "UPPER(NOSUCH)"},
+      {"OPEN", "LAST+"},
+      {"UNCLOSED", "UPPER(LAST"},
+      {"TWOWORDS", "LAST FIRST"},
+      {"ALIASED", "PEOPLE->LAST"},
+      {"DECIMALS", "STR(PRICE,7,9)"},
+      {"NOLENGTH", "STR(PRICE,0)"},
+      {"MEMODATE", "DTOS(BORN)+QTY"},
       {"ENDS", "LAST+FIRST */ DROP TABLE people; /*"},
-      {"QUOTED", "LAST+\"x\""},          {"DEEP", deep},
+      {"QUOTED", "LAST+\"x\""},
+      {"DEEP", deep},
   };
   const engine::TableSnapshot people = KeyExpressionsTable(others);
   for (const char* server : {"PostgreSQL", "SQLite", "Firebird"}) {
@@ -219,7 +234,8 @@ TEST(IndexOptions, ASectionWithoutThePhrasesWritesPlainIndexes) {
 // server keeps of it; a section without the phrases adds none.
 TEST(IndexOptions, DocumentationNotesSayWhatTheServerKeeps) {
   engine::TableSnapshot table = IndexKindsTable();
-  const engine::TableSnapshot people = KeyExpressionsTable({{"UPNAMES", "UPPER(LAST+FIRST)"}, {"SUB", "SUBSTR(LAST,1,3)"}});
+  const engine::TableSnapshot people =
+      KeyExpressionsTable({{"UPNAMES", "UPPER(LAST+FIRST)"}, {"SUB", "SUBSTR(LAST,1,3)"}});
   table.fields.insert(table.fields.end(), people.fields.begin(), people.fields.end());
   table.indexes.insert(table.indexes.end(), people.indexes.begin(), people.indexes.end());
   const struct {
@@ -278,7 +294,8 @@ TEST(IndexOptions, DropTablesPutsDropTableBeforeEachTableStatement) {
       if (lines[i].starts_with("    CREATE TABLE")) before_tables.push_back(lines[i - 1]);
     }
     if (drop) {
-      EXPECT_EQ(before_tables, (LineList{"    DROP TABLE IF EXISTS \"a\" CASCADE;", "    DROP TABLE IF EXISTS \"b\" CASCADE;"}));
+      EXPECT_EQ(before_tables,
+                (LineList{"    DROP TABLE IF EXISTS \"a\" CASCADE;", "    DROP TABLE IF EXISTS \"b\" CASCADE;"}));
     } else {
       EXPECT_EQ(before_tables, (LineList{"/* Code to create table a.db  */", "/* Code to create table b.db  */"}));
     }

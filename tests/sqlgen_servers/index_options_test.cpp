@@ -27,8 +27,8 @@ bool RefusedAsDuplicate(const std::string& output) {
 // Runs one statement more on the server's database, committed.
 CommandResult RunStatement(SqlServer& server, const std::filesystem::path& work, const std::string& statement) {
   const auto file = work / "more.sql";
-  std::ofstream(file, std::ios::binary | std::ios::trunc)
-      << statement << ";\r\n" << (server.Section() == "Firebird" ? "COMMIT;\r\n" : "");
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << statement << ";\r\n"
+                                                          << (server.Section() == "Firebird" ? "COMMIT;\r\n" : "");
   return server.RunMore(file);
 }
 
