@@ -3,6 +3,7 @@
 #include "engine/session.h"
 #include "sqlgen/process_sql_tables.h"
 #include "tests/support/access_writer.h"
+#include "tests/support/dbase_writer.h"
 #include "tests/support/paradox_writer.h"
 #include "tests/support/snapshot_values.h"
 #include "tests/support/temp_directory.h"
@@ -148,6 +149,30 @@ LineList GenerateSql(const engine::DatabaseSnapshot& snapshot, const std::filesy
 }
 
 std::filesystem::path ShippedMapFile() { return std::filesystem::path(ORVINEL_SOURCE_DIR) / "SQL Maps.txt"; }
+
+void WriteEnforcedKeysDatabase(const std::filesystem::path& directory) {
+  ParadoxTableFixture parts;
+  parts.file_name = "parts.db";
+  parts.fields = {{"ID", 'I'}, {"Code", 'A', 10}, {"Name", 'A', 20}, {"Qty", 'S'}};
+  parts.key_fields = 1;
+  parts.indexes = {{"CodeU", {"Code"}, false, false, true},
+                   {"NameCiU", {"Name"}, true, false, true},
+                   {"QtyDown", {"Qty"}, false, true, false}};
+  parts.rows = {{"1", "A1", "Bolt", "5"}, {"2", "a1", "Nut", "7"}};
+  WriteParadoxTable(directory, parts);
+
+  DbfTable stock;
+  stock.version = 0x04;
+  stock.production_index = true;
+  stock.fields = {{"ID", 'N', 8}, {"SKU", 'C', 10}, {"CITY", 'C', 10}};
+  stock.records = {{{RightAligned("1", 8), "X", "Perth"}}, {{RightAligned("2", 8), "Y", "Perth"}}};
+  WriteFileBytes(directory / "stock.dbf", DbfImage(stock));
+  WriteFileBytes(directory / "stock.mdx", MdxImage("stock",
+                                                   {{"ID", "ID", true, false, true, false, 'N'},
+                                                    {"SKU", "SKU", true, false, true, false},
+                                                    {"CITY", "CITY", true, true, false, false}},
+                                                   true));
+}
 
 engine::TableSnapshot IndexKindsTable() {
   engine::TIndexDef tag = Index("Tag", {"City"}, {engine::ixUnique});

@@ -40,6 +40,13 @@ LineList GenerateSql(const std::filesystem::path& directory, const std::filesyst
 LineList GenerateSql(const engine::DatabaseSnapshot& snapshot, const std::filesystem::path& map_file,
                      const std::string& target, Notices& notices);
 
+// Tables whose sources refuse duplicate keys, with two rows each that a stricter target would
+// refuse: parts.db (Paradox level 7: ID key; CodeU unique on Code, whose rows A1 and a1 differ in
+// letter case only; NameCiU unique and case-insensitive on Name; QtyDown descending on Qty) and
+// stock.dbf (dBASE level 7: tags ID and SKU DISTINCT, ID the primary key, and CITY a UNIQUE tag,
+// whose rows share Perth).
+void WriteEnforcedKeysDatabase(const std::filesystem::path& directory);
+
 // A table keys.db (Name and City text, Age a number) with a secondary index of each kind a server
 // may keep: NameU unique, AgeDown descending, NameCI case-insensitive, All unique, descending and
 // case-insensitive on Name and Age, Place case-insensitive on Name and City, and Tag, a dBASE/FoxPro

@@ -10,6 +10,7 @@
 #include "tests/sqlgen/sql_fixtures.h"
 #include "tests/sqlgen_servers/source_folders.h"
 #include "tests/sqlgen_servers/sql_server.h"
+#include "tests/support/dbc_writer.h"
 #include "tests/support/temp_directory.h"
 
 namespace orvinel::testing {
@@ -90,6 +91,82 @@ void IndexKinds(SqlServer& server) {
       EXPECT_TRUE(RefusedAsDuplicate(run.output)) << run.output;
     } else {
       EXPECT_EQ(run.status, 0) << run.output;
+    }
+  }
+}
+
+// Runs the table script and the data script of a folder, as the command line writes them.
+void LoadFolder(SqlServer& server, const std::filesystem::path& folder, const std::filesystem::path& work) {
+  const auto tables = work / "tables.sql";
+  const auto data = work / "data.sql";
+  engine::Session session(work / "no-aliases.conf");
+  RecordingNotices notices;
+  shell::Workspace workspace(session, notices, ShippedMapFile().parent_path());
+  shell::ApplyParameters(workspace, {"DBPATH=" + DatabaseName(folder), "TARGET=" + server.Section(),
+                                     "PROCFILE=" + tables.string(), "DATAFILE=" + data.string()});
+  shell::RunUnattended(workspace);
+  ASSERT_TRUE(workspace.outcome.Complete());
+  const CommandResult created = server.RunScript(tables, work);
+  ASSERT_EQ(created.status, 0) << created.output;
+  const CommandResult loaded = server.RunMore(data);
+  ASSERT_EQ(loaded.status, 0) << loaded.output;
+}
+
+// Tables whose files refuse duplicate keys (Paradox unique indexes, dBASE DISTINCT tags, a Visual
+// FoxPro candidate key) load with their rows, show their indexes as the source has them, and then
+// refuse a duplicate key; a case-sensitive key is not unique where the server's text ignores case
+// (its rows A1 and a1 would be refused), a UNIQUE tag never.
+void EnforcedKeys(SqlServer& server) {
+  if (const std::string reason = server.Unavailable(); !reason.empty()) GTEST_SKIP() << reason;
+  TempDirectory source;
+  WriteEnforcedKeysDatabase(source.Path());
+  TempDirectory container;
+  WriteExampleContainerDatabase(container.Path());
+  const bool case_blind = server.TextIgnoresCase();
+  const std::string unique_cased = case_blind ? "" : "unique ";
+  const std::string folded = case_blind ? " nocase" : "";
+  const struct {
+    const std::filesystem::path& folder;
+    std::map<std::string, std::map<std::string, std::string>> indexes;
+    std::vector<std::pair<std::string, bool>> inserts;  // statement, refused
+  } cases[] = {
+      {source.Path(),
+       {{"parts",
+         {{"parts_CodeU", unique_cased + "Code" + folded},
+          {"parts_NameCiU", "unique Name nocase"},
+          {"parts_QtyDown", "Qty desc"}}},
+        {"stock", {{"stock_SKU", unique_cased + "SKU" + folded}, {"stock_CITY", "CITY" + folded}}}},
+       {{"INSERT INTO " + server.Quoted("parts") + " VALUES (3, 'A1', 'Washer', 1)", !case_blind},
+        {"INSERT INTO " + server.Quoted("parts") + " VALUES (4, 'Z9', 'BOLT', 2)", true},
+        {"INSERT INTO " + server.Quoted("stock") + " VALUES (3, 'X', 'Oslo')", !case_blind},
+        {"INSERT INTO " + server.Quoted("stock") + " VALUES (4, 'W', 'Perth')", false}}},
+      {container.Path(),
+       {{"customer", {{"customer_EMAIL", unique_cased + "email" + folded}}}},
+       {{"INSERT INTO " + server.Quoted("customer") + " (" + server.Quoted("cust_id") + ", " + server.Quoted("email") +
+             ") VALUES (3, 'ann@example.org')",
+         !case_blind}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder.string());
+    TempDirectory work;
+    LoadFolder(server, c.folder, work.Path());
+    if (::testing::Test::HasFatalFailure()) return;
+    const Catalog catalog = server.ReadCatalog();
+    for (const auto& [table, expected] : c.indexes) {
+      SCOPED_TRACE(table);
+      auto indexes = catalog.at(table).indexes;
+      std::erase_if(indexes, [&](const auto& index) { return expected.count(index.first) == 0; });
+      EXPECT_EQ(indexes, expected);
+    }
+    for (const auto& [statement, refused] : c.inserts) {
+      SCOPED_TRACE(statement);
+      const CommandResult run = RunStatement(server, work.Path(), statement);
+      if (refused) {
+        EXPECT_NE(run.status, 0);
+        EXPECT_TRUE(RefusedAsDuplicate(run.output)) << run.output;
+      } else {
+        EXPECT_EQ(run.status, 0) << run.output;
+      }
     }
   }
 }
@@ -199,6 +276,11 @@ TEST(IndexKindsOnServers, SQLite) { IndexKinds(*MakeSqliteServer()); }
 TEST(IndexKindsOnServers, PostgreSQL) { IndexKinds(*MakePostgresqlServer()); }
 TEST(IndexKindsOnServers, MariaDB) { IndexKinds(*MakeMariadbServer()); }
 TEST(IndexKindsOnServers, Firebird) { IndexKinds(*MakeFirebirdServer()); }
+
+TEST(EnforcedKeysOnServers, SQLite) { EnforcedKeys(*MakeSqliteServer()); }
+TEST(EnforcedKeysOnServers, PostgreSQL) { EnforcedKeys(*MakePostgresqlServer()); }
+TEST(EnforcedKeysOnServers, MariaDB) { EnforcedKeys(*MakeMariadbServer()); }
+TEST(EnforcedKeysOnServers, Firebird) { EnforcedKeys(*MakeFirebirdServer()); }
 
 TEST(KeyExpressionsOnServers, SQLite) { KeyExpressions(*MakeSqliteServer()); }
 TEST(KeyExpressionsOnServers, PostgreSQL) { KeyExpressions(*MakePostgresqlServer()); }
