@@ -157,7 +157,7 @@ void RunUnattended(Workspace& workspace, const sqlgen::DataProgress& progress) {
                           " needs an SQL server as TARGET: the PARADOX target writes Pascal code and no data script.");
   }
   CheckTarget(workspace);
-  workspace.outcome.Clear();
+  workspace.StartRun();
   const MainState& state = workspace.state;
   for (const auto& [parameter, file] :
        {std::pair{"PROCFILE", state.ProcFileName}, std::pair{"DOCFILE", state.DocFileName},
