@@ -63,6 +63,12 @@ struct TIndexDef {
   std::vector<std::string> FieldNames;  // the same names as a list: a name may itself hold ";"
   std::string Expression;               // key expression of an expression index
   TIndexOptions Options;
+  // With ixUnique, a dBASE/FoxPro UNIQUE tag: its index keeps the first record of each key and the
+  // table takes duplicate keys, so the source enforces no uniqueness.
+  bool DuplicatesInTable = false;
+
+  // Whether the source refuses a second record of a key of this index.
+  bool RefusesDuplicates() const { return Options.Contains(ixUnique) && !DuplicatesInTable; }
 
   void AddField(const std::string& name) {
     if (!FieldNames.empty()) Fields += ';';
@@ -73,7 +79,8 @@ struct TIndexDef {
 
 // Whether `field_names` are the fields of the primary index among `indexes`, in any order, letter
 // case ignored. The primary key is the one key a table script declares (its other indexes, unique
-// ones too, become plain indexes), so it is the only one a foreign key can refer to on every server.
+// ones too, become index statements, which not every server lets a foreign key refer to), so it
+// is the only one a foreign key can refer to on every server.
 bool IsPrimaryKey(const std::vector<TIndexDef>& indexes, const std::vector<std::string>& field_names);
 
 }  // namespace orvinel::engine

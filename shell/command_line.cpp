@@ -29,6 +29,7 @@ constexpr ParameterName kParameters[] = {
     {ParameterKind::reject_file, "REJECTFILE", ""},
     {ParameterKind::summary_file, "SUMMARYFILE", ""},
     {ParameterKind::settings_file, "SETTINGS", ""},
+    {ParameterKind::drop_tables, "DROP", ""},
 };
 
 }  // namespace
@@ -99,6 +100,15 @@ void ApplyParameters(Workspace& workspace, const std::vector<std::string>& param
           throw EParameterError(error.what());
         }
         break;
+      case ParameterKind::drop_tables: {
+        const std::string answer = UpperAscii(parameter.value);
+        if (answer != "YES" && answer != "NO") {
+          throw EParameterError("Program parameter(" + std::to_string(i + 1) + ") " + parameters[i] +
+                                " must be DROP=YES or DROP=NO.");
+        }
+        workspace.state.DropTables = answer == "YES";
+        break;
+      }
       case ParameterKind::code_page: {
         const int code_page = engine::CodePageOfSetting(parameter.value);
         if (code_page == 0) {

@@ -46,7 +46,8 @@ enum class ParameterKind {
   bad_values,
   reject_file,
   summary_file,
-  settings_file
+  settings_file,
+  drop_tables
 };
 
 // A parameter the command line accepts: its name and the other name it answers to (empty for none).

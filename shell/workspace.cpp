@@ -17,6 +17,7 @@
 #include "sqlgen/name_limit.h"
 #include "sqlgen/sql_map_file.h"
 #include "sqlgen/process_sql_tables.h"
+#include "sqlgen/sql_indexes.h"
 
 namespace orvinel::shell {
 namespace {
@@ -282,9 +283,20 @@ void Workspace::ProcessList(LineSink& code, LineSink* documentation, bool spool)
     CheckSettingsTables();
     sqlgen::CheckDistinctTableNames(SelectedTargetTables());
     sqlgen::SqlContext context{MapFile(), m_run_notices, m_sql_maps};
+    context.drop_tables = state.DropTables;
     const engine::DatabaseSnapshot snapshot = ReadSnapshot(sqlgen::kScriptReading);
     TellLeftOut(sqlgen::ProcessSqlTables(snapshot, state.TargetType, code, context), m_notices);
-    if (documentation != nullptr) AppendDocumentation(DateTimeStamp(), snapshot, *documentation);
+    if (documentation != nullptr) {
+      // The documentation says what of each index the server keeps.
+      engine::DatabaseSnapshot documented = snapshot;
+      for (auto& table : documented.tables) {
+        if (table.error) continue;
+        for (auto& note : sqlgen::KeptIndexNotes(table, m_sql_maps.SqlPhrases, state.TargetType)) {
+          table.notes.push_back(std::move(note));
+        }
+      }
+      AppendDocumentation(DateTimeStamp(), documented, *documentation);
+    }
     return;
   }
   const std::string stamp = DateTimeStamp();

@@ -42,6 +42,7 @@ struct MainState {
   std::string RejectFileName;   // reject file of an unattended run; empty: beside the data script
   std::string SummaryFileName;  // summary (JSON) of an unattended run
   std::string SettingsFileName;  // the migration settings in use; empty: none
+  bool DropTables = false;      // DROP=YES: the table script drops each table before creating it
   std::string AliasText;     // what the alias box shows
   TablesList Tables;         // the Tables List
   LineList BuildTablesText;

@@ -13,7 +13,7 @@ namespace {
 
 using PhraseMember = std::string tSQLStrings::*;
 
-constexpr std::array<std::pair<std::string_view, PhraseMember>, 41> kPhraseKeys = {{
+constexpr auto kPhraseKeys = std::to_array<std::pair<std::string_view, PhraseMember>>({
     {"StartComment", &tSQLStrings::StartComment},
     {"EndComment", &tSQLStrings::EndComment},
     {"CreateTable", &tSQLStrings::CreateTable},
@@ -55,7 +55,18 @@ constexpr std::array<std::pair<std::string_view, PhraseMember>, 41> kPhraseKeys 
     {"CommentColumn", &tSQLStrings::CommentColumn},
     {"CommentClause", &tSQLStrings::CommentClause},
     {"View", &tSQLStrings::View},
-}};
+    {"IndexOn", &tSQLStrings::IndexOn},
+    {"IndexUnique", &tSQLStrings::IndexUnique},
+    {"IndexDescending", &tSQLStrings::IndexDescending},
+    {"IndexDescendingKey", &tSQLStrings::IndexDescendingKey},
+    {"IndexCaseInsensitive", &tSQLStrings::IndexCaseInsensitive},
+    {"IndexComputed", &tSQLStrings::IndexComputed},
+    {"IndexUpper", &tSQLStrings::IndexUpper},
+    {"IndexPad", &tSQLStrings::IndexPad},
+    {"IndexJoin", &tSQLStrings::IndexJoin},
+    {"IndexDateText", &tSQLStrings::IndexDateText},
+    {"IndexNumberText", &tSQLStrings::IndexNumberText},
+});
 
 // A whole number of at least `least`; an empty value gives `fallback`.
 std::size_t WholeNumber(std::string_view key, std::string_view value, std::size_t least, std::size_t fallback,
@@ -152,7 +163,7 @@ DoubleRange ParseDoubleRange(std::string_view value) {
 
 using TypedParser = void (*)(std::string_view value, tSQLStrings& phrases);
 
-constexpr std::array<std::pair<std::string_view, TypedParser>, 12> kTypedKeys = {{
+constexpr auto kTypedKeys = std::to_array<std::pair<std::string_view, TypedParser>>({
     {"NameLimit",
      [](std::string_view value, tSQLStrings& phrases) {
        phrases.NameLimit = WholeNumber("NameLimit", value, 1, 0, "of bytes from 1");
@@ -197,7 +208,11 @@ constexpr std::array<std::pair<std::string_view, TypedParser>, 12> kTypedKeys = 
      }},
     {"NameEmpty",
      [](std::string_view value, tSQLStrings& phrases) { phrases.NameEmpty = !FlagSet("NameEmpty", value, "NO"); }},
-}};
+    {"TextCaseSensitive",
+     [](std::string_view value, tSQLStrings& phrases) {
+       phrases.TextCaseSensitive = !FlagSet("TextCaseSensitive", value, "NO");
+     }},
+});
 
 void BreakMark(std::string& text, const std::string& mark) {
   if (mark.empty()) return;

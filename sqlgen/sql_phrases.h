@@ -63,6 +63,29 @@ struct tSQLStrings {
   std::string BooleanTrue;
   std::string BooleanFalse;
 
+  // Secondary indexes with what the source enforced (all optional; an index takes "Index" when
+  // IndexOn is empty or none of its options has a phrase here). IndexOn is the statement:
+  // index name (%0:s), table (%1:s), key (%2:s), IndexUnique for a unique index (%3:s),
+  // IndexDescending for a descending one (%4:s). The key is its columns (FieldMask) joined by ",",
+  // each through IndexCaseInsensitive (text columns) and IndexDescendingKey where they apply.
+  std::string IndexOn;
+  std::string IndexUnique;
+  std::string IndexDescending;      // a word of the statement: the server orders a whole index
+  std::string IndexDescendingKey;   // each key column: the server orders column by column
+  std::string IndexCaseInsensitive;
+  // The statement of an index whose key is an expression, where IndexOn cannot hold one: the same
+  // arguments, the key then being one expression.
+  std::string IndexComputed;
+  // The dBASE/FoxPro key expressions the server indexes: UPPER(field) (%s the column or
+  // expression), a character value of %1:d characters padded with blanks (%0:s) before the next
+  // part of a key joined by "+" (IndexJoin: %0:s and %1:s), DTOS(date) (%s), STR(number, length,
+  // decimals) (%0:s, %1:d, %2:d).
+  std::string IndexUpper;
+  std::string IndexPad;
+  std::string IndexJoin;
+  std::string IndexDateText;
+  std::string IndexNumberText;
+
   // The data script (all optional; a section needs DataInsert or DataCopy to have one).
   std::string DataBegin;            // a line before the first table: client encoding, transaction
   std::string DataEnd;              // a line after the last table
@@ -101,6 +124,7 @@ struct tSQLStrings {
   DateRange DataDateRange;              // "0001-01-01 9999-12-31"
   bool NameTrailingBlanks = true;        // "NO": the server takes no name that ends in a blank
   bool NameEmpty = true;                 // "NO": the server takes no empty name
+  bool TextCaseSensitive = true;         // "NO": the server's text columns compare without letter case
   std::optional<DateRange> DataTimestampRange;  // DataDateRange without it
 };
 

@@ -221,13 +221,15 @@ void GenerateSqlScript(const engine::DatabaseSnapshot& snapshot, const engine::T
   names.reserve(1 + table.fields.size() + table.indexes.size() + table.links.size());
   names.push_back(base_name);
   for (const auto& field : table.fields) names.push_back(field.Name);
-  for (const auto& index : table.indexes) {
-    if (index.Options.Contains(engine::ixPrimary) || index.FieldNames.empty()) continue;
-    if (auto name = NameMadeByPhrase(phrases.Index, {index.Name, base_name, NameList{}})) names.push_back(*name);
+  for (const auto& statement : key_list) {
+    if (statement.made_name) names.push_back(*statement.made_name);
   }
   GenerateSqlChecks(table, check_list, maps, entry_count);
 
   const std::string body_indent = indent + "  ";
+  if (context.drop_tables && !phrases.DropTable.empty()) {
+    lines.push_back(indent + FormatPhrase(phrases.DropTable, {base_name}));
+  }
   lines.push_back(indent + FormatPhrase(phrases.CreateTable, {base_name}));
   WriteTableItems(snapshot, table, {body_indent, entry_count, maps, context.left_out}, key_list, check_list, lines,
                   names);
@@ -236,6 +238,7 @@ void GenerateSqlScript(const engine::DatabaseSnapshot& snapshot, const engine::T
   lines.push_back(body_indent + phrases.RunScript);
   lines.push_back("");
   for (const auto& statement : key_list) {
+    if (!statement.note.empty()) lines.push_back(body_indent + statement.note);
     if (statement.left_out) {
       lines.push_back(body_indent + statement.text);
     } else {

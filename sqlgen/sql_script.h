@@ -25,6 +25,9 @@ struct SqlContext {
   // The tables the script leaves out, by the file name a link gives them (see LeftOutKey): the
   // foreign keys that point to them become comments.
   std::set<std::string> left_out = {};
+  // Whether each table statement is preceded by the section's DropTable, so that the script can
+  // run again on the database it made.
+  bool drop_tables = false;
 };
 
 // How SqlContext::left_out knows a table, from its listed name or a link's path.

@@ -145,6 +145,7 @@ std::vector<TIndexDef> IndexDefinitions(const std::vector<IndexTag>& tags, const
       index.Expression = tag.expression;
     }
     if (tag.unique || tag.distinct) index.Options.Include(ixUnique);
+    index.DuplicatesInTable = tag.unique && !tag.distinct;
     if (tag.descending) index.Options.Include(ixDescending);
     // Level 7 marks a primary tag as distinct; a table has one primary key, the first such tag.
     if (level7 && tag.distinct && !primary_given) {
@@ -433,6 +434,7 @@ void ApplyKeys(const OwningContainer& owning, const DbcObject& table, std::vecto
     for (TIndexDef& index : indexes) {
       if (!EqualsIgnoringCase(index.Name, object->name)) continue;
       index.Options.Include(ixUnique);
+      index.DuplicatesInTable = false;  // a candidate key refuses them, whatever its tag's flag
       if (EqualsIgnoringCase(primary, object->name)) index.Options.Include(ixPrimary);
     }
   }

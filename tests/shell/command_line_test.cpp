@@ -347,6 +347,7 @@ TEST_F(CommandLineTest, BadValuesAreSetAsideAndTheRunSaysSo) {
     std::string message;
   } refused[] = {
       {"BADVALUES=MAYBE", "Program parameter(4) BADVALUES=MAYBE names no bad-value policy: SKIP, NULL or STOP."},
+      {"DROP=MAYBE", "Program parameter(4) DROP=MAYBE must be DROP=YES or DROP=NO."},
       {"REJECTFILE=" + (m_data.Path() / "stock.DBT").string(), "names a file of the source database"},
       {"SUMMARYFILE=" + (m_data.Path() / "stock.dbf").string(), "names a file of the source database"},
   };

@@ -3,7 +3,9 @@
 #include "engine/session.h"
 #include "sqlgen/process_sql_tables.h"
 #include "tests/support/access_writer.h"
+#include "tests/support/dbase_writer.h"
 #include "tests/support/paradox_writer.h"
+#include "tests/support/snapshot_values.h"
 #include "tests/support/temp_directory.h"
 
 namespace orvinel::testing {
@@ -147,5 +149,73 @@ LineList GenerateSql(const engine::DatabaseSnapshot& snapshot, const std::filesy
 }
 
 std::filesystem::path ShippedMapFile() { return std::filesystem::path(ORVINEL_SOURCE_DIR) / "SQL Maps.txt"; }
+
+void WriteEnforcedKeysDatabase(const std::filesystem::path& directory) {
+  ParadoxTableFixture parts;
+  parts.file_name = "parts.db";
+  parts.fields = {{"ID", 'I'}, {"Code", 'A', 10}, {"Name", 'A', 20}, {"Qty", 'S'}};
+  parts.key_fields = 1;
+  parts.indexes = {{"CodeU", {"Code"}, false, false, true},
+                   {"NameCiU", {"Name"}, true, false, true},
+                   {"QtyDown", {"Qty"}, false, true, false}};
+  parts.rows = {{"1", "A1", "Bolt", "5"}, {"2", "a1", "Nut", "7"}};
+  WriteParadoxTable(directory, parts);
+
+  DbfTable stock;
+  stock.version = 0x04;
+  stock.production_index = true;
+  stock.fields = {{"ID", 'N', 8}, {"SKU", 'C', 10}, {"CITY", 'C', 10}};
+  stock.records = {{{RightAligned("1", 8), "X", "Perth"}}, {{RightAligned("2", 8), "Y", "Perth"}}};
+  WriteFileBytes(directory / "stock.dbf", DbfImage(stock));
+  WriteFileBytes(directory / "stock.mdx", MdxImage("stock",
+                                                   {{"ID", "ID", true, false, true, false, 'N'},
+                                                    {"SKU", "SKU", true, false, true, false},
+                                                    {"CITY", "CITY", true, true, false, false}},
+                                                   true));
+}
+
+engine::TableSnapshot IndexKindsTable() {
+  engine::TIndexDef tag = Index("Tag", {"City"}, {engine::ixUnique});
+  tag.DuplicatesInTable = true;
+  return Table("keys.db",
+               {Field("ID", engine::ftInteger, 0, true), Field("Name", engine::ftString, 20),
+                Field("City", engine::ftString, 20), Field("Age", engine::ftSmallint)},
+               {Index("", {"ID"}, {engine::ixPrimary, engine::ixUnique}), Index("NameU", {"Name"}, {engine::ixUnique}),
+                Index("AgeDown", {"Age"}, {engine::ixDescending}),
+                Index("NameCI", {"Name"}, {engine::ixCaseInsensitive}),
+                Index("All", {"Name", "Age"}, {engine::ixUnique, engine::ixDescending, engine::ixCaseInsensitive}),
+                Index("Place", {"Name", "City"}, {engine::ixCaseInsensitive}), tag});
+}
+
+const std::vector<KeyExpression>& TranslatedKeyExpressions() {
+  static const std::vector<KeyExpression> expressions = {
+      {"UPLAST", "UPPER(LAST)"},
+      {"NAMES", "LAST+FIRST"},
+      {"UPNAMES", "upper( last + first )"},
+      {"UPFIRST", "UPPER(LAST)+FIRST"},
+      {"BORN", "DTOS(BORN)"},
+      {"LASTBORN", "LAST+DTOS(BORN)"},
+      {"BORNLAST", "DTOS(BORN)+LAST"},
+      {"PRICE", "STR(PRICE,7,2)"},
+      {"QTY", "STR(QTY)"},
+      {"QTYLAST", "STR(QTY,5)+LAST"},
+  };
+  return expressions;
+}
+
+engine::TableSnapshot KeyExpressionsTable(const std::vector<KeyExpression>& expressions) {
+  engine::TableSnapshot table =
+      Table("people.dbf", {Field("LAST", engine::ftString, 20), Field("FIRST", engine::ftString, 15),
+                           Field("BORN", engine::ftDate), Field("PRICE", engine::ftBCD, 2), Field("QTY", engine::ftBCD, 0)});
+  table.driver = "DBASE";
+  table.fields[3].Precision = 7;
+  table.fields[4].Precision = 5;
+  for (const auto& [tag, expression] : expressions) {
+    engine::TIndexDef index = Index(tag, {}, {engine::ixExpression});
+    index.Expression = expression;
+    table.indexes.push_back(index);
+  }
+  return table;
+}
 
 }  // namespace orvinel::testing

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/line_list.h"
 #include "common/notices.h"
@@ -38,6 +39,31 @@ LineList GenerateSql(const std::filesystem::path& directory, const std::filesyst
 // The same over tables stated in memory.
 LineList GenerateSql(const engine::DatabaseSnapshot& snapshot, const std::filesystem::path& map_file,
                      const std::string& target, Notices& notices);
+
+// Tables whose sources refuse duplicate keys, with two rows each that a stricter target would
+// refuse: parts.db (Paradox level 7: ID key; CodeU unique on Code, whose rows A1 and a1 differ in
+// letter case only; NameCiU unique and case-insensitive on Name; QtyDown descending on Qty) and
+// stock.dbf (dBASE level 7: tags ID and SKU DISTINCT, ID the primary key, and CITY a UNIQUE tag,
+// whose rows share Perth).
+void WriteEnforcedKeysDatabase(const std::filesystem::path& directory);
+
+// A table keys.db (Name and City text, Age a number) with a secondary index of each kind a server
+// may keep: NameU unique, AgeDown descending, NameCI case-insensitive, All unique, descending and
+// case-insensitive on Name and Age, Place case-insensitive on Name and City, and Tag, a dBASE/FoxPro
+// UNIQUE tag on City, which lets duplicate keys into the table.
+engine::TableSnapshot IndexKindsTable();
+
+// The dBASE/FoxPro key expressions the shipped sections translate, by tag name, over the fields of
+// KeyExpressionsTable.
+struct KeyExpression {
+  std::string tag;
+  std::string expression;
+};
+const std::vector<KeyExpression>& TranslatedKeyExpressions();
+
+// people.dbf: LAST C20, FIRST C15, BORN D, PRICE N(7,2), QTY N(5,0), with one index on each of
+// `expressions`.
+engine::TableSnapshot KeyExpressionsTable(const std::vector<KeyExpression>& expressions);
 
 // The map file shipped with the program.
 std::filesystem::path ShippedMapFile();

@@ -132,7 +132,7 @@ TEST_F(SqlScriptTest, LogicalsAndTimesInTheServersOwnForm) {
 
 TEST_F(SqlScriptTest, IndexOnAnExpressionIsLeftOutWithAComment) {
   engine::TIndexDef names = Index("NAMES", {}, {engine::ixExpression});
-  names.Expression = "UPPER(LAST)+FIRST";
+  names.Expression = "SUBSTR(LAST, 1, 3)+FIRST */";  // no phrase writes SUBSTR
   engine::DatabaseSnapshot snapshot;
   snapshot.tables = {Table("PEOPLE.DBF", {Field("LAST", engine::ftString, 20), Field("FIRST", engine::ftString, 20)},
                            {names, Index("LAST", {"LAST"})})};
@@ -196,7 +196,7 @@ TEST_F(SqlScriptTest, AQuoteInATagNameIsNoLongName) {
 }
 
 // Only the master's primary key is declared in the script, so a foreign key to any other fields
-// (a unique index included: it is written as a plain index) would stop the script on the server.
+// (a unique index included: it is an index statement, not a key) would stop the script on the server.
 TEST_F(SqlScriptTest, ForeignKeyToFieldsThatAreNotTheMastersKeyBecomesAComment) {
   const std::string left_out =
       "      /* Foreign key ToMaster (A, B) references master (X, Y): left out, as those fields are not the primary key "

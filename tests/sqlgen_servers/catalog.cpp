@@ -5,6 +5,16 @@
 
 namespace orvinel::testing {
 
+std::string IndexKeyPart(const std::string& column, bool nocase, bool descending) {
+  return column + (nocase ? " nocase" : "") + (descending ? " desc" : "");
+}
+
+std::string IndexText(bool unique, const std::vector<std::string>& parts) {
+  std::string text = unique ? "unique " : "";
+  for (std::size_t i = 0; i < parts.size(); ++i) text += (i > 0 ? "|" : "") + parts[i];
+  return text;
+}
+
 LineList Describe(const Catalog& catalog) {
   LineList lines;
   for (const auto& [table, facts] : catalog) {

@@ -30,11 +30,18 @@ struct TableFacts {
   std::vector<ColumnFacts> columns;
   std::string primary_key;
   std::vector<ForeignKeyFacts> foreign_keys;  // sorted
-  std::map<std::string, std::string> indexes;  // name -> fields
+  std::map<std::string, std::string> indexes;  // name -> IndexText
   int checks = 0;
 };
 
 using Catalog = std::map<std::string, TableFacts>;
+
+// One part of an index key as the catalogs are read into: the column's name, or "(expression)" for
+// another expression; followed by " nocase" where the server folds the column's letter case, and
+// " desc" where it is descending.
+std::string IndexKeyPart(const std::string& column, bool nocase, bool descending);
+// An index: "unique " for one that refuses duplicate keys, then its parts joined by "|".
+std::string IndexText(bool unique, const std::vector<std::string>& parts);
 
 // One line per fact, for comparing with readable differences.
 LineList Describe(const Catalog& catalog);

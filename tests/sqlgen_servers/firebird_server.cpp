@@ -42,12 +42,29 @@ constexpr const char* kIndexes =
     "'I|' || TRIM(i.RDB$RELATION_NAME) || '|' || TRIM(i.RDB$INDEX_NAME) || '|' || s.RDB$FIELD_POSITION || '|' || "
     "TRIM(s.RDB$FIELD_NAME) FROM RDB$INDICES i JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
     "WHERE COALESCE(i.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY i.RDB$RELATION_NAME, i.RDB$INDEX_NAME, s.RDB$FIELD_POSITION";
+// Each index's kind; the expression of a computed one last, as it may hold "|".
+constexpr const char* kIndexKinds =
+    "'J|' || TRIM(i.RDB$RELATION_NAME) || '|' || TRIM(i.RDB$INDEX_NAME) || '|' || COALESCE(i.RDB$UNIQUE_FLAG, 0) || "
+    "'|' || COALESCE(i.RDB$INDEX_TYPE, 0) || '|' || COALESCE(CAST(i.RDB$EXPRESSION_SOURCE AS VARCHAR(4000)), '') "
+    "FROM RDB$INDICES i WHERE COALESCE(i.RDB$SYSTEM_FLAG, 0) = 0";
 constexpr const char* kChecks =
     "'X|' || TRIM(RDB$RELATION_NAME) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_TYPE = 'CHECK'";
 
 std::string Trimmed(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
+}
+
+// A computed key as the catalog keeps its source: "(LOWER("column"))" is that column without its
+// letter case; anything else an expression.
+std::string ComputedKeyPart(const std::string& source, bool descending) {
+  const std::string prefix = "(LOWER(\"";
+  const std::string suffix = "\"))";
+  if (source.starts_with(prefix) && source.ends_with(suffix)) {
+    const std::string name = source.substr(prefix.size(), source.size() - prefix.size() - suffix.size());
+    if (name.find('"') == std::string::npos) return IndexKeyPart(name, true, descending);
+  }
+  return IndexKeyPart("(expression)", false, descending);
 }
 
 // The column type as the script declares it, from the catalog's type numbers.
@@ -107,7 +124,7 @@ class FirebirdServer final : public SqlServer {
 
   Catalog ReadCatalog() override {
     Catalog catalog;
-    const auto rows = Query({kColumns, kPrimaryKeys, kForeignKeys, kIndexes, kChecks});
+    const auto rows = Query({kColumns, kPrimaryKeys, kForeignKeys, kIndexes, kIndexKinds, kChecks});
     for (const auto& row : rows.at('C')) {
       // The default text may hold "|": it is everything after the tenth field.
       std::string default_text;
@@ -129,9 +146,19 @@ class FirebirdServer final : public SqlServer {
       key.delete_rule = row.at(7);
     }
     for (const auto& [id, key] : keys) catalog[id.first].foreign_keys.push_back(key);
-    for (const auto& row : rows.at('I')) {
-      std::string& fields = catalog[row.at(0)].indexes[row.at(1)];
-      fields += (fields.empty() ? "" : "|") + row.at(3);
+    std::map<std::pair<std::string, std::string>, std::vector<std::string>> columns;
+    for (const auto& row : rows.at('I')) columns[{row.at(0), row.at(1)}].push_back(row.at(3));
+    for (const auto& row : rows.at('J')) {
+      std::string expression;
+      for (std::size_t i = 4; i < row.size(); ++i) expression += (i > 4 ? "|" : "") + row[i];
+      const bool descending = row.at(3) == "1";
+      std::vector<std::string> parts;
+      if (expression.empty()) {
+        for (const auto& column : columns[{row.at(0), row.at(1)}]) parts.push_back(IndexKeyPart(column, false, descending));
+      } else {
+        parts.push_back(ComputedKeyPart(Trimmed(expression), descending));
+      }
+      catalog[row.at(0)].indexes[row.at(1)] = IndexText(row.at(2) == "1", parts);
     }
     for (const auto& row : rows.at('X')) {
       ++catalog[row.at(0)].checks;
@@ -148,6 +175,8 @@ class FirebirdServer final : public SqlServer {
   }
 
   std::string RestrictRule() const override { return "NO ACTION"; }
+  // A computed index has one expression.
+  std::size_t FoldedKeyColumns() const override { return 1; }
   // Firebird 3 names hold at most 31 bytes.
   std::size_t MaxNameLength() const override { return 31; }
 

@@ -12,6 +12,7 @@
 #include "engine/database_snapshot.h"
 #include "pascalgen/build_tables.h"
 #include "pascalgen/creation_unit.h"
+#include "sqlgen/process_sql_tables.h"
 #include "tests/pascalgen/pascal_compiler.h"
 #include "tests/sqlgen/recording_notices.h"
 #include "tests/sqlgen/sql_fixtures.h"
@@ -210,6 +211,24 @@ void ExpectScriptLoadsAsIs(SqlServer& server) {
     std::ofstream(script_file, std::ios::binary) << script;
     const CommandResult loaded = server.RunScript(script_file, work.Path());
     ASSERT_EQ(loaded.status, 0) << loaded.output;
+    EXPECT_EQ(ServerTableNames(server), SourceTableNames(folder));
+
+    // With DROP=YES the script runs twice in a row: its drop statements name the same tables.
+    engine::Session session(folder / "no-aliases.conf");
+    sqlgen::SqlMaps maps;
+    sqlgen::SqlContext context{ShippedMapFile(), notices, maps};
+    context.drop_tables = true;
+    LineList dropping;
+    sqlgen::ProcessSqlTables(engine::ReadDatabaseSnapshot(session, folder.string() + "/",
+                                                          ListSqlTables(folder).SelectedTables(), sqlgen::kScriptReading),
+                             server.Section(), dropping, context);
+    std::string twice;
+    for (int run = 0; run < 2; ++run) {
+      for (const auto& line : dropping) twice += line + "\r\n";
+    }
+    std::ofstream(script_file, std::ios::binary | std::ios::trunc) << twice;
+    const CommandResult again = server.RunScript(script_file, work.Path());
+    ASSERT_EQ(again.status, 0) << again.output;
     EXPECT_EQ(ServerTableNames(server), SourceTableNames(folder));
   }
 }

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <regex>
 
+#include <map>
+
 #include "tests/sqlgen_servers/sql_server.h"
 
 namespace orvinel::testing {
@@ -30,6 +32,9 @@ class MariadbServer final : public SqlServer {
   MariadbServer() : m_socket(ServerSetting("ORVINEL_MARIADB_SOCKET")) {}
 
   std::string Section() const override { return "MariaDB/MySQL"; }
+  // Its utf8mb4 columns compare as utf8mb4_general_ci; no expression indexes (MySQL has them).
+  bool TextIgnoresCase() const override { return true; }
+  bool IndexesExpressions() const override { return false; }
 
   std::string Unavailable() const override {
     return m_socket.empty() ? "no MariaDB server was started (scripts/servers.sh; Debian mariadb-server)" : "";
@@ -56,14 +61,24 @@ class MariadbServer final : public SqlServer {
       catalog[row.at(0)].columns.push_back(
           {row.at(1), WithoutDisplayWidth(row.at(2)), row.at(3) == "NO", CanonicalValue(default_value)});
     }
-    for (const auto& row : Query("SELECT TABLE_NAME, INDEX_NAME, GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX "
-                                 "SEPARATOR '|') FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
-                                 "GROUP BY TABLE_NAME, INDEX_NAME")) {
+    // The key's text columns compare as their collation does.
+    std::map<std::pair<std::string, std::string>, std::pair<bool, std::vector<std::string>>> indexes;
+    for (const auto& row : Query("SELECT s.TABLE_NAME, s.INDEX_NAME, s.NON_UNIQUE, s.COLUMN_NAME, s.COLLATION, "
+                                 "coalesce(c.COLLATION_NAME, '') FROM information_schema.STATISTICS s "
+                                 "JOIN information_schema.COLUMNS c ON c.TABLE_SCHEMA = s.TABLE_SCHEMA "
+                                 "AND c.TABLE_NAME = s.TABLE_NAME AND c.COLUMN_NAME = s.COLUMN_NAME "
+                                 "WHERE s.TABLE_SCHEMA = DATABASE() ORDER BY s.TABLE_NAME, s.INDEX_NAME, s.SEQ_IN_INDEX")) {
       if (row.at(1) == "PRIMARY") {
-        catalog[row.at(0)].primary_key = row.at(2);
-      } else {
-        catalog[row.at(0)].indexes[row.at(1)] = row.at(2);
+        std::string& key = catalog[row.at(0)].primary_key;
+        key += (key.empty() ? "" : "|") + row.at(3);
+        continue;
       }
+      auto& [unique, parts] = indexes[{row.at(0), row.at(1)}];
+      unique = row.at(2) == "0";
+      parts.push_back(IndexKeyPart(row.at(3), row.at(5).ends_with("_ci"), row.at(4) == "D"));
+    }
+    for (const auto& [names, index] : indexes) {
+      catalog[names.first].indexes[names.second] = IndexText(index.first, index.second);
     }
     for (const auto& row :
          Query("SELECT k.TABLE_NAME, GROUP_CONCAT(k.COLUMN_NAME ORDER BY k.ORDINAL_POSITION SEPARATOR '|'), "

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <map>
+#include <optional>
 
 #include "tests/sqlgen_servers/sql_server.h"
 
@@ -18,6 +20,37 @@ std::string Lower(std::string text) {
 
 void ReplacePrefix(std::string& text, const std::string& prefix, const std::string& replacement) {
   if (text.starts_with(prefix)) text = replacement + text.substr(prefix.size());
+}
+
+// A quoted name without its quotes; nothing when the text is not one name.
+std::optional<std::string> Unquoted(const std::string& text) {
+  if (text.size() < 2 || text.front() != '"' || text.back() != '"') {
+    const bool plain = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    });
+    return plain ? std::optional<std::string>(text) : std::nullopt;
+  }
+  std::string name;
+  for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+    if (text[i] == '"' && text[i + 1] != '"') return std::nullopt;
+    name += text[i];
+    if (text[i] == '"') ++i;
+  }
+  return name;
+}
+
+// A key part as pg_get_indexdef writes it: a column, lower(column) with its cast to text, or
+// another expression.
+std::string KeyPart(std::string text, bool descending) {
+  bool nocase = false;
+  if (text.starts_with("lower(") && text.ends_with(")")) {
+    text = text.substr(6, text.size() - 7);
+    if (text.ends_with("::text")) text.erase(text.size() - 6);
+    if (text.starts_with("(") && text.ends_with(")")) text = text.substr(1, text.size() - 2);
+    nocase = true;
+  }
+  const auto name = Unquoted(text);
+  return IndexKeyPart(name ? *name : "(expression)", nocase && name, descending);
 }
 
 class PostgresqlServer final : public SqlServer {
@@ -74,11 +107,19 @@ class PostgresqlServer final : public SqlServer {
                                  " AND x.contype = 'c' GROUP BY c.relname")) {
       catalog[row.at(0)].checks = std::stoi(row.at(1));
     }
-    for (const auto& row : Query("SELECT t.relname, i.relname, " + columns("x.indkey::int2[]", "x.indrelid") +
-                                 " FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid "
+    // Each key part as the server writes it back, with its direction.
+    std::map<std::pair<std::string, std::string>, std::pair<bool, std::vector<std::string>>> indexes;
+    for (const auto& row : Query("SELECT t.relname, i.relname, x.indisunique, pg_get_indexdef(x.indexrelid, k.n, true), "
+                                 "x.indoption[k.n - 1] & 1 FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid "
                                  "JOIN pg_class t ON t.oid = x.indrelid JOIN pg_namespace n ON n.oid = t.relnamespace "
-                                 "WHERE n.nspname = 'public' AND NOT x.indisprimary")) {
-      catalog[row.at(0)].indexes[row.at(1)] = row.at(2);
+                                 "CROSS JOIN LATERAL generate_series(1, x.indnatts) k(n) "
+                                 "WHERE n.nspname = 'public' AND NOT x.indisprimary ORDER BY t.relname, i.relname, k.n")) {
+      auto& [unique, parts] = indexes[{row.at(0), row.at(1)}];
+      unique = row.at(2) == "t";
+      parts.push_back(KeyPart(row.at(3), row.at(4) == "1"));
+    }
+    for (const auto& [names, index] : indexes) {
+      catalog[names.first].indexes[names.second] = IndexText(index.first, index.second);
     }
     return catalog;
   }

@@ -14,6 +14,7 @@
 #include "engine/table.h"
 #include "engine/database_snapshot.h"
 #include "shell/command_line.h"
+#include "sqlgen/index_expression.h"
 #include "sqlgen/sql_foreign_keys.h"
 #include "sqlgen/sql_map_file.h"
 #include "tests/sqlgen/recording_notices.h"
@@ -60,6 +61,42 @@ std::string DeclaredType(const sqlgen::tTypeMap& type_line, const engine::TField
   return Format(type_line.SqlType, {precision, scale});
 }
 
+bool IsText(const engine::TFieldDef* field) {
+  return field != nullptr && (field->DataType == engine::ftString || field->DataType == engine::ftFixedChar ||
+                              field->DataType == engine::ftWideString || field->DataType == engine::ftMemo);
+}
+
+// How the catalog shows a secondary index of the source (IndexText): unique where the source
+// refuses duplicate keys, descending and case-insensitive as the source; except where the server
+// cannot hold that: a text key that tells case apart on a server whose text ignores it is not
+// unique there, and its text columns fold case whatever the index says; a server that folds fewer
+// columns keeps their case. A key expression is an expression where the shipped section
+// translates it and the server indexes expressions; otherwise the index is not there.
+std::optional<std::string> ExpectedIndex(const engine::TIndexDef& index, const std::vector<engine::TFieldDef>& fields,
+                                         const sqlgen::tSQLStrings& phrases, const SqlServer& server) {
+  const bool descending = index.Options.Contains(engine::ixDescending);
+  const bool case_insensitive = index.Options.Contains(engine::ixCaseInsensitive);
+  if (index.FieldNames.empty()) {
+    if (!server.IndexesExpressions() || !sqlgen::ServerKeyExpression(index.Expression, fields, phrases)) {
+      return std::nullopt;
+    }
+    return IndexText(index.RefusesDuplicates(), {IndexKeyPart("(expression)", false, descending)});
+  }
+  const auto field_named = [&](const std::string& name) -> const engine::TFieldDef* {
+    for (const auto& field : fields) {
+      if (field.Name == name) return &field;
+    }
+    return nullptr;
+  };
+  const bool any_text = std::any_of(index.FieldNames.begin(), index.FieldNames.end(),
+                                    [&](const std::string& name) { return IsText(field_named(name)); });
+  const bool folded = server.TextIgnoresCase() || (case_insensitive && index.FieldNames.size() <= server.FoldedKeyColumns());
+  std::vector<std::string> parts;
+  for (const auto& name : index.FieldNames) parts.push_back(IndexKeyPart(name, folded && IsText(field_named(name)), descending));
+  const bool case_blind = server.TextIgnoresCase() && !case_insensitive && any_text;
+  return IndexText(index.RefusesDuplicates() && !case_blind, parts);
+}
+
 // What the server's catalog must hold after the script: read from the source tables through the
 // engine and from the server's section of the shipped map file.
 Catalog ExpectedCatalog(const std::filesystem::path& folder, const SqlServer& server) {
@@ -80,12 +117,13 @@ Catalog ExpectedCatalog(const std::filesystem::path& folder, const SqlServer& se
     const std::string base_name = ExtractBaseName(name);
     TableFacts& facts = catalog[base_name];
 
+    const std::vector<engine::TFieldDef> fields(table.FieldDefs.begin(), table.FieldDefs.end());
     std::vector<std::string> key;
     for (const auto& index : table.IndexDefs) {
       if (index.Options.Contains(engine::ixPrimary)) {
         key = SplitAt(index.Fields, ';');
-      } else if (!index.Fields.empty()) {  // an index on an expression is left out of the script
-        facts.indexes[base_name + "_" + index.Name] = Joined(SplitAt(index.Fields, ';'));
+      } else if (auto text = ExpectedIndex(index, fields, maps.SqlPhrases, server)) {
+        facts.indexes[base_name + "_" + index.Name] = *text;
       }
     }
     facts.primary_key = Joined(key);
@@ -99,7 +137,6 @@ Catalog ExpectedCatalog(const std::filesystem::path& folder, const SqlServer& se
       if (check.bHasMinVal || check.bHasMaxVal) ++facts.checks;
     }
 
-    const std::vector<engine::TFieldDef> fields(table.FieldDefs.begin(), table.FieldDefs.end());
     const std::vector<std::string> column_names = engine::TargetColumnNames(fields);
     for (const auto& field : fields) {
       const sqlgen::tTypeMap* type_line = sqlgen::FindTypeLine(maps, entry_count, field.DataType);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +56,12 @@ class SqlServer {
   virtual std::size_t MaxNameLength() const { return 63; }
   // Whether the catalog shows primary-key and identity columns as NOT NULL.
   virtual bool KeyColumnsNotNull() const { return true; }
+  // Whether text columns compare without letter case, whatever an index says.
+  virtual bool TextIgnoresCase() const { return false; }
+  // Whether the server indexes expressions (a key expression, a column folded to one case).
+  virtual bool IndexesExpressions() const { return true; }
+  // The most columns of one index whose letter case the server folds.
+  virtual std::size_t FoldedKeyColumns() const { return std::numeric_limits<std::size_t>::max(); }
 };
 
 // The first cell of each row, as QueryColumn answers.

@@ -1,3 +1,5 @@
+#include <map>
+
 #include "tests/sqlgen_servers/sql_server.h"
 
 namespace orvinel::testing {
@@ -44,11 +46,18 @@ class SqliteServer final : public SqlServer {
       key.delete_rule = row.at(6);
     }
     for (const auto& [id, key] : keys) catalog[id.first].foreign_keys.push_back(key);
-    for (const auto& row : Query("SELECT m.name, l.name, i.name FROM sqlite_master m, pragma_index_list(m.name) l, "
-                                 "pragma_index_info(l.name) i WHERE m.type = 'table' AND l.origin = 'c' "
-                                 "ORDER BY m.name, l.name, i.seqno")) {
-      std::string& fields = catalog[row.at(0)].indexes[row.at(1)];
-      fields += (fields.empty() ? "" : "|") + row.at(2);
+    std::map<std::pair<std::string, std::string>, std::pair<bool, std::vector<std::string>>> indexes;
+    for (const auto& row : Query("SELECT m.name, l.name, l.\"unique\", x.cid, coalesce(x.name, ''), x.\"desc\", x.coll "
+                                 "FROM sqlite_master m, pragma_index_list(m.name) l, pragma_index_xinfo(l.name) x "
+                                 "WHERE m.type = 'table' AND l.origin = 'c' AND x.key = 1 "
+                                 "ORDER BY m.name, l.name, x.seqno")) {
+      auto& [unique, parts] = indexes[{row.at(0), row.at(1)}];
+      unique = row.at(2) == "1";
+      const bool expression = row.at(3) == "-2";
+      parts.push_back(IndexKeyPart(expression ? "(expression)" : row.at(4), row.at(6) == "NOCASE", row.at(5) == "1"));
+    }
+    for (const auto& [names, index] : indexes) {
+      catalog[names.first].indexes[names.second] = IndexText(index.first, index.second);
     }
     for (const auto& row : Query("SELECT name, (length(sql) - length(replace(sql, 'CHECK (', ''))) / 7 "
                                  "FROM sqlite_master WHERE type = 'table'")) {

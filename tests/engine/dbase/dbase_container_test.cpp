@@ -112,6 +112,7 @@ TEST(DbaseContainer, EachTableTakesWhatTheContainerSaysOfIt) {
     for (const auto& name : c.unique) {
       EXPECT_FALSE(IndexNamed(structure, name).Options.Contains(ixPrimary)) << name;
       EXPECT_TRUE(IndexNamed(structure, name).Options.Contains(ixUnique)) << name;
+      EXPECT_TRUE(IndexNamed(structure, name).RefusesDuplicates()) << name << ": a candidate key";
     }
     for (const auto& name : c.not_unique) {
       EXPECT_FALSE(IndexNamed(structure, name).Options.Contains(ixUnique)) << name;

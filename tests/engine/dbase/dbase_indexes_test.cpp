@@ -40,6 +40,9 @@ TEST(DbaseIndexes, ProductionMdxTagsInCreationOrder) {
     EXPECT_EQ(indexes[0].Options, (TIndexOptions{ixPrimary, ixUnique}));
     EXPECT_EQ(indexes[1].Name, "TITLE");
     EXPECT_EQ(indexes[1].Options, (TIndexOptions{ixUnique}));
+    // A UNIQUE tag lets duplicate keys into the table; DISTINCT refuses them.
+    EXPECT_FALSE(indexes[1].RefusesDuplicates());
+    EXPECT_TRUE(indexes[3].RefusesDuplicates());
     EXPECT_EQ(indexes[2].Name, "BYAUTHOR");
     EXPECT_EQ(indexes[2].Fields, "");
     EXPECT_EQ(indexes[2].Expression, "UPPER(AUTHOR)+TITLE");
@@ -82,6 +85,7 @@ TEST(DbaseIndexes, StructuralCdxTagsInNameOrder) {
     EXPECT_EQ(indexes[3].Fields, "PRICE");
     EXPECT_EQ(indexes[4].Name, "TITLE");
     EXPECT_EQ(indexes[4].Options, (TIndexOptions{ixUnique}));
+    EXPECT_FALSE(indexes[4].RefusesDuplicates()) << "a UNIQUE tag lets duplicate keys into the table";
   }
 }
 

@@ -235,6 +235,8 @@ TEST_F(DbaseRealWorld, EveryTableReadsAsDecoded) {
       EXPECT_EQ(index.Name, tags[i].name);
       if (!in_container) {
         EXPECT_EQ(index.Options.Contains(ixUnique), tags[i].unique);
+        // No sample holds a level 7 DISTINCT tag: a UNIQUE tag lets duplicate keys into the table.
+        EXPECT_FALSE(index.RefusesDuplicates());
         EXPECT_FALSE(index.Options.Contains(ixPrimary));
       }
       EXPECT_EQ(index.Options.Contains(ixDescending), tags[i].descending);
