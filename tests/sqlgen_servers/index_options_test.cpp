@@ -141,8 +141,8 @@ void EnforcedKeys(SqlServer& server) {
         {"INSERT INTO " + server.Quoted("stock") + " VALUES (3, 'X', 'Oslo')", !case_blind},
         {"INSERT INTO " + server.Quoted("stock") + " VALUES (4, 'W', 'Perth')", false}}},
       {container.Path(),
-       {{"customer", {{"customer_EMAIL", unique_cased + "email" + folded}}}},
-       {{"INSERT INTO " + server.Quoted("customer") + " (" + server.Quoted("cust_id") + ", " + server.Quoted("email") +
+       {{"customer_accounts", {{"customer_accounts_EMAIL", unique_cased + "email" + folded}}}},
+       {{"INSERT INTO " + server.Quoted("customer_accounts") + " (" + server.Quoted("cust_id") + ", " + server.Quoted("email") +
              ") VALUES (3, 'ann@example.org')",
          !case_blind}}},
   };
