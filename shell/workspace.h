@@ -39,6 +39,7 @@ struct MainState {
   std::optional<sqlgen::BadValues> BadValuePolicy;  // BADVALUES or the window's choice; unset: the section's
   std::string RejectFileName;   // reject file of an unattended run; empty: beside the data script
   std::string SummaryFileName;  // summary (JSON) of an unattended run
+  std::string VerifyFileName;   // verification script of an unattended run's data script
   std::string AliasText;     // what the alias box shows
   TablesList Tables;         // the Tables List
   LineList BuildTablesText;

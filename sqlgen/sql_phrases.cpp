@@ -13,7 +13,7 @@ namespace {
 
 using PhraseMember = std::string tSQLStrings::*;
 
-constexpr std::array<std::pair<std::string_view, PhraseMember>, 37> kPhraseKeys = {{
+constexpr std::array<std::pair<std::string_view, PhraseMember>, 52> kPhraseKeys = {{
     {"StartComment", &tSQLStrings::StartComment},
     {"EndComment", &tSQLStrings::EndComment},
     {"CreateTable", &tSQLStrings::CreateTable},
@@ -51,6 +51,21 @@ constexpr std::array<std::pair<std::string_view, PhraseMember>, 37> kPhraseKeys 
     {"DataPieceNext", &tSQLStrings::DataPieceNext},
     {"DataPieceValue", &tSQLStrings::DataPieceValue},
     {"DataPieceEnd", &tSQLStrings::DataPieceEnd},
+    {"VerifyBegin", &tSQLStrings::VerifyBegin},
+    {"VerifyMissing", &tSQLStrings::VerifyMissing},
+    {"VerifyTable", &tSQLStrings::VerifyTable},
+    {"VerifyEnd", &tSQLStrings::VerifyEnd},
+    {"VerifyHash", &tSQLStrings::VerifyHash},
+    {"VerifyNumberText", &tSQLStrings::VerifyNumberText},
+    {"VerifyJoin", &tSQLStrings::VerifyJoin},
+    {"VerifyInteger", &tSQLStrings::VerifyInteger},
+    {"VerifyDecimal", &tSQLStrings::VerifyDecimal},
+    {"VerifyLogical", &tSQLStrings::VerifyLogical},
+    {"VerifyDate", &tSQLStrings::VerifyDate},
+    {"VerifyTime", &tSQLStrings::VerifyTime},
+    {"VerifyTimestamp", &tSQLStrings::VerifyTimestamp},
+    {"VerifyText", &tSQLStrings::VerifyText},
+    {"VerifyBinary", &tSQLStrings::VerifyBinary},
 }};
 
 // A whole number of at least `least`; an empty value gives `fallback`.
@@ -146,9 +161,17 @@ DoubleRange ParseDoubleRange(std::string_view value) {
   return range;
 }
 
+std::optional<DigestKind> ParseDigest(std::string_view value) {
+  if (value.empty()) return std::nullopt;
+  if (value == "MD5") return DigestKind::md5;
+  if (value == "SHA3-256") return DigestKind::sha3_256;
+  if (value == "ELF64") return DigestKind::elf64;
+  throw EPhraseValue("VerifyDigest must be MD5, SHA3-256 or ELF64, not \"" + std::string(value) + "\"");
+}
+
 using TypedParser = void (*)(std::string_view value, tSQLStrings& phrases);
 
-constexpr std::array<std::pair<std::string_view, TypedParser>, 12> kTypedKeys = {{
+constexpr std::array<std::pair<std::string_view, TypedParser>, 13> kTypedKeys = {{
     {"NameLimit",
      [](std::string_view value, tSQLStrings& phrases) {
        phrases.NameLimit = WholeNumber("NameLimit", value, 1, 0, "of bytes from 1");
@@ -193,6 +216,8 @@ constexpr std::array<std::pair<std::string_view, TypedParser>, 12> kTypedKeys = 
      }},
     {"NameEmpty",
      [](std::string_view value, tSQLStrings& phrases) { phrases.NameEmpty = !FlagSet("NameEmpty", value, "NO"); }},
+    {"VerifyDigest",
+     [](std::string_view value, tSQLStrings& phrases) { phrases.VerifyDigest = ParseDigest(value); }},
 }};
 
 void BreakMark(std::string& text, const std::string& mark) {

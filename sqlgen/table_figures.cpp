@@ -1,0 +1,167 @@
+#include "sqlgen/table_figures.h"
+
+#include <algorithm>
+
+namespace orvinel::sqlgen {
+namespace {
+
+using Kind = engine::FieldValue::Kind;
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return c - 'A' + 10;
+}
+
+}  // namespace
+
+std::string_view FigureKindName(FigureKind kind) {
+  switch (kind) {
+    case FigureKind::integer: return "integer";
+    case FigureKind::decimal: return "decimal";
+    case FigureKind::number: return "double";
+    case FigureKind::logical: return "logical";
+    case FigureKind::date: return "date";
+    case FigureKind::time: return "time";
+    case FigureKind::timestamp: return "timestamp";
+    case FigureKind::text: return "text";
+    case FigureKind::binary: return "binary";
+  }
+  return {};
+}
+
+FigureKind FigureKindOf(const DataColumn& column) {
+  if (column.value_class == ValueClass::binary) return FigureKind::binary;
+  switch (column.field.DataType) {
+    case engine::ftSmallint: case engine::ftInteger: case engine::ftWord: case engine::ftAutoInc:
+    case engine::ftLargeint:
+      return FigureKind::integer;
+    case engine::ftFloat: case engine::ftCurrency: case engine::ftBCD:
+      // A double kept in an exact numeric column is held as its digits.
+      return column.numeric ? FigureKind::decimal : FigureKind::number;
+    case engine::ftBoolean: return FigureKind::logical;
+    case engine::ftDate: return FigureKind::date;
+    case engine::ftTime: return FigureKind::time;
+    case engine::ftDateTime: return FigureKind::timestamp;
+    default: return FigureKind::text;
+  }
+}
+
+std::string ShortestDecimal(std::string_view decimal) {
+  bool negative = false;
+  if (!decimal.empty() && (decimal.front() == '-' || decimal.front() == '+')) {
+    negative = decimal.front() == '-';
+    decimal.remove_prefix(1);
+  }
+  const auto point = decimal.find('.');
+  std::string_view whole = decimal.substr(0, point);
+  std::string_view fraction = point == std::string_view::npos ? std::string_view{} : decimal.substr(point + 1);
+  while (!whole.empty() && whole.front() == '0') whole.remove_prefix(1);
+  while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+  if (whole.empty() && fraction.empty()) return "0";
+  std::string text = negative ? "-" : "";
+  text += whole.empty() ? std::string_view("0") : whole;
+  if (!fraction.empty()) {
+    text += '.';
+    text += fraction;
+  }
+  return text;
+}
+
+FiguresRecorder::FiguresRecorder(std::optional<DigestKind> digest) {
+  if (digest) m_digest.emplace(*digest);
+}
+
+void FiguresRecorder::StartTable(const DataTable& table) {
+  m_table = &table;
+  m_columns.clear();
+  for (const auto& column : table.columns) {
+    ColumnFigures figures;
+    figures.name = column.field.Name;
+    figures.kind = FigureKindOf(column);
+    if (m_digest && figures.kind != FigureKind::number) figures.digest = 0;
+    m_columns.push_back(std::move(figures));
+  }
+  m_present.assign(table.columns.size(), false);
+  m_hash.assign(table.columns.size(), 0);
+  m_number.assign(table.columns.size(), 0);
+}
+
+void FiguresRecorder::StartRow() { std::fill(m_present.begin(), m_present.end(), false); }
+
+std::size_t FiguresRecorder::IndexOf(const DataColumn& column) const {
+  return static_cast<std::size_t>(&column - m_table->columns.data());
+}
+
+void FiguresRecorder::Value(const DataColumn& column, const engine::FieldValue& value, std::string_view text) {
+  const std::size_t index = IndexOf(column);
+  m_present[index] = true;
+  const FigureKind kind = m_columns[index].kind;
+  if (kind == FigureKind::number) {
+    m_number[index] = value.number;
+    return;
+  }
+  if (!m_digest) return;
+  switch (kind) {
+    case FigureKind::decimal:
+      m_digest->Add(ShortestDecimal(text));
+      break;
+    case FigureKind::logical:
+      m_digest->Add(value.integer != 0 ? "1" : "0");
+      break;
+    case FigureKind::timestamp:
+      m_digest->Add(text);
+      // A date alone in a timestamp column is held as its midnight.
+      if (value.kind == Kind::date) m_digest->Add(" 00:00:00.000");
+      break;
+    case FigureKind::binary:
+      m_digest->Add(value.text);
+      break;
+    default:
+      m_digest->Add(text);
+      break;
+  }
+  m_hash[index] = m_digest->Finish();
+}
+
+void FiguresRecorder::StartPieces(const DataColumn& column) { m_pieced = IndexOf(column); }
+
+void FiguresRecorder::Piece(std::string_view text) {
+  if (!m_digest) return;
+  if (m_columns[m_pieced].kind != FigureKind::binary) {
+    m_digest->Add(text);
+    return;
+  }
+  m_bytes.clear();
+  for (std::size_t at = 0; at + 1 < text.size(); at += 2) {
+    m_bytes += static_cast<char>(HexDigit(text[at]) << 4 | HexDigit(text[at + 1]));
+  }
+  m_digest->Add(m_bytes);
+}
+
+void FiguresRecorder::FinishPieces(bool present) {
+  m_present[m_pieced] = present;
+  if (m_digest) m_hash[m_pieced] = m_digest->Finish();
+}
+
+void FiguresRecorder::KeepRow() {
+  for (std::size_t index = 0; index < m_columns.size(); ++index) {
+    if (!m_present[index]) continue;
+    ColumnFigures& figures = m_columns[index];
+    ++figures.values;
+    if (figures.digest) *figures.digest += m_hash[index];
+    if (figures.kind == FigureKind::number) {
+      const double number = m_number[index];
+      figures.least = figures.least ? std::min(*figures.least, number) : number;
+      figures.greatest = figures.greatest ? std::max(*figures.greatest, number) : number;
+    }
+  }
+}
+
+std::vector<ColumnFigures> FiguresRecorder::TakeColumns() {
+  std::vector<ColumnFigures> columns = std::move(m_columns);
+  m_columns.clear();
+  return columns;
+}
+
+}  // namespace orvinel::sqlgen

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/record_reader.h"
+#include "sqlgen/data_columns.h"
+#include "sqlgen/value_digest.h"
+
+namespace orvinel::sqlgen {
+
+// How a column's values are told apart on the server, by what the server holds: each kind but
+// `number` by the hash of a canonical text (integers and exact decimals as their shortest digits,
+// "1.5", "-12"; logicals "1" or "0"; dates yyyy-mm-dd; times hh:mm:ss.zzz; timestamps
+// "yyyy-mm-dd hh:mm:ss.zzz"; text as UTF-8; binary values as their bytes); doubles, whose text
+// differs from server to server, by their least and greatest value.
+enum class FigureKind : std::uint8_t { integer, decimal, number, logical, date, time, timestamp, text, binary };
+std::string_view FigureKindName(FigureKind kind);
+FigureKind FigureKindOf(const DataColumn& column);
+
+// What the values of one column written came to.
+struct ColumnFigures {
+  std::string name;  // as the table script names it
+  FigureKind kind = FigureKind::text;
+  std::uint64_t values = 0;             // values that are not NULL
+  std::optional<std::uint64_t> digest;  // the sum of their hash numbers, where the section names a digest
+  std::optional<double> least;          // a double column's least and greatest value
+  std::optional<double> greatest;
+};
+
+// An exact decimal's shortest text: no sign "+", no leading zeros but the one before the point,
+// no trailing zeros after it, no point without digits after it, "0" for minus zero.
+std::string ShortestDecimal(std::string_view decimal);
+
+// Records the figures of each column while the rows of a table are written: a row's values are
+// held until the row is known to be written, so that rows set aside leave no trace.
+class FiguresRecorder {
+ public:
+  // Without a digest only counts (and a double's least and greatest value) are recorded.
+  explicit FiguresRecorder(std::optional<DigestKind> digest);
+
+  void StartTable(const DataTable& table);
+  void StartRow();
+  // A value of the current row that is not NULL, with its text as ValueText gave it.
+  void Value(const DataColumn& column, const engine::FieldValue& value, std::string_view text);
+  // A long value of the current row, handed over in pieces of the text ValueText gives (a binary
+  // value's as hex digits); `present` is false when it is written as NULL after all.
+  void StartPieces(const DataColumn& column);
+  void Piece(std::string_view text);
+  void FinishPieces(bool present);
+  // The current row was written.
+  void KeepRow();
+  // The figures of the table's columns; the next table starts empty.
+  std::vector<ColumnFigures> TakeColumns();
+
+ private:
+  std::size_t IndexOf(const DataColumn& column) const;
+
+  std::optional<ValueDigest> m_digest;
+  const DataTable* m_table = nullptr;
+  std::vector<ColumnFigures> m_columns;
+  // The current row's values: present or NULL, and each one's hash number or double.
+  std::vector<bool> m_present;
+  std::vector<std::uint32_t> m_hash;
+  std::vector<double> m_number;
+  std::size_t m_pieced = 0;  // the column of the long value in pieces
+  std::string m_bytes;
+};
+
+}  // namespace orvinel::sqlgen
