@@ -1,0 +1,127 @@
+// The verification script on the real servers: the kinds table loaded by the table and data scripts
+// verifies OK; each change made to it afterwards, alone, gives MISMATCH naming the table and the
+// column, or the missing table, and a failing exit status.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "sqlgen/data_script.h"
+#include "sqlgen/sql_map_file.h"
+#include "sqlgen/verify_script.h"
+#include "tests/sqlgen/data_fixtures.h"
+#include "tests/sqlgen/recording_notices.h"
+#include "tests/sqlgen/sql_fixtures.h"
+#include "tests/sqlgen_servers/kinds_structure.h"
+#include "tests/sqlgen_servers/sql_server.h"
+#include "tests/support/temp_directory.h"
+
+namespace orvinel::testing {
+namespace {
+
+void WriteFile(const std::filesystem::path& file, const std::string& text) {
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+std::string Joined(const LineList& lines) {
+  std::string text;
+  for (const auto& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// The table and data scripts of the kinds table in one, and the verification script of its rows.
+struct KindsScripts {
+  std::string load;
+  std::string verify;
+};
+
+KindsScripts MakeKindsScripts(const std::string& section, const std::filesystem::path& work) {
+  const auto tables = work / "tables";
+  std::filesystem::create_directory(tables);
+  WriteKindsStructure(tables);
+  RecordingNotices notices;
+  KindsScripts scripts;
+  scripts.load = Joined(GenerateSql(tables, ShippedMapFile(), section, notices));
+  sqlgen::SqlMaps maps;
+  const int entries = sqlgen::LoadSqlMaps(ShippedMapFile(), "[" + section + "]", maps, notices);
+  sqlgen::DataScriptWriter writer(maps, entries, section, [&](std::string_view bytes) { scripts.load += bytes; });
+  writer.Begin();
+  writer.WriteTable("kinds.db", *KindsTable(true));
+  writer.End();
+  scripts.verify = Joined(sqlgen::VerifyScript(maps, section, writer.Summary()));
+  return scripts;
+}
+
+struct Tampering {
+  const char* name;
+  // The statement for each server, the names in it quoted by the server: {T} the table, {ID},
+  // {Name}, ... its columns.
+  std::string statement;
+  const char* expected;  // in the script's output
+};
+
+std::string WithNames(const SqlServer& server, std::string statement) {
+  for (const char* name : {"T", "ID", "Name", "Small", "Amount", "Born", "Picture"}) {
+    const std::string mark = std::string("{") + name + "}";
+    const std::string quoted = server.Quoted(std::string(name) == "T" ? "kinds" : name);
+    for (auto at = statement.find(mark); at != std::string::npos; at = statement.find(mark, at + quoted.size())) {
+      statement.replace(at, mark.size(), quoted);
+    }
+  }
+  return statement;
+}
+
+// The literal of the first row's blob with its last byte changed ('\\' to ']').
+std::string ChangedBlob(const std::string& section) {
+  if (section == "PostgreSQL") return "'\\x0001ff7f275d'::bytea";
+  return "X'0001FF7F275D'";
+}
+
+void VerifyKinds(SqlServer& server) {
+  if (const std::string reason = server.Unavailable(); !reason.empty()) GTEST_SKIP() << reason;
+  const std::string commit = server.Section() == "Firebird" ? " COMMIT;" : "";
+  const std::vector<Tampering> cases = {
+      {"clean load", "", "OK kinds.db: 9 rows"},
+      {"a row deleted", "DELETE FROM {T} WHERE {ID} = 1;", "MISMATCH kinds.db: rows 8, expected 9"},
+      {"an extra row", "INSERT INTO {T} ({Name}) VALUES ('extra');", "MISMATCH kinds.db: rows 10, expected 9"},
+      {"a character of a text changed", "UPDATE {T} SET {Name} = 'plaim' WHERE {ID} = 1;",
+       "MISMATCH kinds.db: column Name digest"},
+      {"a date moved by a day", "UPDATE {T} SET {Born} = '1999-12-30' WHERE {ID} = 1;",
+       "MISMATCH kinds.db: column Born digest"},
+      {"the last digit of an exact decimal", "UPDATE {T} SET {Amount} = -12345678.1235 WHERE {ID} = 1;",
+       "MISMATCH kinds.db: column Amount digest"},
+      {"a byte of a blob", "UPDATE {T} SET {Picture} = " + ChangedBlob(server.Section()) + " WHERE {ID} = 1;",
+       "MISMATCH kinds.db: column Picture digest"},
+      {"a value set to NULL", "UPDATE {T} SET {Small} = NULL WHERE {ID} = 1;",
+       "MISMATCH kinds.db: column Small values 6, expected 7"},
+      {"the table missing", "DROP TABLE {T};", "Table kinds.db is missing"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(server.Section()) + ": " + c.name);
+    TempDirectory work;
+    const KindsScripts scripts = MakeKindsScripts(server.Section(), work.Path());
+    WriteFile(work.Path() / "load.sql", scripts.load);
+    WriteFile(work.Path() / "verify.sql", scripts.verify);
+    const CommandResult loaded = server.RunScript(work.Path() / "load.sql", work.Path());
+    ASSERT_EQ(loaded.status, 0) << loaded.output;
+    if (!c.statement.empty()) {
+      WriteFile(work.Path() / "tamper.sql", WithNames(server, c.statement) + commit + "\r\n");
+      const CommandResult tampered = server.RunMore(work.Path() / "tamper.sql");
+      ASSERT_EQ(tampered.status, 0) << tampered.output;
+    }
+    const CommandResult verified = server.RunMore(work.Path() / "verify.sql");
+    EXPECT_NE(verified.output.find(c.expected), std::string::npos) << verified.output;
+    if (c.statement.empty()) {
+      EXPECT_EQ(verified.status, 0) << verified.output;
+    } else {
+      EXPECT_NE(verified.status, 0) << verified.output;
+    }
+  }
+}
+
+TEST(VerifyScript, SQLite) { VerifyKinds(*MakeSqliteServer()); }
+TEST(VerifyScript, PostgreSQL) { VerifyKinds(*MakePostgresqlServer()); }
+TEST(VerifyScript, MariaDB) { VerifyKinds(*MakeMariadbServer()); }
+TEST(VerifyScript, Firebird) { VerifyKinds(*MakeFirebirdServer()); }
+
+}  // namespace
+}  // namespace orvinel::testing
