@@ -54,7 +54,8 @@ struct Figure {
   std::string expression;  // over the table's rows
   std::string expected;    // a literal
   std::string what;        // "rows", "column X digest"
-  bool may_be_null = false;  // a sum or least value over no rows
+  bool null_is_zero = false;  // a sum: NULL over no values
+  bool may_be_null = false;   // a least or greatest value, NULL where it must not be
 };
 
 std::vector<Figure> FiguresOf(const tSQLStrings& phrases, const TableSummary& table) {
@@ -70,14 +71,14 @@ std::vector<Figure> FiguresOf(const tSQLStrings& phrases, const TableSummary& ta
       const std::string& canonical = CanonicalPhrase(phrases, column.kind);
       const std::string text = canonical.empty() ? name : FormatPhrase(canonical, {name});
       figures.push_back({"d" + number, "sum(" + FormatPhrase(phrases.VerifyHash, {text}) + ")",
-                         std::to_string(*column.digest), what + " digest", true});
+                         std::to_string(*column.digest), what + " digest", true, false});
     }
     if (column.least) {
-      figures.push_back({"l" + number, "min(" + name + ")", DoubleLiteral(*column.least), what + " least", true});
+      figures.push_back({"l" + number, "min(" + name + ")", DoubleLiteral(*column.least), what + " least", false, true});
     }
     if (column.greatest) {
       figures.push_back(
-          {"g" + number, "max(" + name + ")", DoubleLiteral(*column.greatest), what + " greatest", true});
+          {"g" + number, "max(" + name + ")", DoubleLiteral(*column.greatest), what + " greatest", false, true});
     }
   }
   return figures;
@@ -90,9 +91,8 @@ std::string LineExpression(const tSQLStrings& phrases, const TableSummary& table
   };
   std::string line = "CASE";
   for (const Figure& figure : figures) {
-    const std::string found = figure.may_be_null ? "COALESCE(" + figure.alias + ", " + figure.expected + ")"
-                                                 : figure.alias;
-    std::string differs = found + " <> " + figure.expected;
+    std::string differs = (figure.null_is_zero ? "COALESCE(" + figure.alias + ", 0)" : figure.alias) + " <> " +
+                          figure.expected;
     if (figure.may_be_null) differs = "(" + figure.alias + " IS NULL OR " + differs + ")";
     const std::string shown = FormatPhrase(phrases.VerifyNumberText, {figure.alias});
     line += " WHEN " + differs + " THEN " +
