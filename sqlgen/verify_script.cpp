@@ -118,7 +118,7 @@ LineList VerifyScript(const SqlMaps& maps, const std::string& server, const Data
                      "VerifyTable): no verification script can be written for " + server + ".");
   }
   LineList lines;
-  if (!phrases.VerifyBegin.empty()) lines.push_back(phrases.VerifyBegin);
+  if (!phrases.VerifyBegin.empty()) lines.push_back(FormatPhrase(phrases.VerifyBegin, {}));
   if (!phrases.VerifyMissing.empty()) {
     for (const auto& table : summary.tables) lines.push_back(FormatPhrase(phrases.VerifyMissing, {table.base_name, table.table}));
   }
@@ -130,7 +130,7 @@ LineList VerifyScript(const SqlMaps& maps, const std::string& server, const Data
     lines.push_back(FormatPhrase(phrases.VerifyTable,
                                  {table.base_name, list, ++number, LineExpression(phrases, table, figures)}));
   }
-  if (!phrases.VerifyEnd.empty()) lines.push_back(phrases.VerifyEnd);
+  if (!phrases.VerifyEnd.empty()) lines.push_back(FormatPhrase(phrases.VerifyEnd, {}));
   return lines;
 }
 
