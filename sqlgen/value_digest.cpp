@@ -25,8 +25,6 @@ constexpr std::array<std::uint64_t, 24> kKeccakRounds = {
     0x0000000080008009, 0x000000008000000a, 0x000000008000808b, 0x800000000000008b, 0x8000000000008089,
     0x8000000000008003, 0x8000000000008002, 0x8000000000000080, 0x000000000000800a, 0x800000008000000a,
     0x8000000080008081, 0x8000000000008080, 0x0000000080000001, 0x8000000080008008};
-constexpr std::array<int, 25> kKeccakRotations = {0,  1,  62, 28, 27, 36, 44, 6,  55, 20, 3,  10, 43,
-                                                  25, 39, 41, 45, 15, 21, 8,  18, 2,  61, 56, 14};
 
 std::uint32_t RotateLeft32(std::uint32_t value, int bits) { return (value << bits) | (value >> (32 - bits)); }
 std::uint64_t RotateLeft64(std::uint64_t value, int bits) {
@@ -42,6 +40,12 @@ std::uint64_t LoadLE64(const unsigned char* bytes) {
   return std::uint64_t{LoadLE32(bytes)} | std::uint64_t{LoadLE32(bytes + 4)} << 32;
 }
 
+// The lane each lane moves to in the rho and pi steps, and by how many bits it is rotated.
+constexpr std::array<int, 24> kKeccakPiLanes = {10, 7, 11, 17, 18, 3, 5, 16, 8, 21, 24, 4,
+                                                15, 23, 19, 13, 12, 2, 20, 14, 22, 9, 6, 1};
+constexpr std::array<int, 24> kKeccakRhoBits = {1,  3,  6,  10, 15, 21, 28, 36, 45, 55, 2,  14,
+                                                27, 41, 56, 8,  25, 43, 62, 18, 39, 61, 20, 44};
+
 void KeccakPermute(std::array<std::uint64_t, 25>& state) {
   for (const std::uint64_t round_constant : kKeccakRounds) {
     std::uint64_t parity[5];
@@ -49,17 +53,21 @@ void KeccakPermute(std::array<std::uint64_t, 25>& state) {
       parity[x] = state[x] ^ state[x + 5] ^ state[x + 10] ^ state[x + 15] ^ state[x + 20];
     }
     for (int x = 0; x < 5; ++x) {
-      const std::uint64_t mix = parity[(x + 4) % 5] ^ RotateLeft64(parity[(x + 1) % 5], 1);
+      const std::uint64_t mix = parity[x == 0 ? 4 : x - 1] ^ RotateLeft64(parity[x == 4 ? 0 : x + 1], 1);
       for (int y = 0; y < 25; y += 5) state[y + x] ^= mix;
     }
-    std::array<std::uint64_t, 25> moved;
-    for (int x = 0; x < 5; ++x) {
-      for (int y = 0; y < 5; ++y) {
-        moved[y + 5 * ((2 * x + 3 * y) % 5)] = RotateLeft64(state[x + 5 * y], kKeccakRotations[x + 5 * y]);
-      }
+    std::uint64_t carried = state[1];
+    for (int step = 0; step < 24; ++step) {
+      const int lane = kKeccakPiLanes[step];
+      const std::uint64_t next = state[lane];
+      state[lane] = RotateLeft64(carried, kKeccakRhoBits[step]);
+      carried = next;
     }
     for (int y = 0; y < 25; y += 5) {
-      for (int x = 0; x < 5; ++x) state[y + x] = moved[y + x] ^ (~moved[y + (x + 1) % 5] & moved[y + (x + 2) % 5]);
+      const std::uint64_t row[5] = {state[y], state[y + 1], state[y + 2], state[y + 3], state[y + 4]};
+      for (int x = 0; x < 5; ++x) {
+        state[y + x] = row[x] ^ (~row[x == 4 ? 0 : x + 1] & row[x >= 3 ? x - 3 : x + 2]);
+      }
     }
     state[0] ^= round_constant;
   }
@@ -155,22 +163,17 @@ void ValueDigest::Md5Block(const unsigned char* block) {
   std::uint32_t b = m_md5[1];
   std::uint32_t c = m_md5[2];
   std::uint32_t d = m_md5[3];
-  for (int step = 0; step < 64; ++step) {
-    std::uint32_t mixed = 0;
-    int word = 0;
-    switch (step / 16) {
-      case 0: mixed = (b & c) | (~b & d); word = step; break;
-      case 1: mixed = (d & b) | (~d & c); word = (5 * step + 1) % 16; break;
-      case 2: mixed = b ^ c ^ d; word = (3 * step + 5) % 16; break;
-      default: mixed = c ^ (b | ~d); word = (7 * step) % 16; break;
-    }
-    const std::uint32_t rotated =
-        RotateLeft32(a + mixed + kMd5Sines[step] + words[word], kMd5Shifts[(step / 16) * 4 + step % 4]);
+  const auto step = [&](std::uint32_t mixed, int index, int word, int shift) {
+    const std::uint32_t rotated = RotateLeft32(a + mixed + kMd5Sines[index] + words[word], shift);
     a = d;
     d = c;
     c = b;
     b += rotated;
-  }
+  };
+  for (int i = 0; i < 16; ++i) step((b & c) | (~b & d), i, i, kMd5Shifts[i % 4]);
+  for (int i = 16; i < 32; ++i) step((d & b) | (~d & c), i, (5 * i + 1) % 16, kMd5Shifts[4 + i % 4]);
+  for (int i = 32; i < 48; ++i) step(b ^ c ^ d, i, (3 * i + 5) % 16, kMd5Shifts[8 + i % 4]);
+  for (int i = 48; i < 64; ++i) step(c ^ (b | ~d), i, (7 * i) % 16, kMd5Shifts[12 + i % 4]);
   m_md5[0] += a;
   m_md5[1] += b;
   m_md5[2] += c;
