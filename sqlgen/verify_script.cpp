@@ -100,8 +100,10 @@ std::string LineExpression(const tSQLStrings& phrases, const TableSummary& table
                       "COALESCE(" + shown + ", " + Quoted("NULL") + ")"),
                  Quoted(", expected " + figure.expected));
   }
-  const std::string rows = std::to_string(table.rows_written);
-  line += " ELSE " + Quoted("OK " + table.table + ": " + rows + (table.rows_written == 1 ? " row" : " rows")) + " END";
+  std::string ok = "OK " + table.table + ": " + std::to_string(table.rows_written) +
+                   (table.rows_written == 1 ? " row" : " rows");
+  if (table.rows_set_aside > 0) ok += " (" + std::to_string(table.rows_set_aside) + " set aside by the data script)";
+  line += " ELSE " + Quoted(ok) + " END";
   return line;
 }
 
