@@ -1,6 +1,6 @@
 // Writing the PostgreSQL data script of a DBF with numbers, text, dates and a memo per record,
-// against the DBF-to-PostgreSQL converter pgdbf on the same file, and against itself without the
-// values' digests (what recording the verification figures costs); then loading both scripts with
+// against the DBF-to-PostgreSQL converter pgdbf on the same file, and against itself recording the
+// values' digests for the verification script (what that costs); then loading both scripts with
 // psql into a private server (scripts/servers.sh), and running our verification script there. Each program runs as a child process so that
 // its peak resident memory is its own; the programs take turns, the best of three runs (of one
 // load each from 200 MB on, where a load takes minutes).
@@ -41,26 +41,14 @@ using bench::RunChild;
 
 std::filesystem::path MapFile() { return std::filesystem::path(ORVINEL_SOURCE_DIR) / "SQL Maps.txt"; }
 
-// The shipped map file without the digest of the verification figures, in `directory`.
-std::filesystem::path MapFileWithoutDigests(const std::filesystem::path& directory) {
-  const auto path = directory / "SQL Maps.txt";
-  std::ifstream in(MapFile(), std::ios::binary);
-  std::ofstream out(path, std::ios::binary);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.starts_with("VerifyDigest~")) out << line << '\n';
-  }
-  return path;
-}
-
-// Child mode: the table script (`what` = "table") or the data script of one table of a folder, and
-// with it the verification script (its name with ".verify.sql"), as the map file words them.
-int Write(const std::string& what, const std::filesystem::path& table, const std::filesystem::path& output,
-          const std::filesystem::path& map_file) {
+// Child mode: the table script (`what` = "table") or the data script of one table of a folder
+// ("data"), or that and the verification script beside it, with ".verify.sql" ("figures").
+int Write(const std::string& what, const std::filesystem::path& table, const std::filesystem::path& output) {
   try {
     bench::StandardErrorNotices notices;
     engine::Session session(table.parent_path() / "no-aliases.conf");
     sqlgen::SqlMaps maps;
-    sqlgen::SqlContext context{map_file, notices, maps};
+    sqlgen::SqlContext context{MapFile(), notices, maps};
     TablesList tables;
     tables.items = {table.filename().string()};
     const std::string folder = table.parent_path().string() + "/";
@@ -78,10 +66,12 @@ int Write(const std::string& what, const std::filesystem::path& table, const std
       const auto open_records = [&](const engine::TableSnapshot& entry) {
         return engine::OpenRecordReader(*opened, entry.name, engine::ttDefault);
       };
-      const sqlgen::DataScriptCounts counts = sqlgen::WriteDataScript(snapshot, open_records, "PostgreSQL", context, output);
-      if (sqlgen::SectionVerifies("PostgreSQL", map_file)) {
+      const bool figures = what == "figures";
+      const sqlgen::DataScriptCounts counts =
+          sqlgen::WriteDataScript(snapshot, open_records, "PostgreSQL", context, output, {}, {}, figures);
+      if (figures) {
         std::ofstream out(std::filesystem::path(output).replace_extension(".verify.sql"), std::ios::binary);
-        for (const auto& line : sqlgen::VerifyScript(counts.summary, "PostgreSQL", map_file)) out << line << "\r\n";
+        for (const auto& line : sqlgen::VerifyScript(counts.summary, "PostgreSQL", MapFile())) out << line << "\r\n";
       }
     }
     return 0;
@@ -132,7 +122,7 @@ std::string Setting(const std::filesystem::path& env_file, const std::string& na
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 6 && std::strcmp(argv[1], "write") == 0) return Write(argv[2], argv[3], argv[4], argv[5]);
+  if (argc == 5 && std::strcmp(argv[1], "write") == 0) return Write(argv[2], argv[3], argv[4]);
   const double megabytes = argc > 1 ? std::strtod(argv[1], nullptr) : 10;
   const auto records = static_cast<std::uint64_t>(megabytes * 1e6 / 200);
 
@@ -151,24 +141,20 @@ int main(int argc, char** argv) {
   const auto theirs = directory / "pgdbf.sql";
   RunChild({"cat", table.string(), memo.string()});  // into the page cache
   std::printf("Writing the script:\n");
-  const std::string map_file = MapFile().string();
-  const auto undigested_directory = directory / "undigested";
-  std::filesystem::create_directories(undigested_directory);
-  const std::string undigested_map = MapFileWithoutDigests(undigested_directory).string();
-  RunChild({self, "write", "table", table.string(), ours_table.string(), map_file});
-  const std::vector<Run> writes =
-      BestRuns({{self, "write", "data", table.string(), ours_data.string(), map_file},
-                {"bash", "-c", "exec pgdbf -m \"$1\" \"$2\" > \"$3\"", "pgdbf", memo.string(), table.string(),
-                 theirs.string()},
-                {self, "write", "data", table.string(), (undigested_directory / "data.sql").string(), undigested_map}});
+  const auto with_figures = directory / "figures_data.sql";
+  RunChild({self, "write", "table", table.string(), ours_table.string()});
+  const std::vector<Run> writes = BestRuns({{self, "write", "data", table.string(), ours_data.string()},
+                                           {"bash", "-c", "exec pgdbf -m \"$1\" \"$2\" > \"$3\"", "pgdbf", memo.string(),
+                                            table.string(), theirs.string()},
+                                           {self, "write", "figures", table.string(), with_figures.string()}});
   const Run& ours = writes[0];
   const Run& pgdbf = writes[1];
-  const Run& undigested = writes[2];
+  const Run& figures = writes[2];
   Print("data script (PostgreSQL COPY)", ours);
-  Print("the same without digests", undigested);
+  Print("the same with the digests", figures);
   std::printf("  recording the figures: %.1f %% of the wall time, %.1f %% of the CPU time (goal <= 10 %%)\n",
-              100 * (ours.seconds - undigested.seconds) / undigested.seconds,
-              100 * (ours.cpu_seconds - undigested.cpu_seconds) / undigested.cpu_seconds);
+              100 * (figures.seconds - ours.seconds) / ours.seconds,
+              100 * (figures.cpu_seconds - ours.cpu_seconds) / ours.cpu_seconds);
   Print("pgdbf", pgdbf);
   if (!pgdbf.ok) {
     std::printf("pgdbf did not run (install it: scripts/install-deps.sh)\n");
@@ -218,7 +204,7 @@ int main(int argc, char** argv) {
   };
   std::printf("  rows loaded: ours %s, pgdbf %s\n", count("bench_ours", "\"bench\"").c_str(),
               count("bench_pgdbf", "bench").c_str());
-  const auto verify_script = std::filesystem::path(ours_data).replace_extension(".verify.sql");
+  const auto verify_script = std::filesystem::path(with_figures).replace_extension(".verify.sql");
   const auto verified_lines = directory / "verified";
   const Run verify = RunChild(psql("bench_ours", {"-t", "-A", "-f", verify_script.string()}), verified_lines.string());
   Print("psql, our verification script", verify);

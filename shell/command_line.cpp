@@ -203,7 +203,11 @@ void RunUnattended(Workspace& workspace, const sqlgen::DataProgress& progress) {
   }
   if (documentation_text && !text_documentation) workspace.WriteDocumentationIn(doc_format, *documentation_text);
   sqlgen::DataSummary summary;
-  if (data_file) summary = workspace.SaveData(outputs, *data_file, progress, nullptr, state.RejectFileName).summary;
+  // The digests cost more than writing the rows: only a run that hands the figures on records them.
+  const bool digests = !state.VerifyFileName.empty() || !state.SummaryFileName.empty();
+  if (data_file) {
+    summary = workspace.SaveData(outputs, *data_file, progress, nullptr, state.RejectFileName, digests).summary;
+  }
   if (!state.SummaryFileName.empty()) TextFileSink(outputs.Add(state.SummaryFileName)).Add(sqlgen::SummaryJson(summary));
   if (!state.VerifyFileName.empty()) {
     TextFileSink(outputs.Add(state.VerifyFileName))

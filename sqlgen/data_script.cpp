@@ -173,7 +173,7 @@ struct DataScriptWriter::State {
         output(std::move(sink)),
         problems(bad_values.value_or(SectionBadValues(settings.phrases)), server, std::move(rejects)),
         value_text(settings, problems),
-        figures(settings.phrases.VerifyDigest) {
+        figures(std::nullopt) {
     value_text.RecordIn(&figures);
   }
 
@@ -195,6 +195,8 @@ DataScriptWriter::~DataScriptWriter() = default;
 const DataSummary& DataScriptWriter::Summary() const { return m_state->problems.Summary(); }
 
 bool DataScriptWriter::AnyRejects() const { return m_state->problems.AnyRejects(); }
+
+void DataScriptWriter::RecordDigests() { m_state->figures = FiguresRecorder(m_state->settings.phrases.VerifyDigest); }
 
 void DataScriptWriter::Begin() {
   const tSQLStrings& phrases = m_state->settings.phrases;
@@ -265,7 +267,7 @@ std::filesystem::path RejectFileOf(const std::filesystem::path& data_file) {
 DataScriptCounts WriteDataScript(const engine::DatabaseSnapshot& snapshot, const RecordOpener& open_records,
                                  const std::string& target, SqlContext& context, OutputSet& outputs,
                                  OutputFile& output, const DataProgress& progress,
-                                 const BadValueOptions& bad_values) {
+                                 const BadValueOptions& bad_values, bool digests) {
   // A section of its own: phrases an earlier load left behind must not word this server's data.
   SqlMaps maps;
   const int entry_count = LoadSqlMaps(context.map_path, "[" + target + "]", maps, context.notices);
@@ -302,6 +304,7 @@ DataScriptCounts WriteDataScript(const engine::DatabaseSnapshot& snapshot, const
         if (rejects == nullptr) rejects = &outputs.Add(reject_file);
         rejects->Write(line);
       });
+  if (digests) writer.RecordDigests();
   writer.Begin();
   for (const auto& name : TablesInScriptOrder(snapshot)) {
     const auto& table = *std::find_if(snapshot.tables.begin(), snapshot.tables.end(),
@@ -328,10 +331,11 @@ DataScriptCounts WriteDataScript(const engine::DatabaseSnapshot& snapshot, const
 
 DataScriptCounts WriteDataScript(const engine::DatabaseSnapshot& snapshot, const RecordOpener& open_records,
                                  const std::string& target, SqlContext& context, const std::filesystem::path& file,
-                                 const DataProgress& progress, const BadValueOptions& bad_values) {
+                                 const DataProgress& progress, const BadValueOptions& bad_values, bool digests) {
   OutputSet outputs;
   OutputFile& output = outputs.Add(file);
-  DataScriptCounts counts = WriteDataScript(snapshot, open_records, target, context, outputs, output, progress, bad_values);
+  DataScriptCounts counts =
+      WriteDataScript(snapshot, open_records, target, context, outputs, output, progress, bad_values, digests);
   outputs.Commit();
   RemoveStaleRejectFile(counts.summary, bad_values.reject_file.empty() ? RejectFileOf(file) : bad_values.reject_file);
   return counts;

@@ -29,6 +29,7 @@ sqlgen::DataSummary WrittenSummary(const std::string& server, engine::RecordRead
   sqlgen::SqlMaps maps;
   const int entries = sqlgen::LoadSqlMaps(ShippedMapFile(), "[" + server + "]", maps, notices);
   sqlgen::DataScriptWriter writer(maps, entries, server, [](std::string_view) {}, bad_values);
+  writer.RecordDigests();
   writer.Begin();
   writer.WriteTable("kinds.db", reader);
   writer.End();

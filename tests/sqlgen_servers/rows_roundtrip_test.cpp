@@ -509,7 +509,7 @@ sqlgen::DataSummary WriteData(engine::Session& session, const std::filesystem::p
   const auto open_records = [&](const engine::TableSnapshot& table) {
     return engine::OpenRecordReader(*opened, table.name, engine::ttDefault);
   };
-  return sqlgen::WriteDataScript(snapshot, open_records, server, context, file).summary;
+  return sqlgen::WriteDataScript(snapshot, open_records, server, context, file, {}, {}, true).summary;
 }
 
 // The verification script of the data script finds every table as it was written: one OK line each

@@ -44,6 +44,7 @@ KindsScripts MakeKindsScripts(const std::string& section, const std::filesystem:
   sqlgen::SqlMaps maps;
   const int entries = sqlgen::LoadSqlMaps(ShippedMapFile(), "[" + section + "]", maps, notices);
   sqlgen::DataScriptWriter writer(maps, entries, section, [&](std::string_view bytes) { scripts.load += bytes; });
+  writer.RecordDigests();
   writer.Begin();
   writer.WriteTable("kinds.db", *KindsTable(true));
   writer.End();
