@@ -1,11 +1,17 @@
 #include "sqlgen/table_figures.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace orvinel::sqlgen {
 namespace {
 
 using Kind = engine::FieldValue::Kind;
+
+// A batch of canonical texts goes to a thread of its own once it holds this many bytes; so many
+// batches are hashed at once before the rows wait for the oldest.
+constexpr std::size_t kDigestBatchBytes = 1 << 20;
+constexpr std::size_t kDigestThreads = 4;
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -68,7 +74,7 @@ std::string ShortestDecimal(std::string_view decimal) {
   return text;
 }
 
-FiguresRecorder::FiguresRecorder(std::optional<DigestKind> digest) {
+FiguresRecorder::FiguresRecorder(std::optional<DigestKind> digest) : m_kind(digest) {
   if (digest) m_digest.emplace(*digest);
 }
 
@@ -79,49 +85,52 @@ void FiguresRecorder::StartTable(const DataTable& table) {
     ColumnFigures figures;
     figures.name = column.field.Name;
     figures.kind = FigureKindOf(column);
-    if (m_digest && figures.kind != FigureKind::number) figures.digest = 0;
+    if (m_kind && figures.kind != FigureKind::number) figures.digest = 0;
     m_columns.push_back(std::move(figures));
   }
   m_present.assign(table.columns.size(), false);
-  m_hash.assign(table.columns.size(), 0);
   m_number.assign(table.columns.size(), 0);
+  m_hashed.assign(table.columns.size(), false);
+  m_hash.assign(table.columns.size(), 0);
 }
 
-void FiguresRecorder::StartRow() { std::fill(m_present.begin(), m_present.end(), false); }
+void FiguresRecorder::StartRow() {
+  std::fill(m_present.begin(), m_present.end(), false);
+  std::fill(m_hashed.begin(), m_hashed.end(), false);
+  m_row.bytes.clear();
+  m_row.ends.clear();
+  m_row.columns.clear();
+}
 
 std::size_t FiguresRecorder::IndexOf(const DataColumn& column) const {
   return static_cast<std::size_t>(&column - m_table->columns.data());
 }
 
+void FiguresRecorder::AddToRow(std::size_t index, std::string_view text, std::string_view more) {
+  m_row.bytes += text;
+  m_row.bytes += more;
+  m_row.ends.push_back(static_cast<std::uint32_t>(m_row.bytes.size()));
+  m_row.columns.push_back(static_cast<std::uint32_t>(index));
+}
+
 void FiguresRecorder::Value(const DataColumn& column, const engine::FieldValue& value, std::string_view text) {
   const std::size_t index = IndexOf(column);
+  if (m_present[index]) return;
   m_present[index] = true;
   const FigureKind kind = m_columns[index].kind;
   if (kind == FigureKind::number) {
     m_number[index] = value.number;
     return;
   }
-  if (!m_digest) return;
+  if (!m_kind) return;
   switch (kind) {
-    case FigureKind::decimal:
-      m_digest->Add(ShortestDecimal(text));
-      break;
-    case FigureKind::logical:
-      m_digest->Add(value.integer != 0 ? "1" : "0");
-      break;
-    case FigureKind::timestamp:
-      m_digest->Add(text);
-      // A date alone in a timestamp column is held as its midnight.
-      if (value.kind == Kind::date) m_digest->Add(" 00:00:00.000");
-      break;
-    case FigureKind::binary:
-      m_digest->Add(value.text);
-      break;
-    default:
-      m_digest->Add(text);
-      break;
+    case FigureKind::decimal: AddToRow(index, ShortestDecimal(text)); break;
+    case FigureKind::logical: AddToRow(index, value.integer != 0 ? "1" : "0"); break;
+    // A date alone in a timestamp column is held as its midnight.
+    case FigureKind::timestamp: AddToRow(index, text, value.kind == Kind::date ? " 00:00:00.000" : ""); break;
+    case FigureKind::binary: AddToRow(index, value.text); break;
+    default: AddToRow(index, text); break;
   }
-  m_hash[index] = m_digest->Finish();
 }
 
 void FiguresRecorder::StartPieces(const DataColumn& column) { m_pieced = IndexOf(column); }
@@ -141,7 +150,9 @@ void FiguresRecorder::Piece(std::string_view text) {
 
 void FiguresRecorder::FinishPieces(bool present) {
   m_present[m_pieced] = present;
-  if (m_digest) m_hash[m_pieced] = m_digest->Finish();
+  if (!m_digest) return;
+  m_hash[m_pieced] = m_digest->Finish();
+  m_hashed[m_pieced] = present;
 }
 
 void FiguresRecorder::KeepRow() {
@@ -149,16 +160,62 @@ void FiguresRecorder::KeepRow() {
     if (!m_present[index]) continue;
     ColumnFigures& figures = m_columns[index];
     ++figures.values;
-    if (figures.digest) *figures.digest += m_hash[index];
+    if (m_hashed[index]) *figures.digest += m_hash[index];
     if (figures.kind == FigureKind::number) {
       const double number = m_number[index];
       figures.least = figures.least ? std::min(*figures.least, number) : number;
       figures.greatest = figures.greatest ? std::max(*figures.greatest, number) : number;
     }
   }
+  if (m_row.ends.empty()) return;
+  const auto offset = static_cast<std::uint32_t>(m_batch.bytes.size());
+  m_batch.bytes += m_row.bytes;
+  for (const std::uint32_t end : m_row.ends) m_batch.ends.push_back(offset + end);
+  m_batch.columns.insert(m_batch.columns.end(), m_row.columns.begin(), m_row.columns.end());
+  if (m_batch.bytes.size() >= kDigestBatchBytes) HashBatch();
+}
+
+void FiguresRecorder::HashBatch() {
+  if (m_batch.ends.empty()) return;
+  while (!m_hashing.empty() && (m_hashing.size() >= kDigestThreads ||
+                                m_hashing.front().wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
+    AddOldestSums();
+  }
+  const auto hash = [](DigestKind kind, DigestBatch batch, std::size_t column_count) {
+    ValueDigest digest(kind);
+    HashedBatch hashed{std::vector<std::uint64_t>(column_count, 0), {}};
+    std::uint32_t start = 0;
+    for (std::size_t value = 0; value < batch.ends.size(); ++value) {
+      digest.Add(std::string_view(batch.bytes).substr(start, batch.ends[value] - start));
+      hashed.sums[batch.columns[value]] += digest.Finish();
+      start = batch.ends[value];
+    }
+    hashed.batch = std::move(batch);
+    return hashed;
+  };
+  m_hashing.push_back(std::async(std::launch::async, hash, *m_kind, std::move(m_batch), m_columns.size()));
+  m_batch = {};
+  if (!m_spare.empty()) {
+    m_batch = std::move(m_spare.back());
+    m_spare.pop_back();
+  }
+}
+
+void FiguresRecorder::AddOldestSums() {
+  HashedBatch hashed = m_hashing.front().get();
+  m_hashing.pop_front();
+  for (std::size_t index = 0; index < hashed.sums.size(); ++index) {
+    if (m_columns[index].digest) *m_columns[index].digest += hashed.sums[index];
+  }
+  hashed.batch.bytes.clear();
+  hashed.batch.ends.clear();
+  hashed.batch.columns.clear();
+  m_spare.push_back(std::move(hashed.batch));
 }
 
 std::vector<ColumnFigures> FiguresRecorder::TakeColumns() {
+  HashBatch();
+  while (!m_hashing.empty()) AddOldestSums();
   std::vector<ColumnFigures> columns = std::move(m_columns);
   m_columns.clear();
   return columns;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,8 +37,17 @@ struct ColumnFigures {
 // no trailing zeros after it, no point without digits after it, "0" for minus zero.
 std::string ShortestDecimal(std::string_view decimal);
 
+// The canonical texts of values written, each with its column, to be hashed together.
+struct DigestBatch {
+  std::string bytes;
+  std::vector<std::uint32_t> ends;     // where each value's text ends in `bytes`
+  std::vector<std::uint32_t> columns;  // each value's column
+};
+
 // Records the figures of each column while the rows of a table are written: a row's values are
-// held until the row is known to be written, so that rows set aside leave no trace.
+// held until the row is known to be written, so that rows set aside leave no trace. The values'
+// digests cost more than writing the rows: their texts are hashed a batch at a time on threads of
+// their own while the rows are written.
 class FiguresRecorder {
  public:
   // Without a digest only counts (and a double's least and greatest value) are recorded.
@@ -44,30 +55,48 @@ class FiguresRecorder {
 
   void StartTable(const DataTable& table);
   void StartRow();
-  // A value of the current row that is not NULL, with its text as ValueText gave it.
+  // A value of the current row that is not NULL, with its text as ValueText gave it; the same
+  // value again (read twice for its row's statement) counts once.
   void Value(const DataColumn& column, const engine::FieldValue& value, std::string_view text);
   // A long value of the current row, handed over in pieces of the text ValueText gives (a binary
-  // value's as hex digits); `present` is false when it is written as NULL after all.
+  // value's as hex digits); `present` is false when it is written as NULL after all. It is hashed
+  // as it comes.
   void StartPieces(const DataColumn& column);
   void Piece(std::string_view text);
   void FinishPieces(bool present);
   // The current row was written.
   void KeepRow();
-  // The figures of the table's columns; the next table starts empty.
+  // The figures of the table's columns, once every batch is hashed; the next table starts empty.
   std::vector<ColumnFigures> TakeColumns();
 
  private:
   std::size_t IndexOf(const DataColumn& column) const;
+  void AddToRow(std::size_t index, std::string_view text, std::string_view more = {});
+  void HashBatch();
+  void AddOldestSums();
 
-  std::optional<ValueDigest> m_digest;
+  std::optional<DigestKind> m_kind;
+  std::optional<ValueDigest> m_digest;  // for long values
   const DataTable* m_table = nullptr;
   std::vector<ColumnFigures> m_columns;
-  // The current row's values: present or NULL, and each one's hash number or double.
+  // The current row's values: present or NULL, a double's number, a long value's hash number, the
+  // others' canonical texts.
   std::vector<bool> m_present;
-  std::vector<std::uint32_t> m_hash;
   std::vector<double> m_number;
+  std::vector<bool> m_hashed;
+  std::vector<std::uint32_t> m_hash;
+  DigestBatch m_row;
   std::size_t m_pieced = 0;  // the column of the long value in pieces
   std::string m_bytes;
+  DigestBatch m_batch;
+  // Each batch being hashed: its sums by column, and the batch back, so that its memory serves
+  // the next one.
+  struct HashedBatch {
+    std::vector<std::uint64_t> sums;
+    DigestBatch batch;
+  };
+  std::deque<std::future<HashedBatch>> m_hashing;
+  std::vector<DigestBatch> m_spare;
 };
 
 }  // namespace orvinel::sqlgen
