@@ -9,7 +9,6 @@
 #include "tests/sqlgen/sql_fixtures.h"
 #include "tests/sqlgen_servers/kinds_structure.h"
 #include "tests/sqlgen_servers/sql_server.h"
-#include "tests/support/paradox_writer.h"
 #include "tests/support/temp_directory.h"
 
 namespace orvinel::testing {
