@@ -53,7 +53,7 @@ FigureKind FigureKindOf(const DataColumn& column) {
   }
 }
 
-std::string ShortestDecimal(std::string_view decimal) {
+void AppendShortestDecimal(std::string& out, std::string_view decimal) {
   bool negative = false;
   if (!decimal.empty() && (decimal.front() == '-' || decimal.front() == '+')) {
     negative = decimal.front() == '-';
@@ -64,13 +64,21 @@ std::string ShortestDecimal(std::string_view decimal) {
   std::string_view fraction = point == std::string_view::npos ? std::string_view{} : decimal.substr(point + 1);
   while (!whole.empty() && whole.front() == '0') whole.remove_prefix(1);
   while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
-  if (whole.empty() && fraction.empty()) return "0";
-  std::string text = negative ? "-" : "";
-  text += whole.empty() ? std::string_view("0") : whole;
-  if (!fraction.empty()) {
-    text += '.';
-    text += fraction;
+  if (whole.empty() && fraction.empty()) {
+    out += '0';
+    return;
   }
+  if (negative) out += '-';
+  out += whole.empty() ? std::string_view("0") : whole;
+  if (!fraction.empty()) {
+    out += '.';
+    out += fraction;
+  }
+}
+
+std::string ShortestDecimal(std::string_view decimal) {
+  std::string text;
+  AppendShortestDecimal(text, decimal);
   return text;
 }
 
@@ -97,20 +105,19 @@ void FiguresRecorder::StartTable(const DataTable& table) {
 void FiguresRecorder::StartRow() {
   std::fill(m_present.begin(), m_present.end(), false);
   std::fill(m_hashed.begin(), m_hashed.end(), false);
-  m_row.bytes.clear();
-  m_row.ends.clear();
-  m_row.columns.clear();
+  // The values of a row set aside go again.
+  m_batch.bytes.resize(m_kept.bytes);
+  m_batch.ends.resize(m_kept.values);
+  m_batch.columns.resize(m_kept.values);
 }
 
 std::size_t FiguresRecorder::IndexOf(const DataColumn& column) const {
   return static_cast<std::size_t>(&column - m_table->columns.data());
 }
 
-void FiguresRecorder::AddToRow(std::size_t index, std::string_view text, std::string_view more) {
-  m_row.bytes += text;
-  m_row.bytes += more;
-  m_row.ends.push_back(static_cast<std::uint32_t>(m_row.bytes.size()));
-  m_row.columns.push_back(static_cast<std::uint32_t>(index));
+void FiguresRecorder::EndValue(std::size_t index) {
+  m_batch.ends.push_back(static_cast<std::uint32_t>(m_batch.bytes.size()));
+  m_batch.columns.push_back(static_cast<std::uint32_t>(index));
 }
 
 void FiguresRecorder::Value(const DataColumn& column, const engine::FieldValue& value, std::string_view text) {
@@ -123,14 +130,19 @@ void FiguresRecorder::Value(const DataColumn& column, const engine::FieldValue& 
     return;
   }
   if (!m_kind) return;
+  std::string& bytes = m_batch.bytes;
   switch (kind) {
-    case FigureKind::decimal: AddToRow(index, ShortestDecimal(text)); break;
-    case FigureKind::logical: AddToRow(index, value.integer != 0 ? "1" : "0"); break;
-    // A date alone in a timestamp column is held as its midnight.
-    case FigureKind::timestamp: AddToRow(index, text, value.kind == Kind::date ? " 00:00:00.000" : ""); break;
-    case FigureKind::binary: AddToRow(index, value.text); break;
-    default: AddToRow(index, text); break;
+    case FigureKind::decimal: AppendShortestDecimal(bytes, text); break;
+    case FigureKind::logical: bytes += value.integer != 0 ? '1' : '0'; break;
+    case FigureKind::timestamp:
+      bytes += text;
+      // A date alone in a timestamp column is held as its midnight.
+      if (value.kind == Kind::date) bytes += " 00:00:00.000";
+      break;
+    case FigureKind::binary: bytes += value.text; break;
+    default: bytes += text; break;
   }
+  EndValue(index);
 }
 
 void FiguresRecorder::StartPieces(const DataColumn& column) { m_pieced = IndexOf(column); }
@@ -167,12 +179,8 @@ void FiguresRecorder::KeepRow() {
       figures.greatest = figures.greatest ? std::max(*figures.greatest, number) : number;
     }
   }
-  if (m_row.ends.empty()) return;
-  const auto offset = static_cast<std::uint32_t>(m_batch.bytes.size());
-  m_batch.bytes += m_row.bytes;
-  for (const std::uint32_t end : m_row.ends) m_batch.ends.push_back(offset + end);
-  m_batch.columns.insert(m_batch.columns.end(), m_row.columns.begin(), m_row.columns.end());
   if (m_batch.bytes.size() >= kDigestBatchBytes) HashBatch();
+  m_kept = {m_batch.bytes.size(), m_batch.ends.size()};
 }
 
 void FiguresRecorder::HashBatch() {
@@ -214,7 +222,9 @@ void FiguresRecorder::AddOldestSums() {
 }
 
 std::vector<ColumnFigures> FiguresRecorder::TakeColumns() {
+  StartRow();
   HashBatch();
+  m_kept = {};
   while (!m_hashing.empty()) AddOldestSums();
   std::vector<ColumnFigures> columns = std::move(m_columns);
   m_columns.clear();

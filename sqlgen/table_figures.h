@@ -36,6 +36,7 @@ struct ColumnFigures {
 // An exact decimal's shortest text: no sign "+", no leading zeros but the one before the point,
 // no trailing zeros after it, no point without digits after it, "0" for minus zero.
 std::string ShortestDecimal(std::string_view decimal);
+void AppendShortestDecimal(std::string& out, std::string_view decimal);
 
 // The canonical texts of values written, each with its column, to be hashed together.
 struct DigestBatch {
@@ -71,7 +72,8 @@ class FiguresRecorder {
 
  private:
   std::size_t IndexOf(const DataColumn& column) const;
-  void AddToRow(std::size_t index, std::string_view text, std::string_view more = {});
+  // The canonical text of value `index` of the current row is in the batch up to its end.
+  void EndValue(std::size_t index);
   void HashBatch();
   void AddOldestSums();
 
@@ -79,16 +81,20 @@ class FiguresRecorder {
   std::optional<ValueDigest> m_digest;  // for long values
   const DataTable* m_table = nullptr;
   std::vector<ColumnFigures> m_columns;
-  // The current row's values: present or NULL, a double's number, a long value's hash number, the
-  // others' canonical texts.
+  // The current row's values: present or NULL, a double's number, a long value's hash number; the
+  // others' canonical texts follow those of the rows kept in the batch.
   std::vector<bool> m_present;
   std::vector<double> m_number;
   std::vector<bool> m_hashed;
   std::vector<std::uint32_t> m_hash;
-  DigestBatch m_row;
   std::size_t m_pieced = 0;  // the column of the long value in pieces
   std::string m_bytes;
   DigestBatch m_batch;
+  struct BatchSize {
+    std::size_t bytes = 0;
+    std::size_t values = 0;
+  };
+  BatchSize m_kept;  // the part of the batch that rows kept fill
   // Each batch being hashed: its sums by column, and the batch back, so that its memory serves
   // the next one.
   struct HashedBatch {
