@@ -5,6 +5,7 @@
 #include "sqlgen/data_error.h"
 #include "sqlgen/data_script.h"
 #include "sqlgen/sql_map_file.h"
+#include "sqlgen/value_digest.h"
 #include "sqlgen/verify_script.h"
 #include "tests/sqlgen/data_fixtures.h"
 #include "tests/sqlgen/recording_notices.h"
@@ -101,6 +102,30 @@ TEST(VerifyScript, FiguresCountWhatTheScriptWrites) {
     EXPECT_EQ(expected.columns.at(3).greatest, 3e10);
     EXPECT_EQ(expected.columns.at(1).values, 2u);
   }
+}
+
+// The summary's JSON holds the same figures: each column's count of values and the sum of the hash
+// numbers of their canonical texts, a double column's least and greatest value.
+TEST(VerifyScript, TheSummaryHoldsTheFigures) {
+  const auto hash = [](std::string_view text) {
+    sqlgen::ValueDigest digest(sqlgen::DigestKind::md5);
+    digest.Add(text);
+    return std::uint64_t{digest.Finish()};
+  };
+  FakeRecordReader reader({FieldOf("Name", engine::ftString, 4), FieldOf("Amount", engine::ftBCD, 2, 8),
+                           FieldOf("Ratio", engine::ftFloat), FieldOf("Flag", engine::ftBoolean)},
+                          {{{Text("abc"), Decimal("12.50"), Number(0.25), Boolean(true)}},
+                           {{Text("d"), Decimal("-0.00"), Number(-3), Null()}}});
+  const LineList json = sqlgen::SummaryJson(WrittenSummary("PostgreSQL", reader));
+  ASSERT_EQ(json.size(), 3u);
+  EXPECT_EQ(json[1], "  {\"table\": \"kinds.db\", \"rows_read\": 2, \"rows_written\": 2, \"rows_set_aside\": 0, "
+                     "\"values_nulled\": 0, \"reasons\": {}, \"columns\": [{\"column\": \"Name\", \"kind\": \"text\", "
+                     "\"values\": 2, \"digest\": " + std::to_string(hash("abc") + hash("d")) +
+                         "}, {\"column\": \"Amount\", \"kind\": \"decimal\", \"values\": 2, \"digest\": " +
+                         std::to_string(hash("12.5") + hash("0")) +
+                         "}, {\"column\": \"Ratio\", \"kind\": \"double\", \"values\": 2, \"least\": -3, "
+                         "\"greatest\": 0.25}, {\"column\": \"Flag\", \"kind\": \"logical\", \"values\": 1, "
+                         "\"digest\": " + std::to_string(hash("1")) + "}]}");
 }
 
 TEST(VerifyScript, ASectionWithoutItsPhrasesNamesTheServer) {
