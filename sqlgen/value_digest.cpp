@@ -80,9 +80,11 @@ ValueDigest::ValueDigest(DigestKind kind) : m_kind(kind) { Reset(); }
 void ValueDigest::Reset() {
   m_length = 0;
   m_filled = 0;
-  m_md5 = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
-  m_keccak.fill(0);
-  m_elf = 0;
+  switch (m_kind) {
+    case DigestKind::md5: m_md5 = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476}; break;
+    case DigestKind::sha3_256: m_keccak.fill(0); break;
+    case DigestKind::elf64: m_elf = 0; break;
+  }
 }
 
 void ValueDigest::Add(std::string_view bytes) {
