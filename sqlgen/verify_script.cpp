@@ -120,10 +120,11 @@ LineList VerifyScript(const SqlMaps& maps, const std::string& server, const Data
                      "VerifyTable): no verification script can be written for " + server + ".");
   }
   LineList lines;
-  if (!phrases.VerifyBegin.empty()) lines.push_back(FormatPhrase(phrases.VerifyBegin, {}));
+  // Every table is looked for before anything is kept on the server: a missing one leaves nothing.
   if (!phrases.VerifyMissing.empty()) {
     for (const auto& table : summary.tables) lines.push_back(FormatPhrase(phrases.VerifyMissing, {table.base_name, table.table}));
   }
+  if (!phrases.VerifyBegin.empty()) lines.push_back(FormatPhrase(phrases.VerifyBegin, {}));
   std::int64_t number = 0;
   for (const auto& table : summary.tables) {
     const std::vector<Figure> figures = FiguresOf(phrases, table);
