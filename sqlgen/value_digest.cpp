@@ -27,9 +27,8 @@ constexpr std::array<std::uint64_t, 24> kKeccakRounds = {
     0x8000000080008081, 0x8000000000008080, 0x0000000080000001, 0x8000000080008008};
 
 std::uint32_t RotateLeft32(std::uint32_t value, int bits) { return (value << bits) | (value >> (32 - bits)); }
-std::uint64_t RotateLeft64(std::uint64_t value, int bits) {
-  return bits == 0 ? value : (value << bits) | (value >> (64 - bits));
-}
+// For 1 to 63 bits.
+std::uint64_t RotateLeft64(std::uint64_t value, int bits) { return (value << bits) | (value >> (64 - bits)); }
 
 std::uint32_t LoadLE32(const unsigned char* bytes) {
   return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
@@ -46,31 +45,40 @@ constexpr std::array<int, 24> kKeccakPiLanes = {10, 7, 11, 17, 18, 3, 5, 16, 8, 
 constexpr std::array<int, 24> kKeccakRhoBits = {1,  3,  6,  10, 15, 21, 28, 36, 45, 55, 2,  14,
                                                 27, 41, 56, 8,  25, 43, 62, 18, 39, 61, 20, 44};
 
-void KeccakPermute(std::array<std::uint64_t, 25>& state) {
+void KeccakPermute(std::array<std::uint64_t, 25>& lanes) {
+  // The lanes in locals and every loop of a fixed count unrolled: the permutation runs once for
+  // every value, and most values are short.
+  std::uint64_t state[25];
+  for (int i = 0; i < 25; ++i) state[i] = lanes[i];
   for (const std::uint64_t round_constant : kKeccakRounds) {
     std::uint64_t parity[5];
+#pragma GCC unroll 5
     for (int x = 0; x < 5; ++x) {
       parity[x] = state[x] ^ state[x + 5] ^ state[x + 10] ^ state[x + 15] ^ state[x + 20];
     }
+#pragma GCC unroll 5
     for (int x = 0; x < 5; ++x) {
-      const std::uint64_t mix = parity[x == 0 ? 4 : x - 1] ^ RotateLeft64(parity[x == 4 ? 0 : x + 1], 1);
+      const std::uint64_t mix = parity[(x + 4) % 5] ^ RotateLeft64(parity[(x + 1) % 5], 1);
+#pragma GCC unroll 5
       for (int y = 0; y < 25; y += 5) state[y + x] ^= mix;
     }
     std::uint64_t carried = state[1];
+#pragma GCC unroll 24
     for (int step = 0; step < 24; ++step) {
       const int lane = kKeccakPiLanes[step];
       const std::uint64_t next = state[lane];
       state[lane] = RotateLeft64(carried, kKeccakRhoBits[step]);
       carried = next;
     }
+#pragma GCC unroll 5
     for (int y = 0; y < 25; y += 5) {
       const std::uint64_t row[5] = {state[y], state[y + 1], state[y + 2], state[y + 3], state[y + 4]};
-      for (int x = 0; x < 5; ++x) {
-        state[y + x] = row[x] ^ (~row[x == 4 ? 0 : x + 1] & row[x >= 3 ? x - 3 : x + 2]);
-      }
+#pragma GCC unroll 5
+      for (int x = 0; x < 5; ++x) state[y + x] = row[x] ^ (~row[(x + 1) % 5] & row[(x + 2) % 5]);
     }
     state[0] ^= round_constant;
   }
+  for (int i = 0; i < 25; ++i) lanes[i] = state[i];
 }
 
 }  // namespace
@@ -172,9 +180,13 @@ void ValueDigest::Md5Block(const unsigned char* block) {
     c = b;
     b += rotated;
   };
+#pragma GCC unroll 16
   for (int i = 0; i < 16; ++i) step((b & c) | (~b & d), i, i, kMd5Shifts[i % 4]);
+#pragma GCC unroll 16
   for (int i = 16; i < 32; ++i) step((d & b) | (~d & c), i, (5 * i + 1) % 16, kMd5Shifts[4 + i % 4]);
+#pragma GCC unroll 16
   for (int i = 32; i < 48; ++i) step(b ^ c ^ d, i, (3 * i + 5) % 16, kMd5Shifts[8 + i % 4]);
+#pragma GCC unroll 16
   for (int i = 48; i < 64; ++i) step(c ^ (b | ~d), i, (7 * i) % 16, kMd5Shifts[12 + i % 4]);
   m_md5[0] += a;
   m_md5[1] += b;
