@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "sqlgen/data_script.h"
 #include "sqlgen/sql_map_file.h"
@@ -13,6 +14,7 @@
 #include "tests/sqlgen/sql_fixtures.h"
 #include "tests/sqlgen_servers/kinds_structure.h"
 #include "tests/sqlgen_servers/sql_server.h"
+#include "tests/support/paradox_writer.h"
 #include "tests/support/temp_directory.h"
 
 namespace orvinel::testing {
@@ -34,22 +36,30 @@ struct KindsScripts {
   std::string verify;
 };
 
-KindsScripts MakeKindsScripts(const std::string& section, const std::filesystem::path& work) {
+// The scripts of one table, its structure written into `work` as a Paradox table.
+KindsScripts MakeScripts(const std::string& section, const std::filesystem::path& work,
+                         const std::function<void(const std::filesystem::path&)>& write_structure,
+                         const std::string& table_name, engine::RecordReader& rows) {
   const auto tables = work / "tables";
   std::filesystem::create_directory(tables);
-  WriteKindsStructure(tables);
+  write_structure(tables);
   RecordingNotices notices;
   KindsScripts scripts;
   scripts.load = Joined(GenerateSql(tables, ShippedMapFile(), section, notices));
   sqlgen::SqlMaps maps;
   const int entries = sqlgen::LoadSqlMaps(ShippedMapFile(), "[" + section + "]", maps, notices);
-  sqlgen::DataScriptWriter writer(maps, entries, section, [&](std::string_view bytes) { scripts.load += bytes; });
+  sqlgen::DataScriptWriter writer(maps, entries, section, [&](std::string_view bytes) { scripts.load += bytes; },
+                                  sqlgen::BadValues::skip);
   writer.RecordDigests();
   writer.Begin();
-  writer.WriteTable("kinds.db", *KindsTable(true));
+  writer.WriteTable(table_name, rows);
   writer.End();
   scripts.verify = Joined(sqlgen::VerifyScript(maps, section, writer.Summary()));
   return scripts;
+}
+
+KindsScripts MakeKindsScripts(const std::string& section, const std::filesystem::path& work) {
+  return MakeScripts(section, work, WriteKindsStructure, "kinds.db", *KindsTable(true));
 }
 
 struct Tampering {
@@ -118,6 +128,39 @@ void VerifyKinds(SqlServer& server) {
     }
   }
 }
+
+// Dates and times at the ends of what each server holds (those it cannot hold are set aside): the
+// canonical texts the server makes of them are the ones the figures were recorded from.
+void VerifyDates(SqlServer& server) {
+  if (const std::string reason = server.Unavailable(); !reason.empty()) GTEST_SKIP() << reason;
+  const auto write_structure = [](const std::filesystem::path& directory) {
+    ParadoxTableFixture table;
+    table.file_name = "dates.db";
+    table.fields = {{"Day", 'D'}, {"Stamp", '@'}, {"At", 'T'}};
+    WriteParadoxTable(directory, table);
+  };
+  FakeRecordReader rows({FieldOf("Day", engine::ftDate), FieldOf("Stamp", engine::ftDateTime),
+                         FieldOf("At", engine::ftTime)},
+                        {{{Date(-44, 3, 15), Timestamp(-44, 3, 15, 12, 0, 0, 500), Time(0, 0, 0, 1)}},
+                         {{Date(1, 1, 1), Timestamp(1, 1, 1, 0, 0, 0, 0), Time(23, 59, 59, 999)}},
+                         {{Date(999, 12, 31), Timestamp(999, 12, 31, 23, 59, 59, 999), Time(12, 0, 0, 0)}},
+                         {{Date(1000, 1, 1), Date(2024, 2, 29), Time(1, 2, 3, 40)}},
+                         {{Date(9999, 12, 31), Timestamp(9999, 12, 31, 23, 59, 59, 999), Null()}}});
+  TempDirectory work;
+  const KindsScripts scripts = MakeScripts(server.Section(), work.Path(), write_structure, "dates.db", rows);
+  WriteFile(work.Path() / "load.sql", scripts.load);
+  WriteFile(work.Path() / "verify.sql", scripts.verify);
+  const CommandResult loaded = server.RunScript(work.Path() / "load.sql", work.Path());
+  ASSERT_EQ(loaded.status, 0) << loaded.output;
+  const CommandResult verified = server.RunMore(work.Path() / "verify.sql");
+  EXPECT_EQ(verified.status, 0) << verified.output;
+  EXPECT_NE(verified.output.find("OK dates.db: "), std::string::npos) << verified.output;
+}
+
+TEST(VerifyScript, DatesOnSQLite) { VerifyDates(*MakeSqliteServer()); }
+TEST(VerifyScript, DatesOnPostgreSQL) { VerifyDates(*MakePostgresqlServer()); }
+TEST(VerifyScript, DatesOnMariaDB) { VerifyDates(*MakeMariadbServer()); }
+TEST(VerifyScript, DatesOnFirebird) { VerifyDates(*MakeFirebirdServer()); }
 
 TEST(VerifyScript, SQLite) { VerifyKinds(*MakeSqliteServer()); }
 TEST(VerifyScript, PostgreSQL) { VerifyKinds(*MakePostgresqlServer()); }
