@@ -157,6 +157,40 @@ void VerifyDates(SqlServer& server) {
   EXPECT_NE(verified.output.find("OK dates.db: "), std::string::npos) << verified.output;
 }
 
+// Numbers at the ends of their columns and exact decimals with zeros to drop, as each server
+// holds them.
+void VerifyNumbers(SqlServer& server) {
+  if (const std::string reason = server.Unavailable(); !reason.empty()) GTEST_SKIP() << reason;
+  const auto write_structure = [](const std::filesystem::path& directory) {
+    ParadoxTableFixture table;
+    table.file_name = "numbers.db";
+    table.fields = {{"Small", 'S'}, {"Long", 'I'}, {"Money", '$'}, {"Ratio", 'N'}, {"Amount", '#', 4}};
+    WriteParadoxTable(directory, table);
+  };
+  FakeRecordReader rows({FieldOf("Small", engine::ftSmallint), FieldOf("Long", engine::ftInteger),
+                         FieldOf("Money", engine::ftCurrency), FieldOf("Ratio", engine::ftFloat),
+                         FieldOf("Amount", engine::ftBCD, 4, 12)},
+                        {{{Integer(-32768), Integer(-2147483648), Number(0.1), Number(-0.0), Decimal("-0.0000")}},
+                         {{Integer(32767), Integer(2147483647), Number(-1234.5), Number(1e300), Decimal("99999999.9999")}},
+                         {{Integer(0), Integer(0), Number(0), Number(1e-300), Decimal("100")}},
+                         {{Integer(7), Integer(-7), Number(134.85000000000002), Number(-7.25), Decimal("0.5000")}},
+                         {{Null(), Null(), Null(), Null(), Null()}}});
+  TempDirectory work;
+  const KindsScripts scripts = MakeScripts(server.Section(), work.Path(), write_structure, "numbers.db", rows);
+  WriteFile(work.Path() / "load.sql", scripts.load);
+  WriteFile(work.Path() / "verify.sql", scripts.verify);
+  const CommandResult loaded = server.RunScript(work.Path() / "load.sql", work.Path());
+  ASSERT_EQ(loaded.status, 0) << loaded.output;
+  const CommandResult verified = server.RunMore(work.Path() / "verify.sql");
+  EXPECT_EQ(verified.status, 0) << verified.output;
+  EXPECT_NE(verified.output.find("OK numbers.db: 5 rows"), std::string::npos) << verified.output;
+}
+
+TEST(VerifyScript, NumbersOnSQLite) { VerifyNumbers(*MakeSqliteServer()); }
+TEST(VerifyScript, NumbersOnPostgreSQL) { VerifyNumbers(*MakePostgresqlServer()); }
+TEST(VerifyScript, NumbersOnMariaDB) { VerifyNumbers(*MakeMariadbServer()); }
+TEST(VerifyScript, NumbersOnFirebird) { VerifyNumbers(*MakeFirebirdServer()); }
+
 TEST(VerifyScript, DatesOnSQLite) { VerifyDates(*MakeSqliteServer()); }
 TEST(VerifyScript, DatesOnPostgreSQL) { VerifyDates(*MakePostgresqlServer()); }
 TEST(VerifyScript, DatesOnMariaDB) { VerifyDates(*MakeMariadbServer()); }
