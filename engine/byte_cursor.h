@@ -27,13 +27,33 @@ class ByteCursor {
   ByteCursor(std::span<const std::uint8_t> bytes, std::string file_name, BytesEnd end = BytesEnd::part_end,
              std::string part = "header", DBIResult error_code = DBIERR_HEADERCORRUPT, std::uint64_t base = 0);
 
-  std::uint8_t U8(std::string_view what);
-  std::uint16_t U16LE(std::string_view what);
-  std::uint32_t U32LE(std::string_view what);
-  std::int16_t I16LE(std::string_view what);
-  std::int32_t I32LE(std::string_view what);
+  // The reads a header is made of are defined here, so that they cost no call.
+  std::uint8_t U8(std::string_view what) {
+    Require(1, what);
+    return m_bytes[m_offset++];
+  }
+  std::uint16_t U16LE(std::string_view what) {
+    Require(2, what);
+    const auto value = static_cast<std::uint16_t>(m_bytes[m_offset] | (m_bytes[m_offset + 1] << 8));
+    m_offset += 2;
+    return value;
+  }
+  std::uint32_t U32LE(std::string_view what) {
+    Require(4, what);
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = (value << 8) | m_bytes[m_offset + static_cast<std::size_t>(i)];
+    m_offset += 4;
+    return value;
+  }
+  std::int16_t I16LE(std::string_view what) { return static_cast<std::int16_t>(U16LE(what)); }
+  std::int32_t I32LE(std::string_view what) { return static_cast<std::int32_t>(U32LE(what)); }
   std::uint32_t U32BE(std::string_view what);
-  std::span<const std::uint8_t> Bytes(std::size_t count, std::string_view what);
+  std::span<const std::uint8_t> Bytes(std::size_t count, std::string_view what) {
+    Require(count, what);
+    const auto bytes = m_bytes.subspan(m_offset, count);
+    m_offset += count;
+    return bytes;
+  }
   // The next `count` bytes as a cursor of their own, which names them `part` and reports its
   // faults at their offsets in the file.
   ByteCursor Part(std::size_t count, std::string part, std::string_view what);
@@ -42,8 +62,14 @@ class ByteCursor {
   // Text up to the next zero byte, which is consumed; the zero must lie within the bytes.
   std::string ZeroTerminatedText(std::string_view what);
 
-  void Seek(std::size_t offset, std::string_view what);
-  void Skip(std::size_t count, std::string_view what);
+  void Seek(std::size_t offset, std::string_view what) {
+    if (offset > m_bytes.size()) FailSeek(offset, what);
+    m_offset = offset;
+  }
+  void Skip(std::size_t count, std::string_view what) {
+    Require(count, what);
+    m_offset += count;
+  }
 
   std::size_t Offset() const { return m_offset; }
   std::size_t Size() const { return m_bytes.size(); }
@@ -55,9 +81,13 @@ class ByteCursor {
   [[noreturn]] void Fail(std::size_t offset, const std::string& what) const;
 
  private:
-  void Require(std::size_t count, std::string_view what) const;
-  // Raises the error of a read that runs past the bytes held.
+  void Require(std::size_t count, std::string_view what) const {
+    if (count > m_bytes.size() - m_offset) FailRequire(count, what);
+  }
+  // Raise the error of a read that runs past the bytes held.
   [[noreturn]] void FailShort(std::size_t offset, const std::string& what) const;
+  [[noreturn]] void FailRequire(std::size_t count, std::string_view what) const;
+  [[noreturn]] void FailSeek(std::size_t offset, std::string_view what) const;
 
   std::span<const std::uint8_t> m_bytes;
   std::string m_file_name;

@@ -214,14 +214,20 @@ std::vector<std::string> NamesOf(const std::vector<TFieldDef>& fields) {
   return names;
 }
 
-// Whether two of the names are the same, ASCII letter case aside: most tables have none, and their
-// names are the columns' as they are.
-bool AnyFoldedTwins(const std::vector<std::string>& names) {
+const std::string& NameOf(const std::string& name) { return name; }
+const std::string& NameOf(const TFieldDef& field) { return field.Name; }
+
+// Whether two of the names (of fields) are the same, ASCII letter case aside: most tables have
+// none, and their names are the columns' as they are.
+template <typename Named>
+bool AnyFoldedTwins(const std::vector<Named>& names) {
   std::vector<std::string> folded;
   folded.reserve(names.size());
-  for (const auto& name : names) folded.push_back(LowerAscii(name));
-  std::sort(folded.begin(), folded.end());
-  return std::adjacent_find(folded.begin(), folded.end()) != folded.end();
+  for (const auto& name : names) folded.push_back(LowerAscii(NameOf(name)));
+  // Sorted as views of the folded names: the same order, without moving the strings.
+  std::vector<std::string_view> sorted(folded.begin(), folded.end());
+  std::sort(sorted.begin(), sorted.end());
+  return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
 }
 
 }  // namespace
@@ -249,6 +255,7 @@ std::vector<std::string> TargetColumnNames(const std::vector<std::string>& field
 }
 
 std::vector<std::string> TargetColumnNames(const std::vector<TFieldDef>& fields) {
+  if (!AnyFoldedTwins(fields)) return NamesOf(fields);
   return TargetColumnNames(NamesOf(fields));
 }
 
@@ -279,8 +286,9 @@ TableSnapshot WithTargetColumnNames(const TableSnapshot& table) {
 }
 
 std::vector<std::string> RenamedColumnNotes(const std::vector<TFieldDef>& fields) {
-  const std::vector<std::string> columns = TargetColumnNames(fields);
   std::vector<std::string> notes;
+  if (!AnyFoldedTwins(fields)) return notes;
+  const std::vector<std::string> columns = TargetColumnNames(fields);
   for (std::size_t field = 0; field < columns.size(); ++field) {
     if (columns[field] == fields[field].Name) continue;
     notes.push_back("Field " + std::to_string(field + 1) + " " + fields[field].Name + " is column " + columns[field] +

@@ -174,6 +174,20 @@ std::string Sha256Hex(std::string_view bytes) {
   return hex;
 }
 
+std::string CanonicalPieces(ValuePieces& pieces) {
+  constexpr std::size_t kPieceBytes = 1 << 18;
+  Sha256 hash;
+  std::uint64_t length = 0;
+  for (std::string piece; pieces.Next(piece, kPieceBytes);) {
+    hash.Add(piece);
+    length += piece.size();
+  }
+  if (const std::string failure = pieces.Failure(); !failure.empty()) return "!" + failure;
+  std::string text = "sha256:";
+  for (const std::uint8_t byte : hash.Digest()) text += Printf("%02x", byte);
+  return text + ":" + std::to_string(length);
+}
+
 std::string CanonicalValue(const FieldValue& value) {
   using Kind = FieldValue::Kind;
   switch (value.kind) {

@@ -58,8 +58,12 @@ inline void SetInvalidText(FieldValue& value, std::string_view reason, std::stri
 class ValuePieces {
  public:
   virtual ~ValuePieces() = default;
-  // The next bytes, at most `most` of them, into `piece`; false, `piece` empty, after the last.
+  // The next bytes, at most `most` of them (of text decoded from a code page, the text of at most
+  // `most` stored bytes), into `piece`; false, `piece` empty, after the last.
   virtual bool Next(std::string& piece, std::size_t most) = 0;
+  // Why the value cannot be decoded, once Next came upon it (Next then gave false); empty while
+  // it can. What ReadValue would give as the reason of an invalid value, less the stored bytes.
+  virtual std::string Failure() const { return {}; }
 };
 
 // A memo's text made piece by piece, as RecordReader::MemoText makes it of the whole value.
@@ -102,8 +106,9 @@ class RecordReader {
   // Long values read in pieces, so that no value needs to fit in memory. A reader that cannot
   // do so keeps the defaults, which read the value whole.
   //
-  // The length in bytes of field `index`'s value in the current record, when the reader hands it
-  // out in pieces from its file without reading it whole; nullopt for any other value.
+  // The length in bytes of field `index`'s value in the current record (for text decoded from a
+  // code page, its stored bytes), when the reader hands it out in pieces from its file without
+  // reading it whole; nullopt for any other value.
   virtual std::optional<std::uint64_t> PiecesLength(int /*index*/) { return std::nullopt; }
   // Field `index`'s value of the current record in pieces: the bytes ReadValue gives as its
   // text. Each call starts again from the first byte.
@@ -125,5 +130,8 @@ std::string Sha256Hex(std::string_view bytes);
 // logicals t/f, ISO dates, times and timestamps with milliseconds, bytes as
 // sha256:<hex>:<length>, an undecodable value as !<reason>.
 std::string CanonicalValue(const FieldValue& value);
+// A long value read in pieces in the canonical row form of bytes, sha256:<hex>:<length>, or of an
+// undecodable value, !<reason>.
+std::string CanonicalPieces(ValuePieces& pieces);
 
 }  // namespace orvinel::engine

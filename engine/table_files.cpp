@@ -173,11 +173,18 @@ std::vector<std::string> DirectoryListing::WithStem(const std::string& stem) con
   return Lookup(m_by_stem, true, stem);
 }
 
-std::vector<std::string> DirectoryListing::Matches(const std::string& name) const {
-  auto matches = Lookup(m_by_name, false, name);  // sorted: a stable choice when several cases exist
-  const auto exact = std::find(matches.begin(), matches.end(), name);
-  if (exact != matches.end()) std::rotate(matches.begin(), exact, exact + 1);
-  return matches;
+const std::string* DirectoryListing::Find(const std::string& name) const {
+  const auto first = std::lower_bound(m_by_name.begin(), m_by_name.end(), name,
+                                      [&](std::uint32_t position, const std::string& key) {
+                                        return LessIgnoringCase(m_names[position], key);
+                                      });
+  const std::string* found = nullptr;
+  for (auto it = first; it != m_by_name.end() && !LessIgnoringCase(name, m_names[*it]); ++it) {
+    const std::string& match = m_names[*it];
+    if (match == name) return &match;
+    if (found == nullptr || match < *found) found = &match;  // a stable choice when several cases exist
+  }
+  return found;
 }
 
 std::optional<std::filesystem::path> FindFileIgnoringCase(const std::filesystem::path& directory,
@@ -188,9 +195,9 @@ std::optional<std::filesystem::path> FindFileIgnoringCase(const std::filesystem:
   } catch (const EDBEngineError&) {
     return std::nullopt;
   }
-  const auto matches = listing->Matches(name);
-  if (matches.empty()) return std::nullopt;
-  return directory / matches.front();
+  const std::string* match = listing->Find(name);
+  if (match == nullptr) return std::nullopt;
+  return directory / *match;
 }
 
 std::vector<std::filesystem::path> FindFamilyFiles(const std::filesystem::path& directory, const std::string& base,

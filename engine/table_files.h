@@ -22,8 +22,9 @@ class DirectoryListing {
 
   // File names as on disk, sorted.
   const std::vector<std::string>& Names() const { return m_names; }
-  // The names equal to `name` ignoring case, sorted; the exact name first when it exists.
-  std::vector<std::string> Matches(const std::string& name) const;
+  // The name equal to `name` ignoring case: the exact name when it exists, else the first such
+  // name in sorted order; null when there is none.
+  const std::string* Find(const std::string& name) const;
   // The names whose part before the last "." equals `stem` ignoring case, sorted.
   std::vector<std::string> WithStem(const std::string& stem) const;
 

@@ -28,6 +28,18 @@ std::filesystem::path LocateTable(const DbiDatabase& database, const std::string
   // The tables of a database file live inside it; the file and the table name make the table's
   // path.
   if (database.file_driver != nullptr) return database.database_file / table_name;
+  // A name is a file of the database's directory, never a path that leads elsewhere.
+  const bool file_name = !table_name.empty() && table_name.find('/') == std::string::npos;
+  auto& recent = database.recent_locations;
+  if (file_name) {
+    const auto kept = std::find_if(recent.begin(), recent.end(), [&](const DbiDatabase::Location& location) {
+      return location.type == type && location.table_name == table_name;
+    });
+    if (kept != recent.end()) {
+      std::rotate(recent.begin(), kept, std::next(kept));
+      return recent.front().file;
+    }
+  }
   std::vector<std::string> candidates{table_name};
   if (std::filesystem::path(table_name).extension().empty()) {
     const DriverRegistry& drivers = *database.drivers;
@@ -42,16 +54,7 @@ std::filesystem::path LocateTable(const DbiDatabase& database, const std::string
       }
     }
   }
-  // A name is a file of the database's directory, never a path that leads elsewhere.
-  if (!table_name.empty() && table_name.find('/') == std::string::npos) {
-    auto& recent = database.recent_locations;
-    const auto kept = std::find_if(recent.begin(), recent.end(), [&](const DbiDatabase::Location& location) {
-      return location.type == type && location.table_name == table_name;
-    });
-    if (kept != recent.end()) {
-      std::rotate(recent.begin(), kept, std::next(kept));
-      return recent.front().file;
-    }
+  if (file_name) {
     for (const auto& candidate : candidates) {
       if (auto found = FindFileIgnoringCase(database.directory, candidate, database.options.listings)) {
         if (recent.size() == kKeptLocations) recent.pop_back();

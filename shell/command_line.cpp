@@ -168,7 +168,7 @@ void RunUnattended(Workspace& workspace, const sqlgen::DataProgress& progress) {
   }
   CheckTarget(workspace);
   CheckVerifyFile(workspace);
-  workspace.outcome.Clear();
+  workspace.StartRun();
   const MainState& state = workspace.state;
   for (const auto& [parameter, file] :
        {std::pair{"PROCFILE", state.ProcFileName}, std::pair{"DOCFILE", state.DocFileName},

@@ -20,6 +20,8 @@ class DistinctNotices final : public Notices {
   void ShowError(const std::string& text) override {
     if (m_shown.insert({true, text}).second) m_target.ShowError(text);
   }
+  // Tells each notice again from here on.
+  void Forget() { m_shown.clear(); }
 
  private:
   Notices& m_target;

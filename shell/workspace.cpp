@@ -11,7 +11,6 @@
 #include "report/markdown_report.h"
 #include "report/relationship_groups.h"
 #include "report/structure_report.h"
-#include "shell/distinct_notices.h"
 #include "shell/map_file_places.h"
 #include "sqlgen/name_limit.h"
 #include "sqlgen/sql_map_file.h"
@@ -85,7 +84,7 @@ sqlgen::DataScriptCounts Workspace::SaveData(OutputSet& outputs, OutputFile& out
                                            reject_file.empty() ? sqlgen::RejectFileOf(output.Path()) : reject_file};
   RefuseSourceFile(bad_values.reject_file);
   sqlgen::SqlMaps maps;
-  sqlgen::SqlContext context{MapFile(), notices ? *notices : m_notices, maps};
+  sqlgen::SqlContext context{MapFile(), notices ? *notices : m_run_notices, maps};
   const auto snapshot = engine::ReadDatabaseSnapshot(m_session, SourceDatabase(), state.Tables.SelectedTables(),
                                                      sqlgen::kDataReading);
   const auto database = m_session.OpenDatabase(SourceDatabase());
@@ -167,8 +166,13 @@ void Workspace::ListTableStructure(const std::string& table_name, LineList& line
   report::ListTableStructure(engine::ReadTableSnapshot(m_session, Detail.DatabaseName, table_name), lines);
 }
 
-void Workspace::GenCode() {
+void Workspace::StartRun() {
   outcome.Clear();
+  m_run_notices.Forget();
+}
+
+void Workspace::GenCode() {
+  StartRun();
   state.CodeText.clear();
   LineListSink code(state.CodeText);
   LineListSink documentation(state.DocumentationText);
@@ -178,7 +182,7 @@ void Workspace::GenCode() {
 }
 
 void Workspace::GenDocumentation() {
-  outcome.Clear();
+  StartRun();
   LineListSink documentation(state.DocumentationText);
   GenDocumentation(documentation);
 }
@@ -214,8 +218,7 @@ void Workspace::ProcessList(LineSink& code, LineSink* documentation, bool spool)
     // Without phrases and types every table would come out as a row of separators.
     if (!HasMapFile()) return;
     sqlgen::CheckDistinctTableNames(state.Tables.SelectedTables());
-    DistinctNotices once_each(m_notices);
-    sqlgen::SqlContext context{MapFile(), once_each, m_sql_maps};
+    sqlgen::SqlContext context{MapFile(), m_run_notices, m_sql_maps};
     const engine::DatabaseSnapshot snapshot = engine::ReadDatabaseSnapshot(
         m_session, SourceDatabase(), state.Tables.SelectedTables(), sqlgen::kScriptReading);
     TellLeftOut(sqlgen::ProcessSqlTables(snapshot, state.TargetType, code, context), m_notices);

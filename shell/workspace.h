@@ -18,6 +18,7 @@
 #include "report/doc_format.h"
 #include "report/documented_database.h"
 #include "report/relationship_diagram.h"
+#include "shell/distinct_notices.h"
 #include "shell/run_outcome.h"
 #include "sqlgen/data_script.h"
 #include "sqlgen/sql_maps.h"
@@ -73,6 +74,9 @@ class Workspace {
   MainState state;
   // What the outputs left out since the window's last Process List, or in the unattended run.
   RunOutcome outcome;
+  // Starts a run: a new outcome, and the notices of the table and data scripts told anew, each
+  // once however many of the run's outputs meet it.
+  void StartRun();
   engine::TTable Detail;
   engine::TTable Master;
 
@@ -101,7 +105,7 @@ class Workspace {
   // repeated for each table is shown once. What the engine left out on the way (a missing
   // production index) is told in one notice after the run. A table that cannot be read or written
   // for the target is left out of the outputs, named in a notice and in `outcome`; the others are
-  // written. GenCode() and GenDocumentation() start a new outcome, the window's next run.
+  // written. GenCode() and GenDocumentation() start a new run, the window's next one.
   void GenCode();
   // The documentation alone, as Process List writes it.
   void GenDocumentation();
@@ -134,7 +138,8 @@ class Workspace {
   // Writes the data script of the selected tables (all when none is selected) for the SQL target,
   // bad values as BadValuePolicy says, the rows and values set aside to `reject_file` (empty:
   // beside the data script). Its notices go to `notices` when given (a worker thread must not show
-  // them itself); the tables it leaves out are told there too, unless `outcome` has them already.
+  // them itself), else to the run's, which tell nothing the table script of the run told; the
+  // tables it leaves out are told there too, unless `outcome` has them already.
   sqlgen::DataScriptCounts SaveData(const std::filesystem::path& file, const sqlgen::DataProgress& progress = {},
                                     Notices* notices = nullptr, const std::filesystem::path& reject_file = {});
   // The same into `output`, one of the run's `outputs`, which the caller commits; the reject file,
@@ -167,6 +172,7 @@ class Workspace {
 
   engine::Session& m_session;
   Notices& m_notices;
+  DistinctNotices m_run_notices{m_notices};  // the run's notices from the map file and the scripts
   bool m_alias_source = false;
   sqlgen::SqlMaps m_sql_maps;  // the loaded server section, kept for the program's life
   std::optional<std::filesystem::path> m_map_file;

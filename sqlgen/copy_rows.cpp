@@ -21,7 +21,7 @@ bool CopyRows::Add(std::uint64_t record, const std::vector<engine::FieldValue>& 
       AppendValue(m_cells[index], record, column, values[index]);
     }
   }
-  if (m_value_text.Problems().RowHasProblems() && !m_value_text.Problems().FinishRow(record, values)) return false;
+  if (m_value_text.Problems().RowHasProblems() && !m_value_text.FinishRow(record, values, pieced)) return false;
   std::string& out = m_output.Text();
   for (std::size_t index = 0; index < count; ++index) {
     if (index > 0) out += '\t';

@@ -184,8 +184,19 @@ void DataProblems::Add(const std::string& field_name, ProblemKind kind, const st
   m_row.push_back({field_name, kind, reason, std::move(hex)});
 }
 
-bool DataProblems::FinishRow(std::uint64_t record, const std::vector<engine::FieldValue>& values) {
+void DataProblems::RowText(const std::vector<engine::FieldValue>& values, const LeftOutText& left_out) {
+  m_values.clear();
+  for (std::size_t index = 0; index < values.size(); ++index) {
+    m_values += '\t';
+    const std::optional<std::string> text = left_out ? left_out(index) : std::nullopt;
+    m_values += text ? *text : engine::CanonicalValue(values[index]);
+  }
+}
+
+bool DataProblems::FinishRow(std::uint64_t record, const std::vector<engine::FieldValue>& values,
+                             const LeftOutText& left_out) {
   TableSummary& table = Current();
+  if (m_policy != BadValues::stop) RowText(values, left_out);
   for (const auto& problem : m_row) ++table.reasons[std::string(ProblemKindName(problem.kind))];
   bool written = true;
   switch (m_policy) {
@@ -201,7 +212,7 @@ bool DataProblems::FinishRow(std::uint64_t record, const std::vector<engine::Fie
     case BadValues::null:
       for (const auto& problem : m_row) {
         ++table.values_nulled;
-        Reject(record, problem.field_name, problem.reason, problem.stored_hex, &values);
+        Reject(record, problem.field_name, problem.reason, problem.stored_hex, &m_values);
       }
       break;
     case BadValues::skip: {
@@ -213,7 +224,7 @@ bool DataProblems::FinishRow(std::uint64_t record, const std::vector<engine::Fie
         reasons.push_back(problem.reason);
         hex.push_back(problem.stored_hex);
       }
-      Reject(record, Joined(fields, ", "), Joined(reasons, "; "), Joined(hex, " "), &values);
+      Reject(record, Joined(fields, ", "), Joined(reasons, "; "), Joined(hex, " "), &m_values);
       ++table.rows_set_aside;
       written = false;
       break;
@@ -241,7 +252,7 @@ void DataProblems::CountRow(bool written) {
 }
 
 void DataProblems::Reject(std::uint64_t record, const std::string& fields, const std::string& reasons,
-                          const std::string& hex, const std::vector<engine::FieldValue>* values) {
+                          const std::string& hex, const std::string* values) {
   if (m_reject_lines++ == 0) m_rejects(kRejectHeader);
   m_line = Escaped(Current().table);
   m_line += '\t';
@@ -252,12 +263,7 @@ void DataProblems::Reject(std::uint64_t record, const std::string& fields, const
   m_line += Escaped(reasons);
   m_line += '\t';
   m_line += hex;
-  if (values != nullptr) {
-    for (const auto& value : *values) {
-      m_line += '\t';
-      m_line += engine::CanonicalValue(value);
-    }
-  }
+  if (values != nullptr) m_line += *values;
   m_line += "\r\n";
   m_rejects(m_line);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,8 +79,12 @@ class DataProblems {
   // A problem of the current row's value of `field_name`; `stored` are its bytes as read.
   void Add(const std::string& field_name, ProblemKind kind, const std::string& reason, std::string_view stored);
   bool RowHasProblems() const { return !m_row.empty(); }
+  // The canonical text of value `index` of the current row when `values` leave it out (a long
+  // value read in pieces), else nullopt.
+  using LeftOutText = std::function<std::optional<std::string>(std::size_t index)>;
   // Settles the current row's problems; returns whether the row is written (its bad values as NULL).
-  bool FinishRow(std::uint64_t record, const std::vector<engine::FieldValue>& values);
+  bool FinishRow(std::uint64_t record, const std::vector<engine::FieldValue>& values,
+                 const LeftOutText& left_out = {});
   // A memo or blob file of the table is not there: the field's values are written as NULL, the
   // first time said once for the table; each value is counted.
   void MissingFile(const std::string& field_name, const std::string& reason);
@@ -99,8 +104,11 @@ class DataProblems {
     std::string reason;
     std::string stored_hex;
   };
+  // `values`: the row's values as RowText gives them, or none.
   void Reject(std::uint64_t record, const std::string& fields, const std::string& reasons, const std::string& hex,
-              const std::vector<engine::FieldValue>* values);
+              const std::string* values);
+  // The row's values in canonical text, TAB before each, into m_values.
+  void RowText(const std::vector<engine::FieldValue>& values, const LeftOutText& left_out);
   TableSummary& Current() { return m_summary.tables.back(); }
 
   BadValues m_policy;
@@ -113,6 +121,7 @@ class DataProblems {
   std::size_t m_stop_count = 0;
   DataSummary m_summary;
   std::string m_line;
+  std::string m_values;  // the current row's, for its reject lines
 };
 
 }  // namespace orvinel::sqlgen

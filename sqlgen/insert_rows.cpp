@@ -49,7 +49,7 @@ bool InsertRows::Add(std::uint64_t record, const std::vector<engine::FieldValue>
   m_streamed.assign(m_streamed.size(), false);
   const bool streams = std::find(pieced.begin(), pieced.end(), true) != pieced.end();
   const std::size_t row_bytes = streams ? ReadPiecedLiterals(record, values, pieced) : ReadLiterals(record, values);
-  if (m_value_text.Problems().RowHasProblems() && !m_value_text.Problems().FinishRow(record, values)) return false;
+  if (m_value_text.Problems().RowHasProblems() && !m_value_text.FinishRow(record, values, pieced)) return false;
   const std::size_t limit = m_settings.phrases.DataLiteralLimit;
   const bool pieced_first = limit > 0 && row_bytes > limit && PieceLongValues(record, values, row_bytes);
   m_row.clear();

@@ -1,6 +1,7 @@
 #include "sqlgen/phrase_format.h"
 
 #include <optional>
+#include <span>
 
 #include "common/format.h"
 
@@ -11,7 +12,7 @@ char ClosingQuote(char opening) { return opening == '[' ? ']' : opening; }
 
 bool OpensQuote(char c) { return c == '"' || c == '`' || c == '\'' || c == '['; }
 
-std::string DoubledQuote(const std::string& text, char closing) {
+std::string DoubledQuote(std::string_view text, char closing) {
   std::string result;
   result.reserve(text.size());
   for (const char c : text) {
@@ -33,7 +34,7 @@ std::string JoinedNames(const NameList& list, std::optional<char> quote) {
 }
 
 // The arguments as the formatting routine takes them, unquoted.
-std::vector<FormatArg> ToFormatArgs(const std::vector<PhraseArg>& args) {
+std::vector<FormatArg> ToFormatArgs(std::span<const PhraseArg> args) {
   std::vector<FormatArg> result;
   result.reserve(args.size());
   for (const auto& arg : args) {
@@ -62,11 +63,7 @@ std::optional<char> OpenQuoteAt(std::string_view phrase, std::size_t offset) {
   return open_quote;
 }
 
-}  // namespace
-
-std::string JoinedNames(const NameList& list) { return JoinedNames(list, std::nullopt); }
-
-std::string FormatPhrase(std::string_view phrase, const std::vector<PhraseArg>& args) {
+std::string FormatArgs(std::string_view phrase, std::span<const PhraseArg> args) {
   const std::vector<FormatArg> plain = ToFormatArgs(args);
   return Format(phrase, plain, [&](std::size_t index, std::size_t offset, std::string_view text) {
     const std::optional<char> quote = OpenQuoteAt(phrase, offset);
@@ -74,12 +71,20 @@ std::string FormatPhrase(std::string_view phrase, const std::vector<PhraseArg>& 
     // A list of names is joined with the quote; one that a precision has cut is quoted as one text.
     const auto* list = std::get_if<NameList>(&args[index]);
     if (list != nullptr && text == JoinedNames(*list)) return JoinedNames(*list, quote);
-    return DoubledQuote(std::string(text), ClosingQuote(*quote));
+    return DoubledQuote(text, ClosingQuote(*quote));
   });
 }
 
+}  // namespace
+
+std::string JoinedNames(const NameList& list) { return JoinedNames(list, std::nullopt); }
+
+std::string FormatPhrase(std::string_view phrase, const std::vector<PhraseArg>& args) {
+  return FormatArgs(phrase, args);
+}
+
 std::string FormatPhrase(std::string_view phrase, std::initializer_list<PhraseArg> args) {
-  return FormatPhrase(phrase, std::vector<PhraseArg>(args));
+  return FormatArgs(phrase, std::span<const PhraseArg>(args.begin(), args.size()));
 }
 
 }  // namespace orvinel::sqlgen

@@ -48,8 +48,12 @@ void WriteTableItems(const engine::DatabaseSnapshot& snapshot, const engine::Tab
   const tSQLStrings& phrases = style.maps.SqlPhrases;
   std::optional<std::size_t> last_item_line;
   for (const auto& field : table.fields) {
-    const std::string name = FormatPhrase(phrases.FieldMask, {field.Name});
-    lines.push_back(style.indent + name + ColumnClause(field, style.entry_count, style.maps, check_list) + ",");
+    const std::string column_text = FormatPhrase(phrases.FieldMask, {field.Name});
+    const std::string clause = ColumnClause(field, column_text, style.entry_count, style.maps, check_list);
+    std::string line;
+    line.reserve(style.indent.size() + column_text.size() + clause.size() + 1);
+    line.append(style.indent).append(column_text).append(clause).push_back(',');
+    lines.push_back(std::move(line));
     last_item_line = lines.size() - 1;
   }
   if (!key_list.empty() && !key_list.front().left_out &&
@@ -89,8 +93,8 @@ std::string FindDefaultValue(const std::string& column_text, const CheckList& ch
   return {};
 }
 
-std::string ColumnClause(const engine::TFieldDef& field, int entry_count, const SqlMaps& maps,
-                         const CheckList& check_list) {
+std::string ColumnClause(const engine::TFieldDef& field, const std::string& column_text, int entry_count,
+                         const SqlMaps& maps, const CheckList& check_list) {
   const tSQLStrings& phrases = maps.SqlPhrases;
   const std::string_view type_name = engine::FieldTypeNames[field.DataType];
   std::string text;
@@ -99,14 +103,15 @@ std::string ColumnClause(const engine::TFieldDef& field, int entry_count, const 
     const tTypeMap& type_line = maps.TypeMap[entry];
     if (type_line.TypeName != type_name) continue;
     const std::string type_text = ColumnTypeText(type_line.SqlType, field, phrases.DecimalPrecision);
-    std::string null_text;
-    if (type_line.UsesNullPhrase) null_text = field.Required ? phrases.Required : phrases.NotRequired;
-    std::string default_text;
-    const std::string value = FindDefaultValue(FormatPhrase(phrases.FieldMask, {field.Name}), check_list);
+    const std::string_view null_text =
+        type_line.UsesNullPhrase ? (field.Required ? phrases.Required : phrases.NotRequired) : std::string_view();
+    text.clear();
+    text.reserve(type_text.size() + null_text.size() + 3);
+    text.append(" ").append(type_text).append(" ").append(null_text).append(" ");
+    const std::string value = FindDefaultValue(column_text, check_list);
     if (!value.empty()) {
-      default_text = FormatPhrase(phrases.Default, {field.Name, FormatPhrase(type_line.DefaultFormat, {value})});
+      text += FormatPhrase(phrases.Default, {field.Name, FormatPhrase(type_line.DefaultFormat, {value})});
     }
-    text = " " + type_text + " " + null_text + " " + default_text;
   }
   return text;
 }
@@ -144,15 +149,21 @@ void GenerateSqlScript(const engine::DatabaseSnapshot& snapshot, const engine::T
     throw ETableNotWritable("Table " + source_table.name +
                             ": it has no fields, and a table needs at least one column.");
   }
-  const engine::TableSnapshot table = engine::WithTargetColumnNames(source_table);
-  for (const auto& note : engine::RenamedColumnNotes(source_table.fields)) {
+  const std::vector<std::string> renamed_notes = engine::RenamedColumnNotes(source_table.fields);
+  // Most tables keep their fields' names as columns: those are written from the snapshot as it is.
+  std::optional<engine::TableSnapshot> renamed;
+  if (!renamed_notes.empty()) renamed = engine::WithTargetColumnNames(source_table);
+  const engine::TableSnapshot& table = renamed ? *renamed : source_table;
+  for (const auto& note : renamed_notes) {
     lines.push_back(indent + phrases.StartComment + " " + CommentText(note, phrases) + " " + phrases.EndComment);
   }
   KeyList key_list;
   CheckList check_list;
   GenerateSqlIndexes(table, base_name, key_list, phrases);
   // The names the script gives the server, checked against what it takes.
-  std::vector<std::string> names{base_name};
+  std::vector<std::string> names;
+  names.reserve(1 + table.fields.size() + table.indexes.size() + table.links.size());
+  names.push_back(base_name);
   for (const auto& field : table.fields) names.push_back(field.Name);
   for (const auto& index : table.indexes) {
     if (index.Options.Contains(engine::ixPrimary) || index.FieldNames.empty()) continue;

@@ -44,10 +44,10 @@ void GenerateSqlScript(const engine::DatabaseSnapshot& snapshot, const engine::T
 void LeftOutTableScript(const std::string& table_name, const std::string& reason, const tSQLStrings& phrases,
                         LineList& lines);
 
-// Type, null phrase and default of one column: " type null default", or empty when no type line
-// maps the field's type.
-std::string ColumnClause(const engine::TFieldDef& field, int entry_count, const SqlMaps& maps,
-                         const CheckList& check_list);
+// Type, null phrase and default of one column, whose column text (the field name as "FieldMask"
+// writes it) is `column_text`: " type null default", or empty when no type line maps the field's type.
+std::string ColumnClause(const engine::TFieldDef& field, const std::string& column_text, int entry_count,
+                         const SqlMaps& maps, const CheckList& check_list);
 
 // The default value of the column with exactly this column text; empty when it has none.
 std::string FindDefaultValue(const std::string& column_text, const CheckList& check_list);

@@ -292,7 +292,8 @@ bool ValueText::FormatText(const DataColumn& column, const engine::FieldValue& v
   return true;
 }
 
-void ValueText::ReadPieces(const DataColumn& column, int index, const std::function<void(std::string_view)>& take) {
+std::string ValueText::ReadPieces(const DataColumn& column, int index,
+                                  const std::function<void(std::string_view)>& take) {
   constexpr std::size_t kPieceBytes = 1 << 18;
   const auto pieces = m_reader->ReadPieces(index);
   std::string piece;
@@ -303,7 +304,7 @@ void ValueText::ReadPieces(const DataColumn& column, int index, const std::funct
       AppendHex(text, piece);
       take(text);
     }
-    return;
+    return pieces->Failure();
   }
   const auto memo_text = m_reader->MemoTextInPieces(index);
   while (pieces->Next(piece, kPieceBytes)) {
@@ -311,9 +312,12 @@ void ValueText::ReadPieces(const DataColumn& column, int index, const std::funct
     memo_text->Decode(piece, text);
     if (!text.empty()) take(text);
   }
+  std::string failure = pieces->Failure();
+  if (!failure.empty()) return failure;
   text.clear();
   memo_text->Finish(text);
   if (!text.empty()) take(text);
+  return {};
 }
 
 bool ValueText::CheckPieces(const DataColumn& column, int index, const std::function<void(std::string_view)>& take) {
@@ -321,17 +325,29 @@ bool ValueText::CheckPieces(const DataColumn& column, int index, const std::func
       column.value_class != ValueClass::binary && m_settings.phrases.DataTextNul == TextNul::refused;
   bool holds_nul = false;
   if (m_figures != nullptr) m_figures->StartPieces(column);
-  ReadPieces(column, index, [&](std::string_view text) {
+  const std::string failure = ReadPieces(column, index, [&](std::string_view text) {
     holds_nul = holds_nul || (nul_refused && HoldsNul(text));
     if (m_figures != nullptr) m_figures->Piece(text);
     if (take) take(text);
   });
-  if (m_figures != nullptr) m_figures->FinishPieces(!holds_nul);
+  if (m_figures != nullptr) m_figures->FinishPieces(failure.empty() && !holds_nul);
+  // Their stored bytes are not kept: the value is far too long to repeat in the reject file.
+  if (!failure.empty()) {
+    m_problems.Add(column.field.Name, ProblemKind::unreadable, "the stored value cannot be read: " + failure, {});
+    return false;
+  }
   if (!holds_nul) return true;
-  // Its stored bytes are not kept: the value is far too long to repeat in the reject file.
   m_problems.Add(column.field.Name, ProblemKind::nul_in_text,
                  "the text holds the character NUL, which " + m_settings.server + " text cannot hold", {});
   return false;
+}
+
+bool ValueText::FinishRow(std::uint64_t record, const std::vector<engine::FieldValue>& values,
+                          const std::vector<bool>& pieced) {
+  return m_problems.FinishRow(record, values, [&](std::size_t index) -> std::optional<std::string> {
+    if (index >= pieced.size() || !pieced[index]) return std::nullopt;
+    return engine::CanonicalPieces(*m_reader->ReadPieces(static_cast<int>(index)));
+  });
 }
 
 // Whether the server keeps every digit of an exact decimal; a problem when it would round it.

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/record_reader.h"
 #include "sqlgen/data_columns.h"
@@ -35,10 +36,14 @@ class ValueText {
 
   // A long value the reader hands out in pieces, field `index` of the current record: its text
   // as Read would give it (for a binary column, the hex digits), piece by piece to `take`.
-  void ReadPieces(const DataColumn& column, int index, const std::function<void(std::string_view)>& take);
+  // Returns why the value cannot be decoded (ValuePieces::Failure), empty when it can.
+  std::string ReadPieces(const DataColumn& column, int index, const std::function<void(std::string_view)>& take);
   // Reads such a value once for the checks Read makes: false, the problem added to the current
   // row, for a value the server cannot hold (then NULL). `take` sees the pieces ReadPieces gives.
   bool CheckPieces(const DataColumn& column, int index, const std::function<void(std::string_view)>& take);
+  // Settles the current row's problems (DataProblems::FinishRow); the long values marked in
+  // `pieced` are read once more for their canonical text in the reject lines.
+  bool FinishRow(std::uint64_t record, const std::vector<engine::FieldValue>& values, const std::vector<bool>& pieced);
 
  private:
   bool Format(const DataColumn& column, const engine::FieldValue& value);

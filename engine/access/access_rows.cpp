@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <functional>
+#include <memory>
 
 #include "engine/access/access_guard.h"
 #include "engine/access/access_layout.h"
@@ -186,57 +188,156 @@ bool AccessRows::LongValue(std::span<const std::uint8_t> header, std::string& by
     bytes.assign(reinterpret_cast<const char*>(inline_bytes.data()), length);
     return true;
   }
-  const bool single_page = (flags_and_length & layout::kLongValueSinglePage) != 0;
-  std::uint32_t page_row = Read32(header, layout::kLongValuePointerOffset);
-  const auto page_size = static_cast<std::size_t>(m_database.Header().page_size);
-  // A chain visits each page at most once per row it holds; more steps than pages mean a loop.
-  for (std::uint64_t step = 0; bytes.size() < length; ++step) {
-    if (page_row == 0 || step > m_page_count * 256) {
-      failure = "the chain of the long value ends after " + std::to_string(bytes.size()) + " of " +
-                std::to_string(length) + " bytes";
-      return false;
-    }
-    void* page = nullptr;
-    int offset = 0;
-    size_t row_length = 0;
-    if ((page_row >> 8) >= m_page_count) {
-      failure = "page " + std::to_string(page_row >> 8) + " of the long value lies past the file's end";
-      return false;
-    }
-    const LibraryMessages messages;
-    if (mdb_find_pg_row(m_database.Handle(), static_cast<int>(page_row), &page, &offset, &row_length) != 0 ||
-        page == nullptr) {
-      failure = messages.Explain("page " + std::to_string(page_row >> 8) + " row " + std::to_string(page_row & 0xFF) +
-                                 " of the long value cannot be read");
-      return false;
-    }
-    const auto row_start = static_cast<std::size_t>(offset) & layout::kRowOffsetMask;
-    if (row_start > page_size || row_length > page_size - row_start) {
-      failure = "page " + std::to_string(page_row >> 8) + " of the long value points outside the page";
-      return false;
-    }
-    const std::span<const std::uint8_t> row(static_cast<const std::uint8_t*>(page) + row_start, row_length);
-    std::span<const std::uint8_t> data = row;
-    if (single_page) {
-      page_row = 0;
-    } else {
-      if (row.size() < layout::kLongValueNextPointerSize) {
-        failure = "a page of the long value is too short for its link";
-        return false;
-      }
-      page_row = Read32(row, 0);
-      data = row.subspan(layout::kLongValueNextPointerSize);
-    }
-    const std::size_t wanted = std::min<std::size_t>(data.size(), length - bytes.size());
-    bytes.append(reinterpret_cast<const char*>(data.data()), wanted);
-    if (single_page && bytes.size() < length) {
-      failure = "the long value's page holds " + std::to_string(bytes.size()) + " of its " + std::to_string(length) +
-                " bytes";
-      return false;
-    }
+  LongValueWalk walk = WalkOf(header);
+  while (walk.taken < walk.length) {
+    std::span<const std::uint8_t> data;
+    if (!NextLongValuePage(walk, data, failure)) return false;
+    bytes.append(reinterpret_cast<const char*>(data.data()), data.size());
   }
   return true;
 }
+
+AccessRows::LongValueWalk AccessRows::WalkOf(std::span<const std::uint8_t> header) {
+  const std::uint32_t flags_and_length = Read32(header, 0);
+  return {flags_and_length & layout::kLongValueLengthMask, Read32(header, layout::kLongValuePointerOffset),
+          (flags_and_length & layout::kLongValueSinglePage) != 0};
+}
+
+bool AccessRows::NextLongValuePage(LongValueWalk& walk, std::span<const std::uint8_t>& data, std::string& failure) {
+  const auto page_size = static_cast<std::size_t>(m_database.Header().page_size);
+  // A chain visits each page at most once per row it holds; more steps than pages mean a loop.
+  if (walk.page_row == 0 || walk.step++ > m_page_count * 256) {
+    failure = "the chain of the long value ends after " + std::to_string(walk.taken) + " of " +
+              std::to_string(walk.length) + " bytes";
+    return false;
+  }
+  void* page = nullptr;
+  int offset = 0;
+  size_t row_length = 0;
+  if ((walk.page_row >> 8) >= m_page_count) {
+    failure = "page " + std::to_string(walk.page_row >> 8) + " of the long value lies past the file's end";
+    return false;
+  }
+  const LibraryMessages messages;
+  // The page is read into the library's second buffer: the row's page stays where it is.
+  if (mdb_find_pg_row(m_database.Handle(), static_cast<int>(walk.page_row), &page, &offset, &row_length) != 0 ||
+      page == nullptr) {
+    failure = messages.Explain("page " + std::to_string(walk.page_row >> 8) + " row " +
+                               std::to_string(walk.page_row & 0xFF) + " of the long value cannot be read");
+    return false;
+  }
+  const auto row_start = static_cast<std::size_t>(offset) & layout::kRowOffsetMask;
+  if (row_start > page_size || row_length > page_size - row_start) {
+    failure = "page " + std::to_string(walk.page_row >> 8) + " of the long value points outside the page";
+    return false;
+  }
+  const std::span<const std::uint8_t> row(static_cast<const std::uint8_t*>(page) + row_start, row_length);
+  data = row;
+  if (walk.single_page) {
+    walk.page_row = 0;
+  } else {
+    if (row.size() < layout::kLongValueNextPointerSize) {
+      failure = "a page of the long value is too short for its link";
+      return false;
+    }
+    walk.page_row = Read32(row, 0);
+    data = row.subspan(layout::kLongValueNextPointerSize);
+  }
+  data = data.first(std::min<std::size_t>(data.size(), walk.length - walk.taken));
+  walk.taken += data.size();
+  if (walk.single_page && walk.taken < walk.length) {
+    failure = "the long value's page holds " + std::to_string(walk.taken) + " of its " + std::to_string(walk.length) +
+              " bytes";
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::span<const std::uint8_t>> AccessRows::PagedHeader(const AccessColumn& column) const {
+  const RowField& field = m_fields[static_cast<std::size_t>(column.index)];
+  // Jet 3 memos are decoded whole: their code page's fallback looks at the whole text.
+  const bool long_type = column.stored_type == MDB_OLE || (column.stored_type == MDB_MEMO && !m_database.IsJet3());
+  if (!long_type || column.calculated || field.is_null || column.complex || column.values_unknown) return std::nullopt;
+  const std::span<const std::uint8_t> header = RowBytes(field);
+  if (header.size() != field.size || header.size() < layout::kLongValueHeaderSize) return std::nullopt;
+  if (Read32(header, 0) & layout::kLongValueInline) return std::nullopt;
+  return header;
+}
+
+std::optional<std::uint64_t> AccessRows::PagedLength(const AccessColumn& column) const {
+  const auto header = PagedHeader(column);
+  if (!header) return std::nullopt;
+  return Read32(*header, 0) & layout::kLongValueLengthMask;
+}
+
+namespace {
+
+// A long value read from its chain of pages a page at a time: `next_page` gives the next page's
+// part, false after the last or, with the reason, when the chain cannot be followed. A memo's
+// pieces are its text, decoded as the pages come.
+class LongValuePieces final : public ValuePieces {
+ public:
+  using NextPage = std::function<bool(std::span<const std::uint8_t>&, std::string&)>;
+  LongValuePieces(NextPage next_page, bool memo) : m_next_page(std::move(next_page)), m_memo(memo) {}
+
+  bool Next(std::string& piece, std::size_t most) override {
+    piece.clear();
+    if (most == 0 || !m_failure.empty()) return false;
+    while (m_at == m_page.size()) {
+      if (m_done) return false;
+      m_page.clear();
+      m_at = 0;
+      std::span<const std::uint8_t> data;
+      if (!m_next_page(data, m_failure)) {
+        if (!m_failure.empty() || !m_memo) return false;
+        m_text.Finish(m_page);
+        m_done = true;
+      } else if (m_memo) {
+        m_text.Decode(data, m_page);
+      } else {
+        m_page.assign(reinterpret_cast<const char*>(data.data()), data.size());
+      }
+    }
+    const std::size_t count = std::min(most, m_page.size() - m_at);
+    piece.assign(m_page, m_at, count);
+    m_at += count;
+    return true;
+  }
+
+  std::string Failure() const override { return m_failure; }
+
+ private:
+  NextPage m_next_page;
+  bool m_memo;
+  UnicodeTextPieces m_text;
+  std::string m_page;  // the page's bytes or text not yet handed out, from m_at
+  std::size_t m_at = 0;
+  bool m_done = false;  // the memo's last text was taken
+  std::string m_failure;
+};
+
+// A memo's pieces are its text already.
+class DecodedText final : public MemoTextPieces {
+ public:
+  void Decode(std::string_view bytes, std::string& text) override { text.append(bytes); }
+  void Finish(std::string& /*text*/) override {}
+};
+
+}  // namespace
+
+std::unique_ptr<ValuePieces> AccessRows::PagedPieces(const AccessColumn& column) {
+  const auto header = PagedHeader(column);
+  if (!header) return nullptr;
+  auto walk = std::make_shared<LongValueWalk>(WalkOf(*header));
+  return std::make_unique<LongValuePieces>(
+      [this, walk](std::span<const std::uint8_t>& data, std::string& failure) {
+        if (walk->taken == walk->length) return false;
+        return NextLongValuePage(*walk, data, failure);
+      },
+      column.stored_type == MDB_MEMO);
+}
+
+std::unique_ptr<MemoTextPieces> AccessRows::DecodedMemoText() { return std::make_unique<DecodedText>(); }
 
 void AccessRows::Read(const AccessColumn& column, FieldValue& value) {
   const RowField& field = m_fields[static_cast<std::size_t>(column.index)];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -43,6 +44,16 @@ class AccessRows {
   // The current row's number, from 1, in the order read.
   std::uint64_t RowNumber() const { return m_row_number; }
   void Read(const AccessColumn& column, FieldValue& value);
+  // The length of the current row's OLE value or Jet 4 memo in `column` when it lies on
+  // long-value pages (a memo's stored bytes), which PagedPieces hands out a page at a time;
+  // nullopt for any other value.
+  std::optional<std::uint64_t> PagedLength(const AccessColumn& column) const;
+  // That value in pieces (a memo's as its text), null when PagedLength gives nullopt. A chain that
+  // cannot be followed ends the pieces with the reason Read gives for the invalid value
+  // (ValuePieces::Failure).
+  std::unique_ptr<ValuePieces> PagedPieces(const AccessColumn& column);
+  // What becomes of a memo's pieces: they are its text already.
+  static std::unique_ptr<MemoTextPieces> DecodedMemoText();
 
  private:
   // Reads `page` into the library's page buffer (see ReadLibraryPage).
@@ -53,6 +64,19 @@ class AccessRows {
   // The whole of a memo or OLE value from its 12-byte header in the row; false with the reason
   // in `failure` when the chain of pages cannot be followed.
   bool LongValue(std::span<const std::uint8_t> header, std::string& bytes, std::string& failure);
+  // A long value's chain of pages followed so far.
+  struct LongValueWalk {
+    std::uint32_t length = 0;
+    std::uint32_t page_row = 0;  // the next page (high 24 bits) and row on it
+    bool single_page = false;
+    std::uint64_t taken = 0;  // bytes taken from the pages so far
+    std::uint64_t step = 0;
+  };
+  static LongValueWalk WalkOf(std::span<const std::uint8_t> header);
+  // The next page's part of the value, at most the bytes still wanted, into `data` (valid until
+  // the library reads another page); false with the reason in `failure`.
+  bool NextLongValuePage(LongValueWalk& walk, std::span<const std::uint8_t>& data, std::string& failure);
+  std::optional<std::span<const std::uint8_t>> PagedHeader(const AccessColumn& column) const;
   void Decode(const AccessColumn& column, int type, std::span<const std::uint8_t> bytes, FieldValue& value);
   void Invalid(FieldValue& value, const std::string& why) const;
   [[noreturn]] void Fail(const std::string& what) const;

@@ -358,6 +358,22 @@ class AccessRecordReader final : public RecordReader {
     m_rows->Read(m_columns[static_cast<std::size_t>(index)], value);
   }
 
+  std::optional<std::uint64_t> PiecesLength(int index) override {
+    if (index < 0 || static_cast<std::size_t>(index) >= m_columns.size()) return std::nullopt;
+    return m_rows->PagedLength(m_columns[static_cast<std::size_t>(index)]);
+  }
+
+  std::unique_ptr<ValuePieces> ReadPieces(int index) override {
+    if (index < 0 || static_cast<std::size_t>(index) >= m_columns.size()) return RecordReader::ReadPieces(index);
+    auto pieces = m_rows->PagedPieces(m_columns[static_cast<std::size_t>(index)]);
+    return pieces ? std::move(pieces) : RecordReader::ReadPieces(index);
+  }
+
+  std::unique_ptr<MemoTextPieces> MemoTextInPieces(int index) override {
+    if (!PiecesLength(index)) return RecordReader::MemoTextInPieces(index);
+    return AccessRows::DecodedMemoText();
+  }
+
  private:
   AccessDatabase m_database;
   TableDefinition m_table;

@@ -129,6 +129,53 @@ std::string DecodeUnicodeText(std::span<const std::uint8_t> bytes) {
   return Utf16ToUtf8(units);
 }
 
+void UnicodeTextPieces::Take(std::uint8_t byte) {
+  if (m_half) {
+    m_units.push_back(static_cast<std::uint16_t>(*m_half | byte << 8));
+    m_half.reset();
+  } else if (m_form == Form::compressed && byte == 0) {
+    m_one_byte_run = !m_one_byte_run;
+  } else if (m_form == Form::compressed && m_one_byte_run) {
+    m_units.push_back(byte);
+  } else {
+    m_half = byte;
+  }
+}
+
+void UnicodeTextPieces::Flush(std::string& text) {
+  std::optional<std::uint16_t> high;
+  if (!m_units.empty() && m_units.back() >= 0xD800 && m_units.back() <= 0xDBFF) {
+    high = m_units.back();
+    m_units.pop_back();
+  }
+  text += Utf16ToUtf8(m_units);
+  m_units.clear();
+  if (high) m_units.push_back(*high);
+}
+
+void UnicodeTextPieces::Decode(std::span<const std::uint8_t> bytes, std::string& text) {
+  if (m_form == Form::unknown) {
+    while (m_head.size() < 2 && !bytes.empty()) {
+      m_head.push_back(bytes.front());
+      bytes = bytes.subspan(1);
+    }
+    if (m_head.size() < 2) return;
+    const bool compressed = m_head[0] == kCompressedMarker0 && m_head[1] == kCompressedMarker1;
+    m_form = compressed ? Form::compressed : Form::plain;
+    if (!compressed) {
+      for (const std::uint8_t byte : m_head) Take(byte);
+    }
+  }
+  for (const std::uint8_t byte : bytes) Take(byte);
+  Flush(text);
+}
+
+void UnicodeTextPieces::Finish(std::string& text) {
+  // Fewer than two bytes hold no character; nor does half of one at the end.
+  text += Utf16ToUtf8(m_units);
+  m_units.clear();
+}
+
 std::string GuidText(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < 16) return {};
   static constexpr int kOrder[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};

@@ -20,6 +20,27 @@ namespace orvinel::engine::access {
 // character; a lone surrogate becomes U+FFFD.
 std::string DecodeUnicodeText(std::span<const std::uint8_t> bytes);
 
+// DecodeUnicodeText of one value given in pieces cut anywhere: the texts of the pieces, and of
+// Finish, make the text of the whole.
+class UnicodeTextPieces {
+ public:
+  // Appends the text of `bytes` to `text`; a byte or unit that may pair with the next waits.
+  void Decode(std::span<const std::uint8_t> bytes, std::string& text);
+  // Appends the text still waiting at the value's end.
+  void Finish(std::string& text);
+
+ private:
+  enum class Form : std::uint8_t { unknown, compressed, plain };
+  void Take(std::uint8_t byte);
+  void Flush(std::string& text);
+
+  Form m_form = Form::unknown;
+  std::vector<std::uint8_t> m_head;  // the first bytes, until the form is known
+  bool m_one_byte_run = true;        // the compressed form's current run
+  std::optional<std::uint8_t> m_half;  // the first byte of a two-byte character
+  std::vector<std::uint16_t> m_units;  // of the piece; a high surrogate at its end waits
+};
+
 // A GUID as the engine writes it: "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (16 bytes, the first
 // three groups little-endian).
 std::string GuidText(std::span<const std::uint8_t> bytes);

@@ -11,7 +11,7 @@ bool AsciiDriver::IsTableFile(const std::string& name, const DirectoryListing& l
   const std::filesystem::path file(name);
   if (UpperAscii(file.extension().string()) != ".TXT") return false;
   // A text file is a table only when a schema describes it.
-  return !listing.Matches(file.stem().string() + ".SCH").empty();
+  return listing.Find(file.stem().string() + ".SCH") != nullptr;
 }
 
 bool AsciiDriver::IsTableCompanionFile(const std::string& name, const DirectoryListing& listing) const {

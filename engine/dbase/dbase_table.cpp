@@ -93,8 +93,9 @@ void AddUnknownTypeWarnings(const std::filesystem::path& dbf_file, const DbfHead
 }
 
 const TFieldDef* FieldNamed(const std::vector<TFieldDef>& fields, const std::string& name) {
+  const std::string trimmed = Trim(name);
   for (const auto& field : fields) {
-    if (EqualsIgnoringCase(field.Name, Trim(name))) return &field;
+    if (EqualsIgnoringCase(field.Name, trimmed)) return &field;
   }
   return nullptr;
 }
@@ -155,25 +156,44 @@ std::vector<TIndexDef> IndexDefinitions(const std::vector<IndexTag>& tags, const
   return indexes;
 }
 
-// Field numbers of a tag's key: one field, or fields joined by "+".
-std::vector<std::uint16_t> KeyFieldNumbers(const std::filesystem::path& dbf_file, const std::vector<IndexTag>& tags,
-                                           const std::vector<TFieldDef>& fields, const std::string& tag_name) {
+using TagKey = DbaseTableParts::TagKey;
+using LinkKeys = DbaseTableParts::LinkKeys;
+using Role = DbaseTableParts::Role;
+
+// Each tag with the field numbers of its key: one field, or fields joined by "+".
+std::vector<TagKey> TagKeys(const std::vector<IndexTag>& tags, const std::vector<TFieldDef>& fields) {
+  std::vector<TagKey> keys;
+  keys.reserve(tags.size());
   for (const auto& tag : tags) {
-    if (!EqualsIgnoringCase(tag.name, tag_name)) continue;
-    std::vector<std::uint16_t> numbers;
+    TagKey key{tag.name, tag.expression, {}};
     std::size_t start = 0;
     for (;;) {
       const std::size_t plus = tag.expression.find('+', start);
       const std::string part = tag.expression.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
       const TFieldDef* field = FieldNamed(fields, part);
       if (!field) {
-        throw EDBEngineError(DBIERR_NOSUCHINDEX, {{"Index", tag.name}, {"File", dbf_file.string()}},
-                             "the key \"" + tag.expression + "\" of a referential-integrity tag is not a list of fields");
+        key.fields.clear();
+        break;
       }
-      numbers.push_back(static_cast<std::uint16_t>(field->FieldNo));
-      if (plus == std::string::npos) return numbers;
+      key.fields.push_back(static_cast<std::uint16_t>(field->FieldNo));
+      if (plus == std::string::npos) break;
       start = plus + 1;
     }
+    keys.push_back(std::move(key));
+  }
+  return keys;
+}
+
+// Field numbers of the key of the tag a referential-integrity rule names.
+const std::vector<std::uint16_t>& KeyFieldNumbers(const std::filesystem::path& dbf_file,
+                                                  const std::vector<TagKey>& keys, const std::string& tag_name) {
+  for (const auto& key : keys) {
+    if (!EqualsIgnoringCase(key.name, tag_name)) continue;
+    if (key.fields.empty()) {
+      throw EDBEngineError(DBIERR_NOSUCHINDEX, {{"Index", key.name}, {"File", dbf_file.string()}},
+                           "the key \"" + key.expression + "\" of a referential-integrity tag is not a list of fields");
+    }
+    return key.fields;
   }
   throw EDBEngineError(DBIERR_NOSUCHINDEX, {{"Index", tag_name}, {"File", dbf_file.string()}},
                        "a referential-integrity rule names a tag the production index does not hold");
@@ -189,26 +209,49 @@ void FillKeyFields(std::uint16_t (&target)[DBIMAXFLDSINKEY], const std::vector<s
   for (std::size_t i = 0; i < numbers.size(); ++i) target[i] = numbers[i];
 }
 
+std::shared_ptr<const LinkKeys> LinkKeysOf(const Parts& parts) {
+  auto keys = std::make_shared<LinkKeys>();
+  if (parts.index) {
+    keys->missing_index = parts.index->missing;
+    keys->tags = TagKeys(parts.index->tags, parts.fields);
+  }
+  return keys;
+}
+
 // The header, fields and production index of a table: kept ones when `parts` holds them, else
-// read and kept.
+// read and kept, with the table's link keys.
 std::shared_ptr<const Parts> PartsOf(const std::filesystem::path& dbf_file, const DriverOptions& options,
-                                     DbaseTableParts* parts) {
+                                     DbaseTableParts* parts, Role role) {
   if (parts != nullptr) {
-    if (auto kept = parts->Find(dbf_file)) return kept;
+    if (auto kept = parts->Find(dbf_file, role)) return kept;
   }
   auto found = std::make_shared<Parts>(OpenHeader(dbf_file, options));
   found->fields = DbfFieldDefinitions(found->header, found->text_code_page.code_page, options);
   found->index = ReadProductionIndex(dbf_file, *found, options.listings);
-  if (parts != nullptr) parts->Keep(dbf_file, found);
+  if (parts != nullptr) {
+    parts->KeepKeys(dbf_file, LinkKeysOf(*found));
+    parts->Keep(dbf_file, found, role);
+  }
   return found;
+}
+
+// What a link needs of the table in `dbf_file`: its kept keys, else those of its parts.
+std::shared_ptr<const LinkKeys> KeysOf(const std::filesystem::path& dbf_file, const DriverOptions& options,
+                                       DbaseTableParts* parts) {
+  if (parts != nullptr) {
+    if (auto kept = parts->FindKeys(dbf_file)) return kept;
+  }
+  return LinkKeysOf(*PartsOf(dbf_file, options, parts, Role::link_target));
 }
 
 std::vector<RINTDesc> Constraints(const std::filesystem::path& dbf_file, const std::vector<Level7Link>& links,
                                   const ProductionIndex& index, const std::vector<TFieldDef>& fields,
                                   const DriverOptions& options, DbaseTableParts* parts,
                                   std::vector<std::string>& warnings) {
-  const std::vector<IndexTag>& tags = index.tags;
   std::vector<RINTDesc> constraints;
+  if (links.empty()) return constraints;
+  const std::vector<TagKey> keys = TagKeys(index.tags, fields);
+  const std::filesystem::path directory = dbf_file.parent_path();
   for (const auto& link : links) {
     // A rule's keys are tags: without the index that holds them there is no key to name.
     if (index.missing) {
@@ -217,21 +260,18 @@ std::vector<RINTDesc> Constraints(const std::filesystem::path& dbf_file, const s
                          index.missing->filename().string() + ".");
       continue;
     }
-    std::string other_name = link.other_table;
-    if (std::filesystem::path(other_name).extension().empty()) other_name += ".DBF";
-    const auto found = FindFileIgnoringCase(dbf_file.parent_path(), std::filesystem::path(other_name).filename().string(),
-                                            options.listings);
-    const std::filesystem::path other_file = found ? *found : dbf_file.parent_path() / other_name;
-    if (!found) throw EDBEngineError(DBIERR_NOSUCHTABLE, {{"Table", other_file.string()}});
-    const std::shared_ptr<const Parts> other = PartsOf(other_file, options, parts);
-    const auto& other_index = other->index;
-    if (other_index && other_index->missing) {
+    std::filesystem::path other_name = link.other_table;
+    if (other_name.extension().empty()) other_name += ".DBF";
+    const auto found = FindFileIgnoringCase(directory, other_name.filename().string(), options.listings);
+    if (!found) throw EDBEngineError(DBIERR_NOSUCHTABLE, {{"Table", (directory / other_name).string()}});
+    const std::filesystem::path& other_file = *found;
+    const std::shared_ptr<const LinkKeys> other = KeysOf(other_file, options, parts);
+    if (other->missing_index) {
       warnings.push_back("Referential-integrity rule " + link.name + " of table " + dbf_file.string() +
                          " is left out: its tag " + link.other_tag + " was in the missing " +
-                         other_index->missing->string() + ".");
+                         other->missing_index->string() + ".");
       continue;
     }
-    const std::vector<IndexTag> other_tags = other_index ? other_index->tags : std::vector<IndexTag>{};
 
     RINTDesc constraint;
     constraint.iRintNum = static_cast<std::uint16_t>(constraints.size() + 1);
@@ -241,10 +281,8 @@ std::vector<RINTDesc> Constraints(const std::filesystem::path& dbf_file, const s
     constraint.eModOp = link.update_cascade ? rintCASCADE : rintRESTRICT;
     constraint.eDelOp = link.delete_cascade ? rintCASCADE : rintRESTRICT;
     constraint.iFldCount = link.field_count;
-    FillKeyFields(constraint.aiThisTabFld, KeyFieldNumbers(dbf_file, tags, fields, link.this_tag), dbf_file, link);
-    FillKeyFields(constraint.aiOthTabFld,
-                  KeyFieldNumbers(other_file, other_tags, other->fields, link.other_tag),
-                  other_file, link);
+    FillKeyFields(constraint.aiThisTabFld, KeyFieldNumbers(dbf_file, keys, link.this_tag), dbf_file, link);
+    FillKeyFields(constraint.aiOthTabFld, KeyFieldNumbers(other_file, other->tags, link.other_tag), other_file, link);
     constraints.push_back(constraint);
   }
   return constraints;
@@ -427,19 +465,21 @@ std::vector<RINTDesc> ContainerConstraints(const std::filesystem::path& dbf_file
                                            const std::vector<IndexTag>& tags, const DriverOptions& options,
                                            DbaseTableParts* parts, std::vector<std::string>& notes) {
   std::vector<RINTDesc> constraints;
-  const auto fields_of = [&](const DbcObject& other, std::filesystem::path& file) {
+  const std::vector<TagKey> keys = TagKeys(tags, fields);
+  // The other table's tags, its keys named by its long field names.
+  const auto keys_of = [&](const DbcObject& other, std::filesystem::path& file) {
     file = DbcTableFile(owning.file, other, options.listings);
-    const std::shared_ptr<const Parts> other_parts = PartsOf(file, options, parts);
-    return std::make_pair(LongNamedFields(owning, other, other_parts->fields, other_parts->text_code_page.code_page, nullptr),
-                          other_parts->index ? other_parts->index->tags : std::vector<IndexTag>{});
+    const std::shared_ptr<const Parts> other_parts = PartsOf(file, options, parts, Role::link_target);
+    return TagKeys(other_parts->index ? other_parts->index->tags : std::vector<IndexTag>{},
+                   LongNamedFields(owning, other, other_parts->fields, other_parts->text_code_page.code_page, nullptr));
   };
   const auto add = [&](const DbcObject& relation, bool master, const DbcObject& other) {
     std::filesystem::path other_file;
-    const auto [other_fields, other_tags] = fields_of(other, other_file);
+    const std::vector<TagKey> other_keys = keys_of(other, other_file);
     const std::string child_tag = relation.Property(dbc_property::kChildTag).value_or("");
     const std::string parent_tag = relation.Property(dbc_property::kRelatedTag).value_or("");
-    const auto own_numbers = KeyFieldNumbers(dbf_file, tags, fields, master ? parent_tag : child_tag);
-    const auto other_numbers = KeyFieldNumbers(other_file, other_tags, other_fields, master ? child_tag : parent_tag);
+    const auto& own_numbers = KeyFieldNumbers(dbf_file, keys, master ? parent_tag : child_tag);
+    const auto& other_numbers = KeyFieldNumbers(other_file, other_keys, master ? child_tag : parent_tag);
     if (own_numbers.size() != other_numbers.size() || own_numbers.size() > DBIMAXFLDSINKEY) {
       throw EDBEngineError(DBIERR_HEADERCORRUPT, {{"File", owning.file.string()}, {"Object", std::to_string(relation.id)}},
                            "the keys of relation " + relation.name + " have different numbers of fields");
@@ -507,6 +547,7 @@ TextCodePage DbfCodePage(const std::filesystem::path& dbf_file, const DbfHeader&
 
 std::vector<TFieldDef> DbfFieldDefinitions(const DbfHeader& header, int code_page, const DriverOptions& options) {
   std::vector<TFieldDef> fields;
+  fields.reserve(header.fields.size());
   int field_number = 0;
   for (const auto& descriptor : header.fields) {
     ++field_number;
@@ -514,7 +555,7 @@ std::vector<TFieldDef> DbfFieldDefinitions(const DbfHeader& header, int code_pag
     TFieldDef field = FieldDefinition(header, descriptor, options);
     field.Name = DecodeText(descriptor.raw_name, code_page);
     field.FieldNo = field_number;
-    fields.push_back(field);
+    fields.push_back(std::move(field));
   }
   return fields;
 }
@@ -522,7 +563,7 @@ std::vector<TFieldDef> DbfFieldDefinitions(const DbfHeader& header, int code_pag
 TableStructure ReadDbaseTable(const std::filesystem::path& dbf_file, const DriverOptions& options,
                               DbaseTableParts* parts) {
   const DirectoryListings::Hold folder(options.listings, dbf_file.parent_path());
-  const std::shared_ptr<const Parts> own = PartsOf(dbf_file, options, parts);
+  const std::shared_ptr<const Parts> own = PartsOf(dbf_file, options, parts, Role::itself);
   const DbfHeader& header = own->header;
   TableStructure structure;
   structure.table_type = header.family == DbfFamily::dbase ? "DBASE" : "FOXPRO";
@@ -569,7 +610,15 @@ TableStructure ReadDbaseTable(const std::filesystem::path& dbf_file, const Drive
   return structure;
 }
 
-std::shared_ptr<const DbaseTableParts::Parts> DbaseTableParts::Find(const std::filesystem::path& dbf_file) {
+std::shared_ptr<const DbaseTableParts::Parts> DbaseTableParts::Find(const std::filesystem::path& dbf_file, Role role) {
+  if (const auto waiting = m_waiting.find(dbf_file.native()); waiting != m_waiting.end()) {
+    std::shared_ptr<const Parts> parts = waiting->second;
+    if (role == Role::itself) {
+      m_waiting.erase(waiting);
+      KeepRecent(dbf_file, parts);
+    }
+    return parts;
+  }
   // By the text of the path: comparing paths part by part would cost more than the parts save.
   const auto kept = std::find_if(m_recent.begin(), m_recent.end(),
                                  [&](const auto& entry) { return entry.first.native() == dbf_file.native(); });
@@ -578,9 +627,26 @@ std::shared_ptr<const DbaseTableParts::Parts> DbaseTableParts::Find(const std::f
   return m_recent.back().second;
 }
 
-void DbaseTableParts::Keep(const std::filesystem::path& dbf_file, std::shared_ptr<const Parts> parts) {
-  if (m_recent.size() == kKeptTables) m_recent.erase(m_recent.begin());
+void DbaseTableParts::Keep(const std::filesystem::path& dbf_file, std::shared_ptr<const Parts> parts, Role role) {
+  if (role == Role::link_target) {
+    m_waiting.insert_or_assign(dbf_file.native(), std::move(parts));
+  } else {
+    KeepRecent(dbf_file, std::move(parts));
+  }
+}
+
+void DbaseTableParts::KeepRecent(const std::filesystem::path& dbf_file, std::shared_ptr<const Parts> parts) {
+  if (m_recent.size() == kKeptTables) m_recent.pop_front();
   m_recent.emplace_back(dbf_file, std::move(parts));
+}
+
+std::shared_ptr<const DbaseTableParts::LinkKeys> DbaseTableParts::FindKeys(const std::filesystem::path& dbf_file) const {
+  const auto kept = m_keys.find(dbf_file.native());
+  return kept == m_keys.end() ? nullptr : kept->second;
+}
+
+void DbaseTableParts::KeepKeys(const std::filesystem::path& dbf_file, std::shared_ptr<const LinkKeys> keys) {
+  m_keys.insert_or_assign(dbf_file.native(), std::move(keys));
 }
 
 }  // namespace orvinel::engine

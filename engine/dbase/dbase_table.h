@@ -2,9 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -21,9 +24,9 @@ struct DbaseProductionIndex {
   std::optional<std::filesystem::path> missing;  // flagged in the header, but not beside the table
 };
 
-// What reading a level-7 table needs of the tables its links name (their fields and production
-// index), and of itself, kept for the tables read last. A folder's tables link to their
-// neighbours, so one run meets each table again and again: as itself and as its neighbours'
+// What reading a table needs of the tables its links name, and of itself, kept for one operation
+// so that each table's files are read once, whichever role meets the table first: a folder's
+// tables link to their neighbours, so one run meets each table as itself and as its neighbours'
 // link target. The caller keeps it for one operation, while the files stay as they are.
 class DbaseTableParts {
  public:
@@ -34,13 +37,34 @@ class DbaseTableParts {
     std::vector<TFieldDef> fields;
     std::optional<DbaseProductionIndex> index;  // none when the header flags no production index
   };
-  // The kept parts of that table, or none; found ones count as the most recently used.
-  std::shared_ptr<const Parts> Find(const std::filesystem::path& dbf_file);
-  void Keep(const std::filesystem::path& dbf_file, std::shared_ptr<const Parts> parts);
+  // One tag of a production index with the field numbers of its key.
+  struct TagKey {
+    std::string name;
+    std::string expression;
+    std::vector<std::uint16_t> fields;  // empty when the key is not a list of the table's fields
+  };
+  // What a level-7 link needs of the table it names: small, so it is kept for every table read.
+  struct LinkKeys {
+    std::optional<std::filesystem::path> missing_index;  // the production index flagged but missing
+    std::vector<TagKey> tags;
+  };
+  enum class Role { itself, link_target };
+
+  // The kept parts of that table, or none. Parts read for a link wait for the table's own read;
+  // from then on they count among the tables read last.
+  std::shared_ptr<const Parts> Find(const std::filesystem::path& dbf_file, Role role);
+  void Keep(const std::filesystem::path& dbf_file, std::shared_ptr<const Parts> parts, Role role);
+  // The keys of a table whose parts were read in this operation; null for any other.
+  std::shared_ptr<const LinkKeys> FindKeys(const std::filesystem::path& dbf_file) const;
+  void KeepKeys(const std::filesystem::path& dbf_file, std::shared_ptr<const LinkKeys> keys);
 
  private:
+  void KeepRecent(const std::filesystem::path& dbf_file, std::shared_ptr<const Parts> parts);
+
   static constexpr std::size_t kKeptTables = 16;
-  std::vector<std::pair<std::filesystem::path, std::shared_ptr<const Parts>>> m_recent;  // most recent last
+  std::deque<std::pair<std::filesystem::path, std::shared_ptr<const Parts>>> m_recent;  // most recent last
+  std::map<std::string, std::shared_ptr<const Parts>> m_waiting;  // by path: read for a link only
+  std::map<std::string, std::shared_ptr<const LinkKeys>> m_keys;  // by path
 };
 
 // Reads the structure of a dBASE or FoxPro table from its .DBF header and its production index

@@ -185,6 +185,7 @@ DbfHeader ReadDbfHeader(std::span<const std::uint8_t> bytes, const std::string& 
     header.language_name = within.FixedText(layout::kLevel7LanguageNameSize, "language driver name");
   }
   within.Seek(descriptors_offset, "field descriptors");
+  header.fields.reserve((header.header_length - descriptors_offset) / descriptor_size);
   std::size_t widths = layout::kDeletionFlagSize;
   for (;;) {
     const std::size_t start = within.Offset();

@@ -8,11 +8,6 @@
 #include "engine/paradox/paradox_layout.h"
 
 namespace orvinel::engine::paradox {
-namespace {
-
-
-}  // namespace
-
 ParadoxBlobFile::ParadoxBlobFile(std::optional<std::filesystem::path> path, std::string expected_name,
                                  std::uint32_t key)
     : m_path(std::move(path)), m_expected_name(std::move(expected_name)), m_key(key) {}
@@ -63,6 +58,18 @@ std::size_t ParadoxBlobFile::Load(std::uint64_t offset, std::size_t count, const
 }
 
 void ParadoxBlobFile::Read(std::uint32_t offset_and_index, std::uint32_t length, bool graphic, std::string& blob) {
+  const Extent extent = Locate(offset_and_index, length, graphic);
+  ReadBytes(extent.offset, static_cast<std::size_t>(extent.length), blob);
+}
+
+void ParadoxBlobFile::ReadBytes(std::uint64_t offset, std::size_t count, std::string& bytes) {
+  // Read straight into `bytes` (with the chunks around them when encrypted).
+  const std::size_t at = Load(offset, count, "blob", bytes);
+  bytes.erase(0, at);
+  bytes.resize(count);
+}
+
+ParadoxBlobFile::Extent ParadoxBlobFile::Locate(std::uint32_t offset_and_index, std::uint32_t length, bool graphic) {
   Open();
   const std::uint64_t block = offset_and_index & ~std::uint32_t{0xFF};
   const std::uint8_t index = static_cast<std::uint8_t>(offset_and_index);
@@ -88,7 +95,10 @@ void ParadoxBlobFile::Read(std::uint32_t offset_and_index, std::uint32_t length,
       data_offset += layout::kMbGraphicHeaderSize;
       data_length -= layout::kMbGraphicHeaderSize;
     }
-    if (data_offset + data_length > block + blocks * layout::kMbBlockSize) {
+    // A blob of more than 65535 blocks (256 MiB) overflows the word that counts them.
+    const std::uint64_t needed = (data_offset + data_length - block + layout::kMbBlockSize - 1) / layout::kMbBlockSize;
+    const bool count_wrapped = needed > 0xFFFF && (needed & 0xFFFF) == blocks;
+    if (needed > blocks && !count_wrapped) {
       Fail(block + layout::kMbBlockCount, "a blob of " + std::to_string(length) + " bytes does not fit in the " +
                                               std::to_string(blocks) + " blocks of 4096 bytes its block claims");
     }
@@ -123,10 +133,12 @@ void ParadoxBlobFile::Read(std::uint32_t offset_and_index, std::uint32_t length,
     Fail(block, "a blob reference points at a block of type " + std::to_string(type) +
                     " (expected 2, a blob of its own, or 3, sub-allocated)");
   }
-  // The blob is read straight into the value (with the chunks around it when encrypted).
-  at = Load(data_offset, static_cast<std::size_t>(data_length), "blob", blob);
-  blob.erase(0, at);
-  blob.resize(static_cast<std::size_t>(data_length));
+  // The whole blob within the file, checked before any of it is read.
+  if (data_offset > m_file->Size() || data_length > m_file->Size() - data_offset) {
+    Fail(data_offset, "blob of " + std::to_string(data_length) + " bytes runs past the end of the file (" +
+                          std::to_string(m_file->Size()) + " bytes)");
+  }
+  return {data_offset, data_length};
 }
 
 }  // namespace orvinel::engine::paradox

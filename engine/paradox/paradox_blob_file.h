@@ -18,9 +18,19 @@ class ParadoxBlobFile {
   // leader can then be read.
   ParadoxBlobFile(std::optional<std::filesystem::path> path, std::string expected_name, std::uint32_t key);
 
+  // Where a blob's bytes lie in the file.
+  struct Extent {
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+  };
+
   // The blob the 10-byte reference points at, `length` bytes long (for a graphic: the image after
   // its 8-byte header). Damage raises EDBEngineError naming the .MB and the offset.
   void Read(std::uint32_t offset_and_index, std::uint32_t length, bool graphic, std::string& blob);
+  // Where that blob lies, its block and entry checked as Read checks them.
+  Extent Locate(std::uint32_t offset_and_index, std::uint32_t length, bool graphic);
+  // Bytes [offset, offset + count) of the file, decrypted, into `bytes`.
+  void ReadBytes(std::uint64_t offset, std::size_t count, std::string& bytes);
 
  private:
   void Open();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -96,6 +97,16 @@ class ParadoxRecordReader final : public RecordReader {
     Decode(m_places[static_cast<std::size_t>(index)], value);
   }
 
+  std::optional<std::uint64_t> PiecesLength(int index) override {
+    const std::optional<BlobInFile> blob = PiecedBlob(index);
+    if (!blob) return std::nullopt;
+    return blob->extent.length;
+  }
+
+  std::unique_ptr<ValuePieces> ReadPieces(int index) override;
+
+  std::unique_ptr<MemoTextPieces> MemoTextInPieces(int index) override;
+
   void ReadValues(std::vector<FieldValue>& values) override {
     if (m_current == nullptr) FailNoRecord();
     values.resize(m_places.size());
@@ -108,6 +119,46 @@ class ParadoxRecordReader final : public RecordReader {
     const std::span<const std::uint8_t> bytes(m_current + place.offset, place.size);
     if (!IsBlob(place.type)) return DecodeParadoxValue(place.type, bytes, m_text, value);
     ReadBlob(place, bytes, value);
+  }
+
+  // A blob of the current record kept in the .MB, where it lies there.
+  struct BlobInFile {
+    std::uint8_t type;
+    ParadoxBlobFile::Extent extent;
+  };
+
+  // Field `index`'s blob in the current record, when it lies in the .MB and can be read in
+  // pieces: a memo only in a code page decoded byte by byte.
+  std::optional<BlobInFile> PiecedBlob(int index) {
+    if (m_current == nullptr) FailNoRecord();
+    if (index < 0 || static_cast<std::size_t>(index) >= m_places.size()) return std::nullopt;
+    const FieldPlace& place = m_places[static_cast<std::size_t>(index)];
+    if (!IsBlob(place.type) || (place.type == layout::kTypeMemo && !m_text.DecodesByteByByte())) return std::nullopt;
+    const BlobReference reference = ReferenceOf(place);
+    if (reference.length <= place.size - layout::kBlobReferenceSize) return std::nullopt;
+    try {
+      return BlobInFile{place.type, m_blobs.Locate(reference.offset_and_index, reference.length,
+                                                   place.type == layout::kTypeGraphic)};
+    } catch (const EDBEngineError& error) {
+      throw InRecord(error);
+    }
+  }
+
+  EDBEngineError InRecord(const EDBEngineError& error) const {
+    return error.WithContext("Record", std::to_string(m_record_number)).WithContext("Table", m_file.Name());
+  }
+
+  struct BlobReference {
+    std::uint32_t offset_and_index;
+    std::uint32_t length;
+  };
+
+  BlobReference ReferenceOf(const FieldPlace& place) const {
+    const std::uint8_t* reference = m_current + place.offset + place.size - layout::kBlobReferenceSize;
+    const auto u32 = [](const std::uint8_t* at) {
+      return static_cast<std::uint32_t>(at[0] | (at[1] << 8) | (at[2] << 16)) | (static_cast<std::uint32_t>(at[3]) << 24);
+    };
+    return {u32(reference + layout::kBlobOffsetAndIndex), u32(reference + layout::kBlobLength)};
   }
 
   [[noreturn]] void FailNoRecord() const {
@@ -201,12 +252,7 @@ class ParadoxRecordReader final : public RecordReader {
 
   void ReadBlob(const FieldPlace& place, std::span<const std::uint8_t> bytes, FieldValue& value) {
     const std::size_t leader = place.size - layout::kBlobReferenceSize;
-    const std::uint8_t* reference = bytes.data() + leader;
-    const auto u32 = [](const std::uint8_t* at) {
-      return static_cast<std::uint32_t>(at[0] | (at[1] << 8) | (at[2] << 16)) | (static_cast<std::uint32_t>(at[3]) << 24);
-    };
-    const std::uint32_t offset_and_index = u32(reference + layout::kBlobOffsetAndIndex);
-    const std::uint32_t length = u32(reference + layout::kBlobLength);
+    const auto [offset_and_index, length] = ReferenceOf(place);
     if (length == 0) {
       value.kind = FieldValue::Kind::null;
       return;
@@ -218,7 +264,7 @@ class ParadoxRecordReader final : public RecordReader {
       try {
         m_blobs.Read(offset_and_index, length, place.type == layout::kTypeGraphic, blob);
       } catch (const EDBEngineError& error) {
-        throw error.WithContext("Record", std::to_string(m_record_number)).WithContext("Table", m_file.Name());
+        throw InRecord(error);
       }
     }
     if (place.type != layout::kTypeMemo) {
@@ -255,6 +301,88 @@ class ParadoxRecordReader final : public RecordReader {
   const std::uint8_t* m_current = nullptr;
   std::string m_memo;  // a memo's stored bytes before decoding
 };
+
+// A blob read from the .MB a piece at a time; a memo's pieces decoded as they are read.
+class BlobPieces final : public ValuePieces {
+ public:
+  // `in_record` adds the table and the record to the errors of the .MB.
+  BlobPieces(ParadoxBlobFile& blobs, ParadoxBlobFile::Extent extent, TextDecoder* memo_text,
+             std::function<EDBEngineError(const EDBEngineError&)> in_record)
+      : m_blobs(blobs), m_extent(extent), m_memo_text(memo_text), m_in_record(std::move(in_record)) {}
+
+  bool Next(std::string& piece, std::size_t most) override {
+    try {
+      return NextPiece(piece, most);
+    } catch (const EDBEngineError& error) {
+      throw m_in_record(error);
+    }
+  }
+
+  std::string Failure() const override { return m_failure; }
+
+ private:
+  bool NextPiece(std::string& piece, std::size_t most) {
+    piece.clear();
+    const std::uint64_t left = m_extent.length - m_read;
+    if (left == 0 || most == 0 || !m_failure.empty()) return false;
+    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(most, left));
+    if (m_memo_text == nullptr) {
+      m_blobs.ReadBytes(m_extent.offset + m_read, count, piece);
+      m_read += count;
+      return true;
+    }
+    m_blobs.ReadBytes(m_extent.offset + m_read, count, m_stored);
+    // Code pages read in pieces decode byte by byte: a piece decodes on its own.
+    if (!m_memo_text->Decode(m_stored, piece)) {
+      piece.clear();
+      Refuse();
+      return false;
+    }
+    m_read += count;
+    return true;
+  }
+
+  // The piece in m_stored holds a byte the code page lacks: the failure names the first.
+  void Refuse() {
+    std::string character;
+    std::size_t at = 0;
+    while (at + 1 < m_stored.size() && m_memo_text->Decode(std::string_view(m_stored).substr(at, 1), character)) ++at;
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(m_stored[at]));
+    m_failure = "text:cp" + std::to_string(m_memo_text->CodePage()) + ": byte " + std::to_string(m_read + at) +
+                " of the memo (" + hex + ") has no character in the code page";
+  }
+
+  ParadoxBlobFile& m_blobs;
+  ParadoxBlobFile::Extent m_extent;
+  TextDecoder* m_memo_text;
+  std::function<EDBEngineError(const EDBEngineError&)> m_in_record;
+  std::uint64_t m_read = 0;
+  std::string m_stored;
+  std::string m_failure;
+};
+
+// A memo's pieces are its text already.
+class DecodedMemoText final : public MemoTextPieces {
+ public:
+  void Decode(std::string_view bytes, std::string& text) override { text.append(bytes); }
+  void Finish(std::string& /*text*/) override {}
+};
+
+std::unique_ptr<ValuePieces> ParadoxRecordReader::ReadPieces(int index) {
+  const std::optional<BlobInFile> blob = PiecedBlob(index);
+  if (!blob) return RecordReader::ReadPieces(index);
+  return std::make_unique<BlobPieces>(m_blobs, blob->extent, blob->type == layout::kTypeMemo ? &m_text : nullptr,
+                                      [table = m_file.Name(), record = m_record_number](const EDBEngineError& error) {
+                                        return error.WithContext("Record", std::to_string(record))
+                                            .WithContext("Table", table);
+                                      });
+}
+
+std::unique_ptr<MemoTextPieces> ParadoxRecordReader::MemoTextInPieces(int index) {
+  if (!PiecedBlob(index)) return RecordReader::MemoTextInPieces(index);
+  return std::make_unique<DecodedMemoText>();
+}
 
 }  // namespace
 

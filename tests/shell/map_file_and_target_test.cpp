@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "shell/command_line.h"
@@ -155,6 +156,38 @@ TEST_F(UnattendedTargetTest, MissingProductionIndexIsOneNoticeAndTheRunGoesOn) {
   const std::string text = testing::ReadFileText(doc);
   EXPECT_NE(text.find("LOST.DBF"), std::string::npos);
   EXPECT_NE(text.find("T.DBF"), std::string::npos);
+}
+
+TEST_F(UnattendedTargetTest, AMapFileNoticeIsToldOnceARunWhateverScriptsItWrites) {
+  WriteMap(m_config.Path() / "orvinel",
+           "[Mark]\nEOL~;\nDataInsert~INSERT INTO %0:s VALUES\nBogus~x\n{FieldTypes}\nftInteger~INTEGER~~\nftBCD~NUMERIC(%d,%d)~~\nEND\n");
+  const ScopedEnvironment config("XDG_CONFIG_HOME", m_config.Path().string());
+  struct Case {
+    const char* name;
+    std::vector<std::string> outputs;
+  };
+  const Case cases[] = {
+      {"table script", {"PROCFILE=" + (m_output.Path() / "s.sql").string()}},
+      {"data script", {"DATAFILE=" + (m_output.Path() / "d.sql").string()}},
+      {"both", {"PROCFILE=" + (m_output.Path() / "s.sql").string(), "DATAFILE=" + (m_output.Path() / "d.sql").string()}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::RecordingNotices notices;
+    engine::Session session(m_data.Path() / "no-aliases.conf");
+    Workspace workspace(session, notices, m_start.Path());
+    std::vector<std::string> parameters{"DBPATH=" + m_data.PathWithSlash(), "TARGET=Mark"};
+    parameters.insert(parameters.end(), c.outputs.begin(), c.outputs.end());
+    ApplyParameters(workspace, parameters);
+    // Twice: each run tells it again.
+    for (int run = 1; run <= 2; ++run) {
+      RunUnattended(workspace);
+      const auto told = std::count_if(notices.shown.begin(), notices.shown.end(), [](const std::string& notice) {
+        return notice.find("has no phrase \"Bogus\"") != std::string::npos;
+      });
+      EXPECT_EQ(told, run);
+    }
+  }
 }
 
 TEST(ProgramWords, OptionsAndUnattendedRuns) {

@@ -2,15 +2,20 @@
 // not there, written as the data script, its reject file and its summary.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/text_file.h"
 #include "engine/dbi_errors.h"
+#include "engine/record_reader.h"
+#include "engine/session.h"
 #include "sqlgen/data_script.h"
+#include "sqlgen/sql_literals.h"
 #include "sqlgen/sql_map_file.h"
 #include "tests/sqlgen/data_fixtures.h"
 #include "tests/sqlgen/recording_notices.h"
 #include "tests/sqlgen/sql_fixtures.h"
+#include "tests/support/paradox_writer.h"
 #include "tests/support/temp_directory.h"
 
 namespace orvinel::testing {
@@ -231,6 +236,63 @@ TEST(BadValues, DatesBeforeTheYearOneAreHeldWhereTheServerHoldsThem) {
     if (*c.text != '\0') {
       EXPECT_NE(script.find(c.text), std::string::npos) << script;
     }
+  }
+}
+
+// A Paradox memo far too long to read whole that holds a byte its code page lacks: found while it
+// is read in pieces, before any of its row is written, and settled by the policy like any
+// unreadable value. The reject line shows the row's long values by reason and by hash.
+TEST(BadValues, AnUnreadableByteInALongMemoReadInPiecesFollowsThePolicy) {
+  constexpr std::uint64_t kLong = 5 << 20;
+  constexpr std::uint64_t kBadByte = 5000000;
+  TempDirectory folder;
+  ParadoxTableFixture table;
+  table.file_name = "LONG.DB";
+  table.fields = {{"ID", 'I'}, {"Notes", 'M', 10}, {"Data", 'B', 10}};
+  table.rows = {{"1", "", ""}};
+  const std::string line = "typed text, d\xFCsseldorf\r\n";
+  const auto notes = [&](std::uint64_t offset, std::string& piece) {
+    for (std::uint64_t at = offset; at < std::min(kLong, offset + kLongBlobPiece); ++at) {
+      piece += at == kBadByte ? '\x81' : line[at % line.size()];
+    }
+  };
+  std::string blob;
+  for (std::uint64_t at = 0; at < kLong; ++at) blob += static_cast<char>(at * 7 % 256);
+  const auto data = [&](std::uint64_t offset, std::string& piece) { piece = blob.substr(offset, kLongBlobPiece); };
+  WriteParadoxTableWithLongBlobs(folder.Path(), table, {{"Notes", {kLong, notes}}, {"Data", {kLong, data}}});
+
+  const std::string map = std::string(kMap).replace(std::string(kMap).find("END\n"), 4, "ftBlob~BLOB~Y~X'%s'\nEND\n");
+  WriteFileBytes(folder.Path() / "SQL Maps.txt", std::vector<std::uint8_t>(map.begin(), map.end()));
+  RecordingNotices notices;
+  sqlgen::SqlMaps maps;
+  const int entries = sqlgen::LoadSqlMaps(folder.Path() / "SQL Maps.txt", "[Tiny]", maps, notices);
+  const std::string reason = "the stored value cannot be read: text:cp1252: byte 5000000 of the memo (81) has no "
+                             "character in the code page";
+  const std::string reject = "LONG.DB\t1\tNotes\t" + reason + "\t\t1\t!text:cp1252: byte 5000000 of the memo (81) "
+                             "has no character in the code page\tsha256:" + engine::Sha256Hex(blob) + ":5242880";
+  engine::Session session(folder.Path() / "no-aliases.conf");
+  const auto opened = session.OpenDatabase(folder.PathWithSlash());
+  for (const BadValues policy : {BadValues::skip, BadValues::null}) {
+    SCOPED_TRACE(static_cast<int>(policy));
+    std::string script;
+    std::string rejects;
+    sqlgen::DataScriptWriter writer(
+        maps, entries, "Tiny", [&](std::string_view bytes) { script.append(bytes); }, policy,
+        [&](std::string_view text) { rejects.append(text); });
+    const auto reader = engine::OpenRecordReader(*opened, "LONG.DB", engine::ttDefault);
+    writer.WriteTable("LONG.DB", *reader);
+    writer.End();
+    EXPECT_EQ(Lines(rejects), (std::vector<std::string>{kHeader, reject}));
+    const std::size_t row = script.find("INSERT INTO");
+    if (policy == BadValues::skip) {
+      EXPECT_EQ(row, std::string::npos);
+      continue;
+    }
+    ASSERT_NE(row, std::string::npos);
+    std::string hex;
+    sqlgen::AppendHex(hex, blob);
+    const std::string values = "VALUES (1, NULL, X'" + hex + "');";
+    EXPECT_EQ(script.find(values, row), script.find("VALUES", row));
   }
 }
 

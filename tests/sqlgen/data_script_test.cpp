@@ -28,6 +28,26 @@ LineList ScriptLines(const std::string& text) {
   return lines;
 }
 
+// Each reject line less its stored bytes.
+LineList RowValuesOfRejects(const std::string& rejects) {
+  LineList lines;
+  for (const std::string& line : ScriptLines(rejects)) {
+    std::vector<std::string> fields;
+    for (std::size_t start = 0;;) {
+      const std::size_t tab = line.find('\t', start);
+      fields.push_back(line.substr(start, tab - start));
+      if (tab == std::string::npos) break;
+      start = tab + 1;
+    }
+    std::string kept = fields[0];
+    for (std::size_t i = 1; i < fields.size(); ++i) {
+      if (i != 4) kept += "\t" + fields[i];
+    }
+    lines.push_back(kept);
+  }
+  return lines;
+}
+
 class DataScriptTest : public ::testing::Test {
  protected:
   int Load(const std::filesystem::path& map_file, const std::string& server) {
@@ -41,9 +61,13 @@ class DataScriptTest : public ::testing::Test {
   // The whole data script of one table.
   std::string Script(const std::string& server, int entry_count, engine::RecordReader& reader,
                      const std::string& table_name = "kinds.db",
-                     std::optional<sqlgen::BadValues> bad_values = std::nullopt) {
+                     std::optional<sqlgen::BadValues> bad_values = std::nullopt, std::string* rejects = nullptr) {
     std::string text;
-    DataScriptWriter writer(maps, entry_count, server, [&](std::string_view bytes) { text.append(bytes); }, bad_values);
+    DataScriptWriter writer(
+        maps, entry_count, server, [&](std::string_view bytes) { text.append(bytes); }, bad_values,
+        [&](std::string_view line) {
+          if (rejects != nullptr) rejects->append(line);
+        });
     writer.Begin();
     writer.WriteTable(table_name, reader);
     writer.End();
@@ -72,7 +96,8 @@ TEST_F(DataScriptTest, EveryKindOfValueForEachShippedServer) {
 // A memo or blob of more than a few megabytes is read and written in pieces, never whole: the
 // script is the one the same value read whole gives, for every shipped section and whether bad
 // values set their rows aside or are written as NULL (a long memo holding NUL, a date after a long
-// memo that most servers cannot hold).
+// memo that most servers cannot hold). The reject lines say what they say of the value read whole,
+// the row's long values by their SHA-256 and length, only without a long value's stored bytes.
 TEST_F(DataScriptTest, LongValuesWrittenInPiecesGiveTheScriptOfTheWholeValue) {
   constexpr std::size_t kLong = 5 << 20;
   std::string typed;  // quotes, control characters, bytes of code page 1252 above 0x7F
@@ -93,13 +118,16 @@ TEST_F(DataScriptTest, LongValuesWrittenInPiecesGiveTheScriptOfTheWholeValue) {
       SCOPED_TRACE(std::string(server) + (policy == sqlgen::BadValues::skip ? ", SKIP" : ", NULL"));
       maps = {};
       const int entries = Load(ShippedMapFile(), server);
-      const auto script = [&](bool in_pieces) {
+      const auto script = [&](bool in_pieces, std::string& rejects) {
         FakeRecordReader reader(fields, rows, 1252);
         if (in_pieces) reader.HandOutPieces();
-        return Script(server, entries, reader, "kinds.db", policy);
+        return Script(server, entries, reader, "kinds.db", policy, &rejects);
       };
-      const std::string whole = script(false);
-      const std::string pieced = script(true);
+      std::string whole_rejects;
+      std::string pieced_rejects;
+      const std::string whole = script(false, whole_rejects);
+      const std::string pieced = script(true, pieced_rejects);
+      EXPECT_EQ(RowValuesOfRejects(pieced_rejects), RowValuesOfRejects(whole_rejects));
       const auto differs = std::mismatch(whole.begin(), whole.end(), pieced.begin(), pieced.end());
       EXPECT_TRUE(whole == pieced) << "from byte " << differs.first - whole.begin() << ": "
                                    << whole.substr(differs.first - whole.begin(), 80) << "\n against "

@@ -635,6 +635,68 @@ std::filesystem::path WriteLargeParadoxTable(const std::filesystem::path& direct
   });
 }
 
+std::vector<std::filesystem::path> WriteParadoxTableWithLongBlobs(const std::filesystem::path& directory,
+                                                                  const ParadoxTableFixture& table,
+                                                                  const std::map<std::string, ParadoxLongBlob>& long_blobs) {
+  if (table.rows.size() != 1) throw std::invalid_argument("a table with long blobs holds one record");
+  if (table.encrypted) throw std::invalid_argument("long blobs are written unencrypted");
+  ParadoxTableFixture short_values = table;
+  std::vector<std::size_t> long_fields;
+  for (std::size_t i = 0; i < table.fields.size(); ++i) {
+    if (long_blobs.count(table.fields[i].name) == 0) continue;
+    if (std::string("MBFO").find(table.fields[i].type) == std::string::npos) {
+      throw std::invalid_argument("a long blob needs an M, B, F or O field");
+    }
+    short_values.rows[0][i].clear();
+    long_fields.push_back(i);
+  }
+  if (long_fields.size() != long_blobs.size()) throw std::invalid_argument("a long blob names no blob field");
+  const std::vector<std::filesystem::path> written = WriteParadoxTable(directory, short_values);
+
+  const std::filesystem::path mb_path = directory / (BaseName(table.file_name) + ".MB");
+  const std::filesystem::path db_path = directory / table.file_name;
+  std::vector<std::uint8_t> db = ReadFileBytes(db_path);
+  const auto word = [&](std::size_t at) { return static_cast<std::size_t>(db[at] | (db[at + 1] << 8)); };
+  const std::size_t block_size = std::size_t{db[0x05]} * 1024;
+  const std::size_t record = word(0x02) + (word(0x0E) - 1) * block_size + 6;  // after the block's header
+  std::fstream mb(mb_path, std::ios::binary | std::ios::in | std::ios::out | std::ios::ate);
+  std::string piece;
+  for (const std::size_t i : long_fields) {
+    const ParadoxLongBlob& blob = long_blobs.at(table.fields[i].name);
+    const auto start = static_cast<std::uint64_t>(mb.tellp());
+    const std::uint64_t blocks = (9 + blob.length + kMbBlockSize - 1) / kMbBlockSize;
+    ByteWriter header;
+    header.U8(2).U16LE(static_cast<std::uint16_t>(blocks)).U32LE(static_cast<std::uint32_t>(blob.length));
+    header.U16LE(kModificationNumber);
+    const std::vector<std::uint8_t> header_bytes = header.Image();
+    mb.write(reinterpret_cast<const char*>(header_bytes.data()), static_cast<std::streamsize>(header_bytes.size()));
+    std::string leader;
+    const std::size_t leader_size = static_cast<std::size_t>(table.fields[i].size);
+    for (std::uint64_t offset = 0; offset < blob.length; offset += piece.size()) {
+      piece.clear();
+      blob.piece_of(offset, piece);
+      if (piece.empty() || piece.size() > blob.length - offset) throw std::invalid_argument("a long blob's piece does not fit it");
+      if (leader.size() < leader_size) leader += piece.substr(0, leader_size - leader.size());
+      mb.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    }
+    const std::string padding(static_cast<std::size_t>(start + blocks * kMbBlockSize - start - 9 - blob.length), '\0');
+    mb.write(padding.data(), static_cast<std::streamsize>(padding.size()));
+    // The field in the record: the leader, then the reference to the block.
+    std::size_t at = record;
+    for (std::size_t f = 0; f < i; ++f) at += ParadoxLayoutOf(table.fields[f]).record_bytes;
+    std::copy(leader.begin(), leader.end(), db.begin() + static_cast<std::ptrdiff_t>(at));
+    const auto put32 = [&](std::size_t offset, std::uint64_t value) {
+      for (std::size_t b = 0; b < 4; ++b) db[offset + b] = static_cast<std::uint8_t>(value >> (8 * b));
+    };
+    put32(at + leader_size, start | 0xFF);
+    put32(at + leader_size + 4, blob.length);
+    db[at + leader_size + 8] = static_cast<std::uint8_t>(kModificationNumber);
+  }
+  if (!mb) throw std::runtime_error("cannot write " + mb_path.string());
+  WriteFileBytes(db_path, db);
+  return written;
+}
+
 std::vector<std::filesystem::path> WriteParadoxDatabase(const std::filesystem::path& directory,
                                                         std::vector<ParadoxTableFixture> tables) {
   for (const auto& dependent : tables) {

@@ -117,6 +117,23 @@ using ParadoxRowSource = std::function<void(std::uint64_t index, std::vector<std
 std::filesystem::path WriteLargeParadoxTable(const std::filesystem::path& directory, const ParadoxTableFixture& table,
                                              std::uint64_t record_count, const ParadoxRowSource& row_of);
 
+// A blob too long to hold in memory, made piece by piece: `piece_of(offset, piece)` puts into
+// `piece` up to kLongBlobPiece of its bytes from `offset` on. A memo's bytes are stored as they
+// are made (in the table's code page).
+struct ParadoxLongBlob {
+  std::uint64_t length = 0;
+  std::function<void(std::uint64_t offset, std::string& piece)> piece_of = {};
+};
+constexpr std::size_t kLongBlobPiece = 1 << 20;
+
+// Writes the family of a table of one record, `table.rows[0]`, whose blob fields named in
+// `long_blobs` (M B F O, unencrypted) hold those values instead, each in blocks of its own at the
+// end of the .MB, written as they are made. A blob of more than 65535 blocks of 4 KiB keeps the
+// count of its blocks modulo 65536, all its 16-bit word can hold.
+std::vector<std::filesystem::path> WriteParadoxTableWithLongBlobs(const std::filesystem::path& directory,
+                                                                  const ParadoxTableFixture& table,
+                                                                  const std::map<std::string, ParadoxLongBlob>& long_blobs);
+
 // Writes several tables; each constraint also lands on its master's side (the master's .VAL).
 std::vector<std::filesystem::path> WriteParadoxDatabase(const std::filesystem::path& directory,
                                                         std::vector<ParadoxTableFixture> tables);

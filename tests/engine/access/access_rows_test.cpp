@@ -93,6 +93,83 @@ TEST(AccessRows, WrittenDatabaseReadsBackWhole) {
   }
 }
 
+// OLE values and memos on long-value pages are handed out in pieces of any size, page after page,
+// which give the value read whole (a memo's text, plain or compressed); values in the row and
+// null ones are read whole. A chain cut short by the file's end ends the pieces with the reason
+// the value read whole is invalid for.
+TEST(AccessRows, OleValuesOnLongValuePagesInPiecesAreTheValuesReadWhole) {
+  const std::string page_ole = Repeated(std::string("\x00\x7F\x80\xFF", 4), 2000);
+  const std::string chained_ole = Repeated(std::string("\x01\x02\x03\xFF", 4), 28000);
+  auto table = Customers();
+  // Characters beyond the basic plane at every offset of a page; runs of one-byte characters.
+  const std::string plain_memo = Repeated(std::string("a\0\x3D\xD8\x00\xDE\xE9\0", 8), 9001);
+  std::string compressed_memo = "\xFF\xFE";
+  while (compressed_memo.size() < 12000) compressed_memo += Repeated("one byte ", 700) + '\0' + "\x3D\xD8\x01\xDE" + '\0';
+  const auto row = [](int id, AccessValue notes, AccessValue picture) {
+    return std::vector<AccessValue>{test::AccessLittleEndian(id, 4), AccessValue(), AccessValue(), AccessValue(),
+                                    std::move(notes), std::move(picture), AccessValue()};
+  };
+  table.rows = {row(1, test::AccessText("short"), std::string("\x89PNG", 4)), row(2, plain_memo, page_ole),
+                row(3, compressed_memo, chained_ole), row(4, AccessValue(), AccessValue())};
+  constexpr int kNotes = 4;
+  constexpr int kPicture = 5;
+  for (const int version : {1, 2}) {
+    SCOPED_TRACE(version);
+    TempDirectory folder;
+    const auto file = folder.Path() / "shop.mdb";
+    WriteFileBytes(file, test::AccessDatabase(static_cast<std::uint8_t>(version), {table}));
+    const auto reader = OpenAccessRecords(file, "Customers");
+    for (const bool in_pieces : {false, true, true, false}) {
+      ASSERT_TRUE(reader->Next());
+      for (const int field : {kNotes, kPicture}) {
+        SCOPED_TRACE(std::to_string(reader->RecordNumber()) + " " + std::to_string(field));
+        FieldValue value;
+        reader->ReadValue(field, value);
+        const auto length = reader->PiecesLength(field);
+        if (!in_pieces) {
+          EXPECT_EQ(length, std::nullopt);
+          continue;
+        }
+        const std::string& stored = table.rows[reader->RecordNumber() - 1][static_cast<std::size_t>(field)].value();
+        ASSERT_EQ(length, stored.size());
+        for (const std::size_t piece_size : {1, 7, 4096, 100000}) {
+          SCOPED_TRACE(piece_size);
+          const auto pieces = reader->ReadPieces(field);
+          const auto memo_text = reader->MemoTextInPieces(field);
+          std::string bytes;
+          std::string text;
+          for (std::string piece; pieces->Next(piece, piece_size);) {
+            EXPECT_LE(piece.size(), piece_size);
+            bytes += piece;
+            memo_text->Decode(piece, text);
+          }
+          memo_text->Finish(text);
+          EXPECT_EQ(pieces->Failure(), "");
+          EXPECT_EQ(bytes, value.text);
+          if (field == kNotes) {
+            EXPECT_EQ(text, value.text);
+          }
+        }
+      }
+    }
+    // The chained value's last page gone.
+    std::vector<std::uint8_t> bytes = ReadFileBytes(file);
+    bytes.resize(bytes.size() - 4096);
+    WriteFileBytes(file, bytes);
+    const auto cut = OpenAccessRecords(file, "Customers");
+    for (int record = 0; record < 3; ++record) ASSERT_TRUE(cut->Next());
+    FieldValue value;
+    cut->ReadValue(kPicture, value);
+    ASSERT_EQ(value.kind, FieldValue::Kind::invalid);
+    const auto pieces = cut->ReadPieces(kPicture);
+    std::string piece;
+    while (pieces->Next(piece, 4096)) {
+    }
+    EXPECT_EQ(pieces->Failure(), value.text);
+    EXPECT_EQ(CanonicalPieces(*cut->ReadPieces(kPicture)), "!" + value.text);
+  }
+}
+
 // The count of variable columns that ends a row, made far larger than the row: its offset table
 // would start before the row, and before the page.
 TEST(AccessRows, RowOffsetsOutsideTheRowAreAnError) {

@@ -22,6 +22,7 @@ std::vector<std::uint8_t> Bytes(std::initializer_list<int> values) {
   return bytes;
 }
 
+// Whole, and in pieces as a long memo is read page by page.
 TEST(AccessValues, TextKeepsCharactersBeyondTheBasicPlane) {
   struct Case {
     const char* name;
@@ -40,6 +41,21 @@ TEST(AccessValues, TextKeepsCharactersBeyondTheBasicPlane) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(DecodeUnicodeText(c.bytes), c.text);
+    // In two pieces cut anywhere, and byte by byte.
+    for (std::size_t cut = 0; cut <= c.bytes.size(); ++cut) {
+      SCOPED_TRACE(cut);
+      UnicodeTextPieces pieces;
+      std::string text;
+      pieces.Decode(std::span(c.bytes).first(cut), text);
+      pieces.Decode(std::span(c.bytes).subspan(cut), text);
+      pieces.Finish(text);
+      EXPECT_EQ(text, c.text);
+    }
+    UnicodeTextPieces pieces;
+    std::string text;
+    for (std::size_t at = 0; at < c.bytes.size(); ++at) pieces.Decode(std::span(c.bytes).subspan(at, 1), text);
+    pieces.Finish(text);
+    EXPECT_EQ(text, c.text);
   }
 }
 

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <vector>
 
 #include "engine/dbase/dbase_table.h"
 #include "engine/dbi_errors.h"
+#include "engine/table_files.h"
 #include "tests/support/dbase_writer.h"
 #include "tests/support/temp_directory.h"
 
@@ -151,53 +154,85 @@ TEST(DbaseLevel7, ReferentialIntegrityFromTheTagsOfBothTables) {
   EXPECT_EQ(dependent[1].aiOthTabFld[1], 3);
 }
 
-// A run reads each table's linked neighbours again and again; kept parts must give exactly what a
-// fresh read gives, whichever table was met first and in which role. The tables' keys sit at
-// different field numbers, so parts taken for the wrong table show.
-TEST(DbaseLevel7, ReadsSharingKeptPartsGiveWhatFreshReadsGive) {
-  TempDirectory directory;
-  const std::vector<std::string> names = {"T0", "T1", "T2"};
-  for (std::size_t number = 0; number < names.size(); ++number) {
+// Tables linked in a row, each to the one before and the one after. Their keys sit at different
+// field numbers, so parts taken for the wrong table show.
+std::vector<std::filesystem::path> WriteLinkedRow(const std::filesystem::path& directory, std::size_t count) {
+  std::vector<std::filesystem::path> files;
+  const auto name_of = [](std::size_t number) { return "T" + std::to_string(number); };
+  for (std::size_t number = 0; number < count; ++number) {
     DbfTable table;
     table.version = 0x04;
     table.production_index = true;
-    for (std::size_t extra = 0; extra < number; ++extra) table.fields.push_back({"Pad" + std::to_string(extra), 'C', 4});
+    for (std::size_t extra = 0; extra < number % 4; ++extra) table.fields.push_back({"Pad" + std::to_string(extra), 'C', 4});
     table.fields.push_back({"Id", 'N', 8});
     table.fields.push_back({"Parent", 'N', 8});
-    if (number + 1 < names.size()) table.links.push_back({true, "Up" + std::to_string(number + 1), names[number + 1] + ".DBF", "ID", "PARENT"});
-    if (number > 0) table.links.push_back({false, "Up" + std::to_string(number), names[number - 1], "PARENT", "ID"});
-    WriteFileBytes(directory.Path() / (names[number] + ".DBF"), DbfImage(table));
-    WriteFileBytes(directory.Path() / (names[number] + ".MDX"),
-                   MdxImage(names[number], {{"ID", "Id", true, false, true, false, 'N'},
-                                            {"PARENT", "Parent", true, false, false, false, 'N'}}));
+    if (number + 1 < count) table.links.push_back({true, "Up" + std::to_string(number + 1), name_of(number + 1) + ".DBF", "ID", "PARENT"});
+    if (number > 0) table.links.push_back({false, "Up" + std::to_string(number), name_of(number - 1), "PARENT", "ID"});
+    files.push_back(directory / (name_of(number) + ".DBF"));
+    WriteFileBytes(files.back(), DbfImage(table));
+    WriteFileBytes(directory / (name_of(number) + ".MDX"),
+                   MdxImage(name_of(number), {{"ID", "Id", true, false, true, false, 'N'},
+                                              {"PARENT", "Parent", true, false, false, false, 'N'}}));
   }
+  return files;
+}
 
-  DbaseTableParts parts;
-  for (const char* name : {"T1", "T0", "T2", "T1", "T0"}) {
-    SCOPED_TRACE(name);
-    const std::filesystem::path file = directory.Path() / (std::string(name) + ".DBF");
-    const TableStructure shared = ReadDbaseTable(file, {}, &parts);
-    const TableStructure fresh = ReadDbaseTable(file, {});
-    ASSERT_EQ(shared.fields.size(), fresh.fields.size());
-    for (std::size_t field = 0; field < fresh.fields.size(); ++field) {
-      EXPECT_EQ(shared.fields[field].Name, fresh.fields[field].Name);
-      EXPECT_EQ(shared.fields[field].FieldNo, fresh.fields[field].FieldNo);
-    }
-    ASSERT_EQ(shared.indexes.size(), fresh.indexes.size());
-    for (std::size_t index = 0; index < fresh.indexes.size(); ++index) {
-      EXPECT_EQ(shared.indexes[index].Name, fresh.indexes[index].Name);
-      EXPECT_EQ(shared.indexes[index].Fields, fresh.indexes[index].Fields);
-    }
-    ASSERT_EQ(shared.constraints.size(), fresh.constraints.size());
-    for (std::size_t link = 0; link < fresh.constraints.size(); ++link) {
-      const RINTDesc& a = shared.constraints[link];
-      const RINTDesc& b = fresh.constraints[link];
-      EXPECT_STREQ(a.szTblName, b.szTblName);
-      EXPECT_EQ(a.eType, b.eType);
-      EXPECT_EQ(a.aiThisTabFld[0], b.aiThisTabFld[0]);
-      EXPECT_EQ(a.aiOthTabFld[0], b.aiOthTabFld[0]);
-    }
+void ExpectSameStructure(const TableStructure& shared, const TableStructure& fresh) {
+  ASSERT_EQ(shared.fields.size(), fresh.fields.size());
+  for (std::size_t field = 0; field < fresh.fields.size(); ++field) {
+    EXPECT_EQ(shared.fields[field].Name, fresh.fields[field].Name);
+    EXPECT_EQ(shared.fields[field].FieldNo, fresh.fields[field].FieldNo);
   }
+  ASSERT_EQ(shared.indexes.size(), fresh.indexes.size());
+  for (std::size_t index = 0; index < fresh.indexes.size(); ++index) {
+    EXPECT_EQ(shared.indexes[index].Name, fresh.indexes[index].Name);
+    EXPECT_EQ(shared.indexes[index].Fields, fresh.indexes[index].Fields);
+  }
+  ASSERT_EQ(shared.constraints.size(), fresh.constraints.size());
+  for (std::size_t link = 0; link < fresh.constraints.size(); ++link) {
+    const RINTDesc& a = shared.constraints[link];
+    const RINTDesc& b = fresh.constraints[link];
+    EXPECT_STREQ(a.szTblName, b.szTblName);
+    EXPECT_EQ(a.eType, b.eType);
+    EXPECT_EQ(a.aiThisTabFld[0], b.aiThisTabFld[0]);
+    EXPECT_EQ(a.aiOthTabFld[0], b.aiOthTabFld[0]);
+  }
+}
+
+// A run reads each table's linked neighbours again and again; kept parts must give exactly what a
+// fresh read gives, whichever table was met first and in which role.
+TEST(DbaseLevel7, ReadsSharingKeptPartsGiveWhatFreshReadsGive) {
+  TempDirectory directory;
+  const auto files = WriteLinkedRow(directory.Path(), 3);
+  DbaseTableParts parts;
+  for (const std::size_t table : {1, 0, 2, 1, 0}) {
+    SCOPED_TRACE(table);
+    ExpectSameStructure(ReadDbaseTable(files[table], {}, &parts), ReadDbaseTable(files[table], {}));
+  }
+}
+
+// Each table's files are read once an operation, however many tables come between its read as a
+// link's target and its own read, and however often links name it: with the files gone, the kept
+// parts still serve.
+TEST(DbaseLevel7, EachTablesFilesAreReadOnceWhicheverRoleMeetsItFirst) {
+  TempDirectory directory;
+  constexpr std::size_t kTables = 40;
+  const auto files = WriteLinkedRow(directory.Path(), kTables);
+  std::vector<TableStructure> fresh;
+  for (const auto& file : files) fresh.push_back(ReadDbaseTable(file, {}));
+
+  DirectoryListings listings;
+  DriverOptions options;
+  options.listings = &listings;
+  const DirectoryListings::Hold folder(&listings, directory.Path());
+  DbaseTableParts parts;
+  // T0 meets T1 as a link's target; the others, read from the far end, meet it and T0 through links.
+  ExpectSameStructure(ReadDbaseTable(files[0], options, &parts), fresh[0]);
+  for (std::size_t table = kTables - 1; table >= 2; --table) {
+    ExpectSameStructure(ReadDbaseTable(files[table], options, &parts), fresh[table]);
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(directory.Path())) std::filesystem::remove(entry.path());
+  ExpectSameStructure(ReadDbaseTable(files[1], options, &parts), fresh[1]);
 }
 
 }  // namespace

@@ -54,6 +54,32 @@ Outcome ReadAll(const std::filesystem::path& db_file) {
   return outcome;
 }
 
+// The rows in canonical text, each blob the reader hands out in pieces read so.
+Outcome ReadAllInPieces(const std::filesystem::path& db_file) {
+  Outcome outcome;
+  try {
+    auto reader = engine::OpenParadoxRecords(db_file, {});
+    test::RowDump dump;
+    engine::FieldValue value;
+    while (reader->Next()) {
+      for (int field = 0; field < static_cast<int>(reader->Fields().size()); ++field) {
+        if (reader->PiecesLength(field)) {
+          dump.text += engine::CanonicalPieces(*reader->ReadPieces(field)) + "\t";
+        } else {
+          reader->ReadValue(field, value);
+          dump.text += engine::CanonicalValue(value) + "\t";
+        }
+      }
+      dump.text += '\n';
+      ++dump.rows;
+    }
+    outcome.dump = dump;
+  } catch (const EDBEngineError& error) {
+    outcome.error = error;
+  }
+  return outcome;
+}
+
 void WriteImages(const std::filesystem::path& directory, const ParadoxImages& images) {
   for (const auto& [name, bytes] : images) WriteFileBytes(directory / name, bytes);
 }
@@ -92,19 +118,22 @@ TEST(ParadoxRecordsDamage, ATableCutAtEveryByteGivesItsRowsOrANamedError) {
   }
 }
 
+// Blobs read whole, and in pieces.
 TEST(ParadoxRecordsDamage, ABlobFileCutAtEveryByteGivesItsRowsOrANamedError) {
   for (const bool encrypted : {false, true}) {
-    SCOPED_TRACE(encrypted ? "encrypted" : "plain");
-    TempDirectory directory;
-    const ParadoxImages images = BuildParadoxTable(Table(encrypted));
-    WriteImages(directory.Path(), images);
-    const std::string full = ReadAll(directory.Path() / "DAMAGE.DB").dump.value().text;
-    const std::vector<std::uint8_t>& blobs = images.at("DAMAGE.MB");
-    for (std::size_t cut = blobs.size(); cut-- > 0;) {
-      SCOPED_TRACE("cut at " + std::to_string(cut));
-      std::filesystem::resize_file(directory.Path() / "DAMAGE.MB", cut);
-      ExpectSameRowsOrNamedError(ReadAll(directory.Path() / "DAMAGE.DB"), full, "DAMAGE.MB", true);
-      if (HasFailure()) return;
+    for (const auto read : {ReadAll, ReadAllInPieces}) {
+      SCOPED_TRACE(std::string(encrypted ? "encrypted" : "plain") + (read == ReadAll ? ", whole" : ", in pieces"));
+      TempDirectory directory;
+      const ParadoxImages images = BuildParadoxTable(Table(encrypted));
+      WriteImages(directory.Path(), images);
+      const std::string full = read(directory.Path() / "DAMAGE.DB").dump.value().text;
+      const std::vector<std::uint8_t>& blobs = images.at("DAMAGE.MB");
+      for (std::size_t cut = blobs.size(); cut-- > 0;) {
+        SCOPED_TRACE("cut at " + std::to_string(cut));
+        std::filesystem::resize_file(directory.Path() / "DAMAGE.MB", cut);
+        ExpectSameRowsOrNamedError(read(directory.Path() / "DAMAGE.DB"), full, "DAMAGE.MB", true);
+        if (HasFailure()) return;
+      }
     }
   }
 }

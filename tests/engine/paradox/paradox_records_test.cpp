@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/code_page.h"
 #include "engine/dbi_errors.h"
 #include "engine/paradox/paradox_records.h"
 #include "tests/support/paradox_writer.h"
@@ -132,6 +133,53 @@ TEST_P(ParadoxRecords, ReadEveryRecordAndValueInChainOrder) {
   EXPECT_FALSE(reader->Next());
 }
 
+// Every blob kept in the .MB is handed out in pieces of any size, which give the value read whole,
+// a memo's pieces its decoded text; blobs in the leader and blank ones are read whole.
+class ParadoxBlobPieces : public ::testing::TestWithParam<Layout> {};
+
+TEST_P(ParadoxBlobPieces, BlobsInTheBlobFileInPiecesAreTheBlobsReadWhole) {
+  TempDirectory directory;
+  std::string expected;
+  const ParadoxTableFixture table = TableOf(GetParam(), expected);
+  WriteParadoxTable(directory.Path(), table);
+  auto reader = engine::OpenParadoxRecords(directory.Path() / table.file_name, {});
+  std::size_t pieced = 0;
+  while (reader->Next()) {
+    for (int field = 0; field < static_cast<int>(table.fields.size()); ++field) {
+      SCOPED_TRACE(std::to_string(reader->RecordNumber()) + " " + table.fields[static_cast<std::size_t>(field)].name);
+      const auto length = reader->PiecesLength(field);
+      if (!length) continue;
+      ++pieced;
+      engine::FieldValue value;
+      reader->ReadValue(field, value);
+      const bool memo = value.kind == engine::FieldValue::Kind::text;
+      if (!memo) {
+        EXPECT_EQ(*length, value.text.size());
+      }
+      for (const std::size_t piece_size : {1, 7, 256, 5000}) {
+        SCOPED_TRACE(piece_size);
+        const auto pieces = reader->ReadPieces(field);
+        const auto memo_text = reader->MemoTextInPieces(field);
+        std::string bytes;
+        std::string text;
+        for (std::string piece; pieces->Next(piece, piece_size);) {
+          EXPECT_LE(piece.size(), piece_size * (memo ? 3 : 1));  // a byte of the code page is up to 3 in UTF-8
+          bytes += piece;
+          memo_text->Decode(piece, text);
+        }
+        memo_text->Finish(text);
+        EXPECT_EQ(pieces->Failure(), "");
+        EXPECT_EQ(bytes, value.text);
+        if (memo) {
+          EXPECT_EQ(text, value.text);
+        }
+      }
+    }
+  }
+  // Per four rows: two memos, three B, one F (longer than its leader), one O and one G.
+  EXPECT_EQ(pieced, 8 * kRowRepeats);
+}
+
 const Layout kLayouts[] = {
     {"level30", ParadoxLevel::v3_0},
     {"level30_blocks", ParadoxLevel::v3_0, false, 1, 3, true, true, true},
@@ -151,6 +199,9 @@ const Layout kLayouts[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ParadoxRecords, ::testing::ValuesIn(kLayouts),
+                         [](const ::testing::TestParamInfo<Layout>& param) { return std::string(param.param.name); });
+// The levels with blob fields, from 4 on.
+INSTANTIATE_TEST_SUITE_P(Layouts, ParadoxBlobPieces, ::testing::ValuesIn(std::begin(kLayouts) + 6, std::end(kLayouts)),
                          [](const ::testing::TestParamInfo<Layout>& param) { return std::string(param.param.name); });
 
 ParadoxTableFixture MemoTable() {
@@ -198,6 +249,34 @@ TEST(ParadoxRecordsBlobs, AScanThatSkipsBlobsNeverOpensTheBlobFile) {
     ++rows;
   }
   EXPECT_EQ(rows, 2);
+}
+
+// A memo byte the code page lacks, found while the memo is read in pieces, makes the value
+// undecodable as read whole does; the reason names the byte, whatever the pieces' size.
+TEST(ParadoxRecordsBlobs, AMemoInPiecesWithAByteTheCodePageLacksFails) {
+  TempDirectory directory;
+  ParadoxTableFixture table = MemoTable();
+  table.rows = {{"1", kLongMemo}};
+  WriteParadoxTable(directory.Path(), table);
+  const auto mb = directory.Path() / "MEMOS.MB";
+  const std::vector<std::uint8_t> bytes_of_file = ReadFileBytes(mb);
+  std::string image(bytes_of_file.begin(), bytes_of_file.end());
+  const std::size_t memo = image.find("Line of a long memo, \xFC" "ber");  // as code page 1252 stores it
+  ASSERT_NE(memo, std::string::npos);
+  const std::string first_pieces = image.substr(memo, 3072);
+  image[memo + 4000] = '\x81';  // undefined in code page 1252
+  WriteFileBytes(mb, std::vector<std::uint8_t>(image.begin(), image.end()));
+  auto reader = engine::OpenParadoxRecords(directory.Path() / "MEMOS.DB", {});
+  ASSERT_TRUE(reader->Next());
+  engine::FieldValue value;
+  reader->ReadValue(1, value);
+  EXPECT_EQ(value.kind, engine::FieldValue::Kind::invalid);
+  const auto pieces = reader->ReadPieces(1);
+  std::string bytes;
+  for (std::string piece; pieces->Next(piece, 1024);) bytes += piece;
+  EXPECT_EQ(bytes, engine::DecodeText(first_pieces, 1252));  // the three pieces before
+  EXPECT_EQ(pieces->Failure(), "text:cp1252: byte 4000 of the memo (81) has no character in the code page");
+  EXPECT_EQ(engine::CanonicalPieces(*reader->ReadPieces(1)), "!" + pieces->Failure());
 }
 
 TEST(ParadoxRecordsBlobs, TextValuesFollowTheTableCodePage) {
