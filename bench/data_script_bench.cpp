@@ -1,6 +1,7 @@
 // Writing the PostgreSQL data script of a DBF with numbers, text, dates and a memo per record,
-// against the DBF-to-PostgreSQL converter pgdbf on the same file; then loading both scripts with
-// psql into a private server (scripts/servers.sh). Each program runs as a child process so that
+// against the DBF-to-PostgreSQL converter pgdbf on the same file, and against itself recording the
+// values' digests for the verification script (what that costs); then loading both scripts with
+// psql into a private server (scripts/servers.sh), and running our verification script there. Each program runs as a child process so that
 // its peak resident memory is its own; the programs take turns, the best of three runs (of one
 // load each from 200 MB on, where a load takes minutes).
 //   build/bench/orvinel_bench_data_script [megabytes]      (default 10; about 1000 for 1 GB)
@@ -26,6 +27,7 @@
 #include "engine/session.h"
 #include "sqlgen/data_script.h"
 #include "sqlgen/process_sql_tables.h"
+#include "sqlgen/verify_script.h"
 #include "tests/support/dbase_writer.h"
 
 namespace {
@@ -39,7 +41,8 @@ using bench::RunChild;
 
 std::filesystem::path MapFile() { return std::filesystem::path(ORVINEL_SOURCE_DIR) / "SQL Maps.txt"; }
 
-// Child mode: the table script (`what` = "table") or the data script of one table of a folder.
+// Child mode: the table script (`what` = "table") or the data script of one table of a folder
+// ("data"), or that and the verification script beside it, with ".verify.sql" ("figures").
 int Write(const std::string& what, const std::filesystem::path& table, const std::filesystem::path& output) {
   try {
     bench::StandardErrorNotices notices;
@@ -63,7 +66,13 @@ int Write(const std::string& what, const std::filesystem::path& table, const std
       const auto open_records = [&](const engine::TableSnapshot& entry) {
         return engine::OpenRecordReader(*opened, entry.name, engine::ttDefault);
       };
-      sqlgen::WriteDataScript(snapshot, open_records, "PostgreSQL", context, output);
+      const bool figures = what == "figures";
+      const sqlgen::DataScriptCounts counts =
+          sqlgen::WriteDataScript(snapshot, open_records, "PostgreSQL", context, output, {}, {}, figures);
+      if (figures) {
+        std::ofstream out(std::filesystem::path(output).replace_extension(".verify.sql"), std::ios::binary);
+        for (const auto& line : sqlgen::VerifyScript(counts.summary, "PostgreSQL", MapFile())) out << line << "\r\n";
+      }
     }
     return 0;
   } catch (const std::exception& error) {
@@ -132,13 +141,20 @@ int main(int argc, char** argv) {
   const auto theirs = directory / "pgdbf.sql";
   RunChild({"cat", table.string(), memo.string()});  // into the page cache
   std::printf("Writing the script:\n");
+  const auto with_figures = directory / "figures_data.sql";
   RunChild({self, "write", "table", table.string(), ours_table.string()});
   const std::vector<Run> writes = BestRuns({{self, "write", "data", table.string(), ours_data.string()},
                                            {"bash", "-c", "exec pgdbf -m \"$1\" \"$2\" > \"$3\"", "pgdbf", memo.string(),
-                                            table.string(), theirs.string()}});
+                                            table.string(), theirs.string()},
+                                           {self, "write", "figures", table.string(), with_figures.string()}});
   const Run& ours = writes[0];
   const Run& pgdbf = writes[1];
+  const Run& figures = writes[2];
   Print("data script (PostgreSQL COPY)", ours);
+  Print("the same with the digests", figures);
+  std::printf("  recording the figures: %.1f %% of the wall time, %.1f %% of the CPU time (goal <= 10 %%)\n",
+              100 * (figures.seconds - ours.seconds) / ours.seconds,
+              100 * (figures.cpu_seconds - ours.cpu_seconds) / ours.cpu_seconds);
   Print("pgdbf", pgdbf);
   if (!pgdbf.ok) {
     std::printf("pgdbf did not run (install it: scripts/install-deps.sh)\n");
@@ -188,6 +204,15 @@ int main(int argc, char** argv) {
   };
   std::printf("  rows loaded: ours %s, pgdbf %s\n", count("bench_ours", "\"bench\"").c_str(),
               count("bench_pgdbf", "bench").c_str());
+  const auto verify_script = std::filesystem::path(with_figures).replace_extension(".verify.sql");
+  const auto verified_lines = directory / "verified";
+  const Run verify = RunChild(psql("bench_ours", {"-t", "-A", "-f", verify_script.string()}), verified_lines.string());
+  Print("psql, our verification script", verify);
+  std::ifstream verified(verified_lines);
+  for (std::string line; std::getline(verified, line);) {
+    if (!line.empty()) std::printf("    %s\n", line.c_str());
+  }
+  std::printf("  ratio verification/load: %.2f wall (goal <= 0.5)\n", verify.seconds / load_ours.seconds);
   RunChild({"bash", std::string(ORVINEL_SOURCE_DIR) + "/scripts/servers.sh", "stop", servers.string()});
   return 0;
 }

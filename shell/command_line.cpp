@@ -9,6 +9,7 @@
 #include "shell/map_file_places.h"
 #include "sqlgen/name_limit.h"
 #include "sqlgen/sql_map_file.h"
+#include "sqlgen/verify_script.h"
 
 namespace orvinel::shell {
 namespace {
@@ -30,6 +31,7 @@ constexpr ParameterName kParameters[] = {
     {ParameterKind::summary_file, "SUMMARYFILE", ""},
     {ParameterKind::settings_file, "SETTINGS", ""},
     {ParameterKind::drop_tables, "DROP", ""},
+    {ParameterKind::verify_file, "VERIFYFILE", ""},
 };
 
 }  // namespace
@@ -109,6 +111,7 @@ void ApplyParameters(Workspace& workspace, const std::vector<std::string>& param
         workspace.state.DropTables = answer == "YES";
         break;
       }
+      case ParameterKind::verify_file: workspace.state.VerifyFileName = parameter.value; break;
       case ParameterKind::code_page: {
         const int code_page = engine::CodePageOfSetting(parameter.value);
         if (code_page == 0) {
@@ -153,18 +156,36 @@ void CheckTarget(Workspace& workspace) {
   }
 }
 
+void CheckVerifyFile(Workspace& workspace) {
+  const MainState& state = workspace.state;
+  if (state.VerifyFileName.empty()) return;
+  const std::string parameter = "Program parameter VERIFYFILE=" + state.VerifyFileName;
+  if (state.TargetType == kParadoxTarget) {
+    throw EParameterError(parameter + " needs an SQL server as TARGET: the PARADOX target loads no rows to verify.");
+  }
+  if (state.DataFileName.empty()) {
+    throw EParameterError(parameter + " needs DATAFILE: the verification script checks the rows of the data script.");
+  }
+  if (!sqlgen::SectionVerifies(state.TargetType, workspace.MapFile())) {
+    throw EParameterError(parameter + ": the section [" + state.TargetType + "] of " + workspace.MapFile().string() +
+                          " has no verification phrases (VerifyDigest and VerifyTable), so no verification script "
+                          "can be written for the SQL server " + state.TargetType + ".");
+  }
+}
+
 void RunUnattended(Workspace& workspace, const sqlgen::DataProgress& progress) {
   if (!workspace.state.DataFileName.empty() && workspace.state.TargetType == kParadoxTarget) {
     throw EParameterError("Program parameter DATAFILE=" + workspace.state.DataFileName +
                           " needs an SQL server as TARGET: the PARADOX target writes Pascal code and no data script.");
   }
   CheckTarget(workspace);
+  CheckVerifyFile(workspace);
   workspace.StartRun();
   const MainState& state = workspace.state;
   for (const auto& [parameter, file] :
        {std::pair{"PROCFILE", state.ProcFileName}, std::pair{"DOCFILE", state.DocFileName},
         std::pair{"DATAFILE", state.DataFileName}, std::pair{"REJECTFILE", state.RejectFileName},
-        std::pair{"SUMMARYFILE", state.SummaryFileName}}) {
+        std::pair{"SUMMARYFILE", state.SummaryFileName}, std::pair{"VERIFYFILE", state.VerifyFileName}}) {
     if (!file.empty() && workspace.IsSourceFile(file)) {
       throw EParameterError("Program parameter " + std::string(parameter) + "=" + file +
                             " names a file of the source database " + workspace.SourceDatabase() +
@@ -199,8 +220,16 @@ void RunUnattended(Workspace& workspace, const sqlgen::DataProgress& progress) {
   }
   if (documentation_text && !text_documentation) workspace.WriteDocumentationIn(doc_format, *documentation_text);
   sqlgen::DataSummary summary;
-  if (data_file) summary = workspace.SaveData(outputs, *data_file, progress, nullptr, state.RejectFileName).summary;
+  // The digests cost more than writing the rows: only a run that hands the figures on records them.
+  const bool digests = !state.VerifyFileName.empty() || !state.SummaryFileName.empty();
+  if (data_file) {
+    summary = workspace.SaveData(outputs, *data_file, progress, nullptr, state.RejectFileName, digests).summary;
+  }
   if (!state.SummaryFileName.empty()) TextFileSink(outputs.Add(state.SummaryFileName)).Add(sqlgen::SummaryJson(summary));
+  if (!state.VerifyFileName.empty()) {
+    TextFileSink(outputs.Add(state.VerifyFileName))
+        .Add(sqlgen::VerifyScript(summary, state.TargetType, workspace.MapFile()));
+  }
   outputs.Commit();
   if (data_file) {
     sqlgen::RemoveStaleRejectFile(summary, state.RejectFileName.empty() ? sqlgen::RejectFileOf(state.DataFileName)

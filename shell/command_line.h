@@ -47,7 +47,8 @@ enum class ParameterKind {
   reject_file,
   summary_file,
   settings_file,
-  drop_tables
+  drop_tables,
+  verify_file
 };
 
 // A parameter the command line accepts: its name and the other name it answers to (empty for none).
@@ -81,6 +82,10 @@ bool WantsUnattendedRun(const Workspace& workspace);
 // For an SQL target: raises ETargetError unless the map file is there and has the server's section
 // with its "{FieldTypes}" line. The message names the server and the map file.
 void CheckTarget(Workspace& workspace);
+
+// With VERIFYFILE: raises EParameterError unless TARGET is an SQL server whose section has the
+// verification phrases and DATAFILE is given.
+void CheckVerifyFile(Workspace& workspace);
 
 // The unattended run: checks the target, lists the source's tables, runs Process List and writes
 // the output files (the documentation in DOCFORMAT, else as DOCFILE's extension says), then the

@@ -148,7 +148,7 @@ sqlgen::DataScriptCounts Workspace::SaveData(const std::filesystem::path& file, 
 
 sqlgen::DataScriptCounts Workspace::SaveData(OutputSet& outputs, OutputFile& output,
                                              const sqlgen::DataProgress& progress, Notices* notices,
-                                             const std::filesystem::path& reject_file) {
+                                             const std::filesystem::path& reject_file, bool digests) {
   RefuseSourceFile(output.Path());
   const sqlgen::BadValueOptions bad_values{state.BadValuePolicy,
                                            reject_file.empty() ? sqlgen::RejectFileOf(output.Path()) : reject_file};
@@ -159,7 +159,7 @@ sqlgen::DataScriptCounts Workspace::SaveData(OutputSet& outputs, OutputFile& out
   const auto database = m_session.OpenDatabase(SourceDatabase());
   const auto open_records = [&](const engine::TableSnapshot& table) { return engine::OpenTableRows(*database, table); };
   sqlgen::DataScriptCounts counts = sqlgen::WriteDataScript(snapshot, open_records, state.TargetType, context, outputs,
-                                                            output, progress, bad_values);
+                                                            output, progress, bad_values, digests);
   TellLeftOut(counts.left_out, context.notices);
   return counts;
 }

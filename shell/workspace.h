@@ -43,6 +43,7 @@ struct MainState {
   std::string SummaryFileName;  // summary (JSON) of an unattended run
   std::string SettingsFileName;  // the migration settings in use; empty: none
   bool DropTables = false;      // DROP=YES: the table script drops each table before creating it
+  std::string VerifyFileName;   // verification script of an unattended run's data script
   std::string AliasText;     // what the alias box shows
   TablesList Tables;         // the Tables List
   LineList BuildTablesText;
@@ -160,9 +161,11 @@ class Workspace {
   sqlgen::DataScriptCounts SaveData(const std::filesystem::path& file, const sqlgen::DataProgress& progress = {},
                                     Notices* notices = nullptr, const std::filesystem::path& reject_file = {});
   // The same into `output`, one of the run's `outputs`, which the caller commits; the reject file,
-  // when rows are set aside, joins them.
+  // when rows are set aside, joins them. With `digests` the summary's figures hold each column's
+  // digest, for the verification script.
   sqlgen::DataScriptCounts SaveData(OutputSet& outputs, OutputFile& output, const sqlgen::DataProgress& progress = {},
-                                    Notices* notices = nullptr, const std::filesystem::path& reject_file = {});
+                                    Notices* notices = nullptr, const std::filesystem::path& reject_file = {},
+                                    bool digests = false);
 
   // The database the commands read: the alias, or the chosen directory.
   std::string SourceDatabase() const;

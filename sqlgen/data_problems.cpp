@@ -1,6 +1,8 @@
 #include "sqlgen/data_problems.h"
 
+#include <charconv>
 #include <cstdio>
+#include <optional>
 
 #include "common/ascii_text.h"
 #include "engine/record_reader.h"
@@ -43,6 +45,37 @@ std::string Joined(const std::vector<std::string>& parts, std::string_view separ
     text += part;
   }
   return text;
+}
+
+void AppendJsonNumber(std::string& out, const std::optional<double>& number) {
+  if (!number) {
+    out += "null";
+    return;
+  }
+  char digits[32];
+  const auto result = std::to_chars(digits, digits + sizeof digits, *number);
+  out.append(digits, result.ptr);
+}
+
+void AppendColumnFigures(std::string& out, const std::vector<ColumnFigures>& columns) {
+  out += ", \"columns\": [";
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const ColumnFigures& column = columns[i];
+    out += i == 0 ? "{\"column\": " : ", {\"column\": ";
+    AppendJsonString(out, column.name);
+    out += ", \"kind\": \"" + std::string(FigureKindName(column.kind)) + "\", \"values\": " +
+           std::to_string(column.values);
+    if (column.kind == FigureKind::number) {
+      out += ", \"least\": ";
+      AppendJsonNumber(out, column.least);
+      out += ", \"greatest\": ";
+      AppendJsonNumber(out, column.greatest);
+    } else {
+      out += ", \"digest\": " + (column.digest ? std::to_string(*column.digest) : std::string("null"));
+    }
+    out += '}';
+  }
+  out += ']';
 }
 
 // "1 row", "2 rows".
@@ -117,7 +150,9 @@ LineList SummaryJson(const DataSummary& summary) {
       AppendJsonString(json, reason);
       json += ": " + std::to_string(count);
     }
-    json += "}}";
+    json += '}';
+    AppendColumnFigures(json, table.columns);
+    json += '}';
   }
   json += summary.tables.empty() ? "]}" : "\n]}";
   LineList lines;

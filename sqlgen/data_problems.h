@@ -12,6 +12,7 @@
 #include "common/line_list.h"
 #include "engine/record_reader.h"
 #include "sqlgen/sql_phrases.h"
+#include "sqlgen/table_figures.h"
 
 namespace orvinel::sqlgen {
 
@@ -50,6 +51,8 @@ struct TableSummary {
   std::uint64_t rows_set_aside = 0;
   std::uint64_t values_nulled = 0;
   std::map<std::string, std::uint64_t> reasons;  // by ProblemKindName
+  std::string base_name;               // the name its statements use
+  std::vector<ColumnFigures> columns;  // what the values written came to, column by column
 };
 
 // What a data script run came to, one entry a table in script order.

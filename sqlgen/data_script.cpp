@@ -128,7 +128,8 @@ void ReadRecord(engine::RecordReader& reader, const DataTable& table, RecordValu
 
 template <typename Rows>
 RowsWritten WriteRows(Rows& rows, const DataSettings& settings, const DataTable& table, engine::RecordReader& reader,
-                      RecordValues& record, DataProblems& problems, const DataProgress& progress) {
+                      RecordValues& record, DataProblems& problems, FiguresRecorder& figures,
+                      const DataProgress& progress) {
   std::vector<engine::FieldValue>& values = record.values;
   record.may_piece = MayPiece(settings, table);
   record.value_by_value = false;
@@ -144,6 +145,7 @@ RowsWritten WriteRows(Rows& rows, const DataSettings& settings, const DataTable&
       written.highest = std::max(written.highest, values[*table.autoinc].integer);
     }
     bool kept = false;
+    figures.StartRow();
     try {
       kept = rows.Add(reader.RecordNumber(), values, record.pieced);
     } catch (const std::bad_alloc&) {
@@ -151,7 +153,10 @@ RowsWritten WriteRows(Rows& rows, const DataSettings& settings, const DataTable&
                        ": there is not enough memory to write the record.");
     }
     problems.CountRow(kept);
-    if (kept) ++written.rows;
+    if (kept) {
+      ++written.rows;
+      figures.KeepRow();
+    }
     ++read;
     if (progress && read % kProgressRows == 0 && !progress(table.name, read, total)) throw EDataCancelled();
   }
@@ -167,12 +172,16 @@ struct DataScriptWriter::State {
       : settings(maps, entry_count, server),
         output(std::move(sink)),
         problems(bad_values.value_or(SectionBadValues(settings.phrases)), server, std::move(rejects)),
-        value_text(settings, problems) {}
+        value_text(settings, problems),
+        figures(std::nullopt) {
+    value_text.RecordIn(&figures);
+  }
 
   DataSettings settings;
   DataOutput output;
   DataProblems problems;
   ValueText value_text;
+  FiguresRecorder figures;
   RecordValues record;  // the current record's
 };
 
@@ -186,6 +195,8 @@ DataScriptWriter::~DataScriptWriter() = default;
 const DataSummary& DataScriptWriter::Summary() const { return m_state->problems.Summary(); }
 
 bool DataScriptWriter::AnyRejects() const { return m_state->problems.AnyRejects(); }
+
+void DataScriptWriter::RecordDigests() { m_state->figures = FiguresRecorder(m_state->settings.phrases.VerifyDigest); }
 
 void DataScriptWriter::Begin() {
   const tSQLStrings& phrases = m_state->settings.phrases;
@@ -222,6 +233,7 @@ std::uint64_t DataScriptWriter::WriteTable(const DataTable& table, engine::Recor
   const tSQLStrings& phrases = state.settings.phrases;
   state.value_text.StartTable(table.name, reader);
   state.problems.StartTable(table.name, table.bad_values);
+  state.figures.StartTable(table);
   state.output.Line(phrases.StartComment + " Data of table " + CommentText(table.name, phrases) + "  " +
                     phrases.EndComment);
   const std::string autoinc_name = table.autoinc ? table.columns[*table.autoinc].field.Name : std::string();
@@ -231,16 +243,19 @@ std::uint64_t DataScriptWriter::WriteTable(const DataTable& table, engine::Recor
   RowsWritten written;
   if (state.settings.copy_mode) {
     CopyRows rows(state.output, state.value_text, table);
-    written = WriteRows(rows, state.settings, table, reader, state.record, state.problems, progress);
+    written = WriteRows(rows, state.settings, table, reader, state.record, state.problems, state.figures, progress);
   } else {
     InsertRows rows(state.settings, state.output, state.value_text, table);
-    written = WriteRows(rows, state.settings, table, reader, state.record, state.problems, progress);
+    written = WriteRows(rows, state.settings, table, reader, state.record, state.problems, state.figures, progress);
   }
   if (table.autoinc && !phrases.DataIdentityRestart.empty()) {
     state.output.Line(FormatPhrase(phrases.DataIdentityRestart,
                                    {table.base_name, autoinc_name, written.highest, written.highest + 1}));
   }
   state.output.Line("");
+  TableSummary& summary = state.problems.Summary().tables.back();
+  summary.base_name = table.base_name;
+  summary.columns = state.figures.TakeColumns();
   if (progress && !progress(table.name, written.rows, reader.RecordCount())) throw EDataCancelled();
   return written.rows;
 }
@@ -252,7 +267,7 @@ std::filesystem::path RejectFileOf(const std::filesystem::path& data_file) {
 DataScriptCounts WriteDataScript(const engine::DatabaseSnapshot& snapshot, const RecordOpener& open_records,
                                  const std::string& target, SqlContext& context, OutputSet& outputs,
                                  OutputFile& output, const DataProgress& progress,
-                                 const BadValueOptions& bad_values) {
+                                 const BadValueOptions& bad_values, bool digests) {
   // A section of its own: phrases an earlier load left behind must not word this server's data.
   SqlMaps maps;
   const int entry_count = LoadSqlMaps(context.map_path, "[" + target + "]", maps, context.notices);
@@ -289,6 +304,7 @@ DataScriptCounts WriteDataScript(const engine::DatabaseSnapshot& snapshot, const
         if (rejects == nullptr) rejects = &outputs.Add(reject_file);
         rejects->Write(line);
       });
+  if (digests) writer.RecordDigests();
   writer.Begin();
   for (const auto& name : TablesInScriptOrder(snapshot)) {
     const auto& table = *std::find_if(snapshot.tables.begin(), snapshot.tables.end(),
@@ -317,10 +333,11 @@ DataScriptCounts WriteDataScript(const engine::DatabaseSnapshot& snapshot, const
 
 DataScriptCounts WriteDataScript(const engine::DatabaseSnapshot& snapshot, const RecordOpener& open_records,
                                  const std::string& target, SqlContext& context, const std::filesystem::path& file,
-                                 const DataProgress& progress, const BadValueOptions& bad_values) {
+                                 const DataProgress& progress, const BadValueOptions& bad_values, bool digests) {
   OutputSet outputs;
   OutputFile& output = outputs.Add(file);
-  DataScriptCounts counts = WriteDataScript(snapshot, open_records, target, context, outputs, output, progress, bad_values);
+  DataScriptCounts counts =
+      WriteDataScript(snapshot, open_records, target, context, outputs, output, progress, bad_values, digests);
   outputs.Commit();
   RemoveStaleRejectFile(counts.summary, bad_values.reject_file.empty() ? RejectFileOf(file) : bad_values.reject_file);
   return counts;

@@ -38,6 +38,9 @@ class DataScriptWriter {
   DataScriptWriter(const DataScriptWriter&) = delete;
   DataScriptWriter& operator=(const DataScriptWriter&) = delete;
 
+  // Records each column's digest (the section's VerifyDigest) among the figures of the summary,
+  // for the verification script; without it only counts, and a double's least and greatest value.
+  void RecordDigests();
   // The DataBegin line.
   void Begin();
   // The columns of a table's rows from its fields, for the table named as the table script names
@@ -94,16 +97,18 @@ inline constexpr engine::SnapshotReading kDataReading{.masters = true, .past_fai
 // left out by the table script, or whose records cannot be opened, is left out with a comment saying
 // why; columns are named as engine::TargetColumnNames says. Rows and values set aside go to the
 // reject file (bad_values.reject_file, else RejectFileOf(output)), added to `outputs` with the first
-// of them, so that it takes its name with the data script; the summary names it.
+// of them, so that it takes its name with the data script; the summary names it. With `digests` the
+// summary's figures hold each column's digest (see DataScriptWriter::RecordDigests).
 DataScriptCounts WriteDataScript(const engine::DatabaseSnapshot& snapshot, const RecordOpener& open_records,
                                  const std::string& target, SqlContext& context, OutputSet& outputs,
                                  OutputFile& output, const DataProgress& progress = {},
-                                 const BadValueOptions& bad_values = {});
+                                 const BadValueOptions& bad_values = {}, bool digests = false);
 // The same as a run of its own, to `file`: a failure or a cancel leaves no file and earlier files
 // as they were; with nothing set aside an earlier reject file is removed.
 DataScriptCounts WriteDataScript(const engine::DatabaseSnapshot& snapshot, const RecordOpener& open_records,
                                  const std::string& target, SqlContext& context, const std::filesystem::path& file,
-                                 const DataProgress& progress = {}, const BadValueOptions& bad_values = {});
+                                 const DataProgress& progress = {}, const BadValueOptions& bad_values = {},
+                                 bool digests = false);
 // After the run's outputs took their names: removes an earlier reject file (a regular file, not a
 // device or a link) when nothing was set aside this time, so that a stale one never misleads.
 void RemoveStaleRejectFile(const DataSummary& summary, const std::filesystem::path& reject_file);

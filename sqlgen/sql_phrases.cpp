@@ -66,6 +66,21 @@ constexpr auto kPhraseKeys = std::to_array<std::pair<std::string_view, PhraseMem
     {"IndexJoin", &tSQLStrings::IndexJoin},
     {"IndexDateText", &tSQLStrings::IndexDateText},
     {"IndexNumberText", &tSQLStrings::IndexNumberText},
+    {"VerifyBegin", &tSQLStrings::VerifyBegin},
+    {"VerifyMissing", &tSQLStrings::VerifyMissing},
+    {"VerifyTable", &tSQLStrings::VerifyTable},
+    {"VerifyEnd", &tSQLStrings::VerifyEnd},
+    {"VerifyHash", &tSQLStrings::VerifyHash},
+    {"VerifyNumberText", &tSQLStrings::VerifyNumberText},
+    {"VerifyJoin", &tSQLStrings::VerifyJoin},
+    {"VerifyInteger", &tSQLStrings::VerifyInteger},
+    {"VerifyDecimal", &tSQLStrings::VerifyDecimal},
+    {"VerifyLogical", &tSQLStrings::VerifyLogical},
+    {"VerifyDate", &tSQLStrings::VerifyDate},
+    {"VerifyTime", &tSQLStrings::VerifyTime},
+    {"VerifyTimestamp", &tSQLStrings::VerifyTimestamp},
+    {"VerifyText", &tSQLStrings::VerifyText},
+    {"VerifyBinary", &tSQLStrings::VerifyBinary},
 });
 
 // A whole number of at least `least`; an empty value gives `fallback`.
@@ -161,6 +176,14 @@ DoubleRange ParseDoubleRange(std::string_view value) {
   return range;
 }
 
+std::optional<DigestKind> ParseDigest(std::string_view value) {
+  if (value.empty()) return std::nullopt;
+  if (value == "MD5") return DigestKind::md5;
+  if (value == "SHA3-256") return DigestKind::sha3_256;
+  if (value == "ELF64") return DigestKind::elf64;
+  throw EPhraseValue("VerifyDigest must be MD5, SHA3-256 or ELF64, not \"" + std::string(value) + "\"");
+}
+
 using TypedParser = void (*)(std::string_view value, tSQLStrings& phrases);
 
 constexpr auto kTypedKeys = std::to_array<std::pair<std::string_view, TypedParser>>({
@@ -212,6 +235,8 @@ constexpr auto kTypedKeys = std::to_array<std::pair<std::string_view, TypedParse
      [](std::string_view value, tSQLStrings& phrases) {
        phrases.TextCaseSensitive = !FlagSet("TextCaseSensitive", value, "NO");
      }},
+    {"VerifyDigest",
+     [](std::string_view value, tSQLStrings& phrases) { phrases.VerifyDigest = ParseDigest(value); }},
 });
 
 void BreakMark(std::string& text, const std::string& mark) {

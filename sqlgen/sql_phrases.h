@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/record_reader.h"
+#include "sqlgen/value_digest.h"
 
 namespace orvinel::sqlgen {
 
@@ -126,6 +127,25 @@ struct tSQLStrings {
   bool NameEmpty = true;                 // "NO": the server takes no empty name
   bool TextCaseSensitive = true;         // "NO": the server's text columns compare without letter case
   std::optional<DateRange> DataTimestampRange;  // DataDateRange without it
+
+  // The verification script (all optional; a section needs VerifyDigest and VerifyTable to have one).
+  std::optional<DigestKind> VerifyDigest;  // "MD5", "SHA3-256" or "ELF64"
+  std::string VerifyBegin;       // a line before the first table: the tables the results are kept in
+  std::string VerifyMissing;     // fails naming the table %0:s when it is not there
+  std::string VerifyTable;       // keeps line %3:s, number %2:d, of the figures %1:s of table %0:s
+  std::string VerifyEnd;         // shows the lines kept and fails when one is not OK
+  std::string VerifyHash;        // the hash number of the text or bytes %0:s
+  std::string VerifyNumberText;  // the number %0:s as text
+  std::string VerifyJoin;        // the texts %0:s and %1:s joined
+  // The canonical text of the column %0:s by its kind (empty: the column itself).
+  std::string VerifyInteger;
+  std::string VerifyDecimal;
+  std::string VerifyLogical;
+  std::string VerifyDate;
+  std::string VerifyTime;
+  std::string VerifyTimestamp;
+  std::string VerifyText;
+  std::string VerifyBinary;  // its bytes
 };
 
 // A phrase's value is not of its kind ("DataRows must be a whole number from 1, not \"x\"").

@@ -175,6 +175,7 @@ bool ValueText::Read(std::uint64_t record, const DataColumn& column, const engin
                      ": there is not enough memory to write its value.");
   }
   if (m_text.empty()) m_text = m_raw;
+  if (present && m_figures != nullptr) m_figures->Value(column, value, m_text);
   return present;
 }
 
@@ -323,10 +324,13 @@ bool ValueText::CheckPieces(const DataColumn& column, int index, const std::func
   const bool nul_refused =
       column.value_class != ValueClass::binary && m_settings.phrases.DataTextNul == TextNul::refused;
   bool holds_nul = false;
+  if (m_figures != nullptr) m_figures->StartPieces(column);
   const std::string failure = ReadPieces(column, index, [&](std::string_view text) {
     holds_nul = holds_nul || (nul_refused && HoldsNul(text));
+    if (m_figures != nullptr) m_figures->Piece(text);
     if (take) take(text);
   });
+  if (m_figures != nullptr) m_figures->FinishPieces(failure.empty() && !holds_nul);
   // Their stored bytes are not kept: the value is far too long to repeat in the reject file.
   if (!failure.empty()) {
     m_problems.Add(column.field.Name, ProblemKind::unreadable, "the stored value cannot be read: " + failure, {});

@@ -10,6 +10,7 @@
 #include "sqlgen/data_columns.h"
 #include "sqlgen/data_problems.h"
 #include "sqlgen/data_settings.h"
+#include "sqlgen/table_figures.h"
 
 namespace orvinel::sqlgen {
 
@@ -30,6 +31,8 @@ class ValueText {
   // Whether Text() is text, not digits or hex.
   bool IsText() const { return m_is_text; }
   DataProblems& Problems() { return m_problems; }
+  // Where the values read are recorded, none by default.
+  void RecordIn(FiguresRecorder* figures) { m_figures = figures; }
 
   // A long value the reader hands out in pieces, field `index` of the current record: its text
   // as Read would give it (for a binary column, the hex digits), piece by piece to `take`.
@@ -55,6 +58,7 @@ class ValueText {
   DataProblems& m_problems;
   std::string m_table_name;
   engine::RecordReader* m_reader = nullptr;
+  FiguresRecorder* m_figures = nullptr;
   std::string m_raw;
   // `m_raw`, or the text the reader decoded into the value, which serves until the next record.
   std::string_view m_text;

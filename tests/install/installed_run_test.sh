@@ -132,6 +132,7 @@ unusable=(
   "unknown parameter|DBPATH=$examples NOSUCH=1 DOCFILE=d.txt"
   "unknown documentation format|DBPATH=$examples DOCFORMAT=PDF DOCFILE=d.txt"
   "data file with the PARADOX target|DBPATH=$examples DATAFILE=d.txt"
+  "verification script without its data script|DBPATH=$examples TARGET=PostgreSQL PROCFILE=t.sql VERIFYFILE=v.sql"
   "an output file that is a source file|DBPATH=$examples DOCFILE=${examples}orders.db"
   "no output file without a display|DBPATH=$examples"
   "no source without a display|DOCFILE=d.txt"

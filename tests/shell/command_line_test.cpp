@@ -367,5 +367,59 @@ TEST_F(CommandLineTest, BadValuesAreSetAsideAndTheRunSaysSo) {
   }
 }
 
+// VERIFYFILE is written with the data script, for a server whose section words it; otherwise the
+// run stops before anything is read or written, naming what is missing.
+TEST_F(CommandLineTest, TheVerificationScriptComesWithTheDataScript) {
+  testing::DbfTable stock;
+  stock.fields = {{"PART", 'C', 6}, {"QTY", 'N', 5}};
+  stock.records = {{{"bolt", "3"}}, {{"nut", "12"}}};
+  testing::WriteFileBytes(m_data.Path() / "stock.dbf", testing::DbfImage(stock));
+  TempDirectory maps;
+  std::ofstream(maps.Path() / "SQL Maps.txt")
+      << "[Plain]\nFieldMask~%s\nEOL~;\nDataInsert~INSERT INTO %0:s (%1:s) VALUES\n{FieldTypes}\n"
+         "ftString~VARCHAR(%d)~Y~'%s'\nftBCD~NUMERIC(%d,%d)~Y~%s\nEND\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> parameters;
+    std::filesystem::path start_up;
+    const char* message;  // empty: written
+    const char* names = "";
+  } cases[] = {
+      {"written", {"TARGET=PostgreSQL", "DATAFILE=OUT/data.sql"}, ORVINEL_SOURCE_DIR, ""},
+      {"without a data script", {"TARGET=PostgreSQL", "PROCFILE=OUT/tables.sql"}, ORVINEL_SOURCE_DIR,
+       "Program parameter VERIFYFILE=OUT/verify.sql needs DATAFILE"},
+      {"for Pascal code", {"DATAFILE=OUT/data.sql"}, ORVINEL_SOURCE_DIR, "needs an SQL server as TARGET"},
+      {"for a section without its phrases", {"TARGET=Plain", "DATAFILE=OUT/data.sql"}, maps.Path(),
+       "Program parameter VERIFYFILE=OUT/verify.sql: the section [Plain] of ", "for the SQL server Plain."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDirectory output;
+    const auto out = [&](std::string parameter) {
+      const auto at = parameter.find("OUT/");
+      if (at != std::string::npos) parameter.replace(at, 3, output.Path().string());
+      return parameter;
+    };
+    std::vector<std::string> parameters = {"DBPATH=" + m_data.PathWithSlash(), out("VERIFYFILE=OUT/verify.sql")};
+    for (const auto& parameter : c.parameters) parameters.push_back(out(parameter));
+    Workspace workspace{m_session, m_notices, c.start_up};
+    if (*c.message == '\0') {
+      RunStartUp(workspace, parameters, false);
+      const std::string verify = ReadFileText(output.Path() / "verify.sql");
+      EXPECT_NE(verify.find("'OK stock.dbf: 2 rows'"), std::string::npos) << verify;
+      EXPECT_TRUE(std::filesystem::exists(output.Path() / "data.sql"));
+      continue;
+    }
+    try {
+      RunStartUp(workspace, parameters, false);
+      ADD_FAILURE() << "no error";
+    } catch (const EParameterError& error) {
+      EXPECT_NE(std::string(error.what()).find(out(c.message)), std::string::npos) << error.what();
+      EXPECT_NE(std::string(error.what()).find(c.names), std::string::npos) << error.what();
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(output.Path()));
+  }
+}
+
 }  // namespace
 }  // namespace orvinel::shell

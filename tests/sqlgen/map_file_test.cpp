@@ -152,6 +152,7 @@ TEST_F(MapFileTest, MalformedValuesStopTheLoadNamingTheirLine) {
        "NameLimit must be a whole number of bytes from 1, not \"63 bytes\""},
       {"flag in lower case", "DataInvalid~null", "DataInvalid must be NULL or empty, not \"null\""},
       {"flag with another word", "DataTextNul~YES", "DataTextNul must be NO or empty, not \"YES\""},
+      {"digest of another name", "VerifyDigest~SHA1", "VerifyDigest must be MD5, SHA3-256 or ELF64, not \"SHA1\""},
       {"one date", "DataDateRange~1900-01-01",
        "DataDateRange must be two dates yyyy-mm-dd (each may be followed by BC), the first not after the last, not \"1900-01-01\""},
       {"no such month", "DataDateRange~1900-13-01 2099-12-31",

@@ -7,23 +7,12 @@
 #include "tests/sqlgen/data_fixtures.h"
 #include "tests/sqlgen/recording_notices.h"
 #include "tests/sqlgen/sql_fixtures.h"
+#include "tests/sqlgen_servers/kinds_structure.h"
 #include "tests/sqlgen_servers/sql_server.h"
-#include "tests/support/paradox_writer.h"
 #include "tests/support/temp_directory.h"
 
 namespace orvinel::testing {
 namespace {
-
-// The kinds table's structure as a Paradox table, for the table script.
-void WriteKindsStructure(const std::filesystem::path& directory) {
-  ParadoxTableFixture table;
-  table.file_name = "kinds.db";
-  table.fields = {{"ID", '+'},   {"Name", 'A', 60}, {"Small", 'S'}, {"Price", '$'},  {"Amount", '#', 4},
-                  {"Ratio", 'N'}, {"Flag", 'L'},     {"Born", 'D'},  {"At", 'T'},     {"Stamp", '@'},
-                  {"Notes", 'M', 10}, {"Picture", 'B', 10}};
-  table.key_fields = 1;
-  WriteParadoxTable(directory, table);
-}
 
 // The table script and the data script of the kinds table, one after the other, stopping at the
 // first error; then the text, memo and blob columns read back byte for byte, and one row more

@@ -25,6 +25,7 @@
 #include "shell/command_line.h"
 #include "sqlgen/data_script.h"
 #include "sqlgen/name_limit.h"
+#include "sqlgen/verify_script.h"
 #include "tests/sqlgen/recording_notices.h"
 #include "tests/sqlgen/sql_fixtures.h"
 #include "tests/sqlgen_servers/source_folders.h"
@@ -508,7 +509,23 @@ sqlgen::DataSummary WriteData(engine::Session& session, const std::filesystem::p
   const auto open_records = [&](const engine::TableSnapshot& table) {
     return engine::OpenRecordReader(*opened, table.name, engine::ttDefault);
   };
-  return sqlgen::WriteDataScript(snapshot, open_records, server, context, file).summary;
+  return sqlgen::WriteDataScript(snapshot, open_records, server, context, file, {}, {}, true).summary;
+}
+
+// The verification script of the data script finds every table as it was written: one OK line each
+// and a clean exit.
+void ExpectVerified(SqlServer& server, const sqlgen::DataSummary& summary, const std::filesystem::path& file) {
+  std::ofstream out(file, std::ios::binary);
+  for (const auto& line : sqlgen::VerifyScript(summary, server.Section(), ShippedMapFile())) out << line << "\r\n";
+  out.close();
+  const CommandResult verified = server.RunMore(file);
+  EXPECT_EQ(verified.status, 0) << verified.output.substr(0, 3000);
+  std::size_t ok_lines = 0;
+  for (const auto& line : OutputLines(verified.output)) {
+    EXPECT_EQ(line.find("MISMATCH"), std::string::npos) << line.substr(0, 300);
+    if (line.find("OK ") != std::string::npos) ++ok_lines;
+  }
+  EXPECT_EQ(ok_lines, summary.tables.size()) << verified.output.substr(0, 3000);
 }
 
 void RowsRoundTrip(SqlServer& server) {
@@ -567,6 +584,7 @@ void RowsRoundTrip(SqlServer& server) {
     ASSERT_EQ(loaded_tables.status, 0) << loaded_tables.output;
     const CommandResult loaded_data = server.RunMore(data_script);
     ASSERT_EQ(loaded_data.status, 0) << loaded_data.output.substr(0, 3000);
+    ExpectVerified(server, summary, work.Path() / "verify.sql");
 
     const auto database = session.OpenDatabase(DatabaseName(folder));
     int same = 0;
