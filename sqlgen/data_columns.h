@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/field_types.h"
-#include "sqlgen/data_problems.h"
+#include "sqlgen/bad_values.h"
 #include "sqlgen/data_settings.h"
 #include "sqlgen/sql_literals.h"
 

@@ -11,6 +11,7 @@
 
 #include "common/line_list.h"
 #include "engine/record_reader.h"
+#include "sqlgen/bad_values.h"
 #include "sqlgen/sql_phrases.h"
 #include "sqlgen/table_figures.h"
 
@@ -18,17 +19,6 @@ namespace orvinel::sqlgen {
 
 // How many values a message lists; the rest are counted.
 constexpr std::size_t kMaxReportedProblems = 20;
-
-// What becomes of a value the server cannot hold or the reader cannot read: its row is set aside
-// (skip), the value is written as NULL (null), or the data script is not written at all (stop).
-enum class BadValues : std::uint8_t { skip, null, stop };
-
-// The policy a section takes when the user names none: DataInvalid~NULL writes NULL, else rows are
-// set aside.
-BadValues SectionBadValues(const tSQLStrings& phrases);
-
-// The policy a BADVALUES value names (SKIP, NULL, STOP in any letter case), if any.
-std::optional<BadValues> BadValuesNamed(const std::string& name);
 
 // Why a value was set aside, as the summary counts them.
 enum class ProblemKind : std::uint8_t {
