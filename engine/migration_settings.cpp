@@ -32,9 +32,9 @@ struct SettingsParser {
 
   bool Flag(const std::string& key, const std::string& value) const {
     const std::string upper = UpperAscii(value);
-    if (upper == "TRUE") return true;
-    if (upper == "FALSE") return false;
-    Fail(key + "=" + value + ": the value is TRUE or FALSE");
+    if (upper == "TRUE" || upper == "YES") return true;
+    if (upper == "FALSE" || upper == "NO") return false;
+    Fail(key + "=" + value + ": the value is TRUE or FALSE (or YES or NO)");
   }
 
   void Section(const std::string& text) {

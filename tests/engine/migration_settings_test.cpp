@@ -73,7 +73,7 @@ TEST(MigrationSettingsFile, AMalformedLineIsAnErrorNamingTheFileAndLine) {
       {"the unknown type", "[t]\nA.TYPE=ftUnknown\n",
        "line 2: A.TYPE=ftUnknown is no field type of the map file's {FieldTypes} (ftString, ftInteger, ftLargeint, "
        "ftBlob, ftMemo ...)"},
-      {"a flag that is neither", "[t]\nSKIP=yes\n", "line 2: SKIP=yes: the value is TRUE or FALSE"},
+      {"a flag that is neither", "[t]\nSKIP=maybe\n", "line 2: SKIP=maybe: the value is TRUE or FALSE (or YES or NO)"},
       {"a code page nobody reads", "[t]\nCODEPAGE=99999\n",
        "line 2: CODEPAGE=99999 names no code page this system can read (a number such as 850 or 1252, or a language "
        "driver name such as DB437US0)"},
