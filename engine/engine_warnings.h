@@ -10,7 +10,7 @@ namespace orvinel::engine {
 // text is kept once until the caller takes the list.
 class EngineWarnings {
  public:
-  void Add(const std::string& text);
+  void Add(const std::string& warning);
   std::vector<std::string> Take();
 
  private:

@@ -51,7 +51,7 @@ struct SettingsParser {
     key_lines.clear();
   }
 
-  void TableKey(TableSetting& table, const std::string& key, const std::string& value) {
+  void TableKey(TableSetting& table, const std::string& key, const std::string& value) const {
     if (key == "TARGET") {
       if (value.empty()) Fail("TARGET names the table in the target; it is empty");
       if (value.find('.') != std::string::npos)
@@ -97,7 +97,8 @@ struct SettingsParser {
     }
   }
 
-  void FieldKey(TableSetting& table, const std::string& field_name, const std::string& key, const std::string& value) {
+  void FieldKey(TableSetting& table, const std::string& field_name, const std::string& key,
+                const std::string& value) const {
     auto found = std::find_if(table.fields.begin(), table.fields.end(),
                               [&](const FieldSetting& field) { return field.field == field_name; });
     if (found == table.fields.end()) {
@@ -114,7 +115,7 @@ struct SettingsParser {
     } else if (key == "SKIP") {
       field.skip = Flag(field_name + "." + key, value);
     } else if (key == "TYPE") {
-      const auto named = std::find_if(FieldTypeNames.begin(), FieldTypeNames.end(), [&](std::string_view name) {
+      const auto* const named = std::find_if(FieldTypeNames.begin(), FieldTypeNames.end(), [&](std::string_view name) {
         return EqualsIgnoringCase(std::string(name), value);
       });
       if (named == FieldTypeNames.end() || named == FieldTypeNames.begin()) {
@@ -251,10 +252,10 @@ std::vector<std::string> MigrationSettingsLines(const MigrationSettings& setting
     if (!lines.empty()) lines.emplace_back();
     lines.push_back("[" + table.table + "]");
     if (table.target) lines.push_back("TARGET=" + *table.target);
-    if (table.skip) lines.push_back("SKIP=TRUE");
+    if (table.skip) lines.emplace_back("SKIP=TRUE");
     if (table.code_page != 0) lines.push_back("CODEPAGE=" + std::to_string(table.code_page));
     if (!table.bad_values.empty()) lines.push_back("BADVALUES=" + table.bad_values);
-    if (table.deleted_records) lines.push_back("DELETED=TRUE");
+    if (table.deleted_records) lines.emplace_back("DELETED=TRUE");
     if (!table.from.empty()) {
       std::string from = "FROM=";
       for (std::size_t i = 0; i < table.from.size(); ++i) from += (i == 0 ? "" : ", ") + table.from[i];

@@ -134,10 +134,11 @@ KeptFields KeepFields(const TableSetting* setting, const std::vector<TFieldDef>&
       // Twins of the source itself: TargetColumnNames tells them apart.
       if (later_line == 0 && earlier_line == 0) continue;
       // The line read last made the clash.
-      const FieldSetting* named = later_line > earlier_line ? later : earlier;
-      throw ESettingsError(settings_file, named->target_line,
+      const std::size_t named = later_line > earlier_line ? i : j;
+      throw ESettingsError(settings_file, std::max(later_line, earlier_line),
                            "table " + setting->table + ": fields " + fields[kept.columns[j].source_field].Name +
-                               " and " + fields[kept.columns[i].source_field].Name + " both become " + *named->target +
+                               " and " + fields[kept.columns[i].source_field].Name + " both become " +
+                               kept.fields[named].Name +
                                " in the target (letter case aside)");
     }
   }
@@ -187,6 +188,7 @@ bool Renumber(std::vector<std::uint16_t>& numbers, const KeptFields& kept) {
 KeptFields KeepMasterFields(const TableSetting* setting, const std::vector<std::string>& field_names,
                             const std::filesystem::path& settings_file) {
   std::vector<TFieldDef> fields;
+  fields.reserve(field_names.size());
   for (const auto& name : field_names) fields.push_back({name});
   return KeepFields(setting, fields, settings_file);
 }
@@ -199,12 +201,12 @@ std::string RenamedPath(const std::string& path, const std::string& target) {
 
 }  // namespace
 
-const std::string* ListedTable(const std::string& name, const std::vector<std::string>& source_tables) {
+const std::string* ListedTable(const std::string& section, const std::vector<std::string>& source_tables) {
   for (const auto& listed : source_tables) {
-    if (EqualsIgnoringCase(name, listed)) return &listed;
+    if (EqualsIgnoringCase(section, listed)) return &listed;
   }
-  for (const auto& listed : source_tables) {
-    if (NamesTable(name, listed)) return &listed;
+  for (const auto& table : source_tables) {
+    if (NamesTable(section, table)) return &table;
   }
   return nullptr;
 }

@@ -13,7 +13,7 @@ namespace orvinel::engine {
 // The table of `source_tables` (the source's tables as listed) that a settings section or FROM
 // entry names: the same name, else the name without extension, ASCII letter case aside; null for
 // none.
-const std::string* ListedTable(const std::string& name, const std::vector<std::string>& source_tables);
+const std::string* ListedTable(const std::string& section, const std::vector<std::string>& source_tables);
 
 // Raises ESettingsError, naming the settings line, for a section or a FROM entry that names no
 // table of `source_tables` (the source's tables as listed), and for two tables that the settings

@@ -37,7 +37,7 @@ void SetFieldSettings(Workspace& workspace, const std::vector<FieldSettingRow>& 
     field.skip = row.skip;
     field.type.reset();
     if (!engine::EqualsIgnoringCase(row.type, row.source_type)) {
-      const auto named =
+      const auto* const named =
           std::find_if(engine::FieldTypeNames.begin(), engine::FieldTypeNames.end(),
                        [&](std::string_view type) { return engine::EqualsIgnoringCase(std::string(type), row.type); });
       if (named == engine::FieldTypeNames.end() || named == engine::FieldTypeNames.begin()) {

@@ -16,7 +16,7 @@ namespace {
 std::string WithNumbers(const std::string& sql_type, std::initializer_list<std::int64_t> numbers) {
   std::string text;
   std::size_t copied = 0;
-  auto number = numbers.begin();
+  const auto* number = numbers.begin();
   for (std::size_t at = sql_type.find('%'); at != std::string::npos; at = sql_type.find('%', copied)) {
     if (number == numbers.end() || sql_type.compare(at, 2, "%d") != 0) {
       const std::vector<FormatArg> args(numbers.begin(), numbers.end());

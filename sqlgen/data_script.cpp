@@ -164,6 +164,17 @@ RowsWritten WriteRows(Rows& rows, const DataSettings& settings, const DataTable&
   return written;
 }
 
+// The tables the table script leaves out, with its reasons: its decisions, without its text and
+// without telling its notices again.
+std::vector<LeftOutTable> TablesTheScriptLeavesOut(const engine::DatabaseSnapshot& snapshot, const std::string& target,
+                                                   const std::filesystem::path& map_path) {
+  SilentNotices silent;
+  SqlMaps script_maps;
+  SqlContext script_context{map_path, silent, script_maps};
+  DiscardedLines no_script;
+  return ProcessSqlTables(snapshot, target, no_script, script_context);
+}
+
 }  // namespace
 
 struct DataScriptWriter::State {
@@ -279,14 +290,7 @@ DataScriptCounts WriteDataScript(const engine::DatabaseSnapshot& snapshot, const
   for (const auto& table : snapshot.tables) table_names.push_back(table.name);
   CheckDistinctTableNames(table_names);
   DataScriptCounts counts;
-  {
-    // The table script's decisions, without its text and without telling its notices again.
-    SilentNotices silent;
-    SqlMaps script_maps;
-    SqlContext script_context{context.map_path, silent, script_maps};
-    DiscardedLines no_script;
-    counts.left_out = ProcessSqlTables(snapshot, target, no_script, script_context);
-  }
+  counts.left_out = TablesTheScriptLeavesOut(snapshot, target, context.map_path);
   const auto reason_left_out = [&](const std::string& name) -> const std::string* {
     for (const auto& table : counts.left_out) {
       if (table.name == name) return &table.reason;
