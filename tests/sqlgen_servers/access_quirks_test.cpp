@@ -2,10 +2,9 @@
 // data script run whole, and the catalog holds the index and the foreign key that can be kept.
 #include <gtest/gtest.h>
 
-#include "shell/command_line.h"
 #include "tests/sqlgen/sql_fixtures.h"
+#include "tests/sqlgen_servers/source_folders.h"
 #include "tests/sqlgen_servers/sql_server.h"
-#include "tests/support/silent_notices.h"
 #include "tests/support/temp_directory.h"
 
 namespace orvinel::testing {
@@ -16,18 +15,8 @@ void LoadAccessQuirks(SqlServer& server) {
   TempDirectory work;
   const auto source = work.Path() / "quirks.accdb";
   WriteAccessQuirksDatabase(source);
-  const auto tables = work.Path() / "tables.sql";
-  const auto data = work.Path() / "data.sql";
-  engine::Session session(work.Path() / "no-aliases.conf");
-  SilentNotices notices;
-  shell::Workspace workspace(session, notices, ShippedMapFile().parent_path());
-  shell::ApplyParameters(workspace, {"DBPATH=" + source.string(), "TARGET=" + server.Section(),
-                                     "PROCFILE=" + tables.string(), "DATAFILE=" + data.string()});
-  shell::RunUnattended(workspace);
-  const CommandResult loaded = server.RunScript(tables, work.Path());
-  ASSERT_EQ(loaded.status, 0) << loaded.output;
-  const CommandResult rows = server.RunMore(data);
-  ASSERT_EQ(rows.status, 0) << rows.output;
+  LoadSource(server, source, work.Path());
+  if (::testing::Test::HasFatalFailure()) return;
 
   const Catalog catalog = server.ReadCatalog();
   ASSERT_TRUE(catalog.contains("Products"));

@@ -3,12 +3,11 @@
 // views that return the rows the queries select.
 #include <gtest/gtest.h>
 
-#include "shell/command_line.h"
 #include "tests/sqlgen/sql_fixtures.h"
+#include "tests/sqlgen_servers/source_folders.h"
 #include "tests/sqlgen_servers/sql_server.h"
 #include "tests/support/access_writer.h"
 #include "tests/support/dbc_writer.h"
-#include "tests/support/silent_notices.h"
 #include "tests/support/temp_directory.h"
 
 namespace orvinel::testing {
@@ -19,28 +18,12 @@ struct CatalogQuery {
   std::vector<std::string> rows;
 };
 
-// Writes both scripts of the source for the server and runs them.
-void Load(SqlServer& server, const std::filesystem::path& source, const TempDirectory& work) {
-  const auto tables = work.Path() / "tables.sql";
-  const auto data = work.Path() / "data.sql";
-  engine::Session session(work.Path() / "no-aliases.conf");
-  SilentNotices notices;
-  shell::Workspace workspace(session, notices, ShippedMapFile().parent_path());
-  shell::ApplyParameters(workspace, {"DBPATH=" + source.string(), "TARGET=" + server.Section(),
-                                     "PROCFILE=" + tables.string(), "DATAFILE=" + data.string()});
-  shell::RunUnattended(workspace);
-  const CommandResult loaded = server.RunScript(tables, work.Path());
-  ASSERT_EQ(loaded.status, 0) << loaded.output;
-  const CommandResult rows = server.RunMore(data);
-  ASSERT_EQ(rows.status, 0) << rows.output;
-}
-
 void LoadShop(SqlServer& server, const std::vector<CatalogQuery>& descriptions) {
   if (const std::string reason = server.Unavailable(); !reason.empty()) GTEST_SKIP() << reason;
   TempDirectory work;
   const auto source = work.Path() / "shop.accdb";
   WriteFileBytes(source, test::AccessShopDatabase());
-  Load(server, source, work);
+  LoadSource(server, source, work.Path());
   if (::testing::Test::HasFatalFailure()) return;
   for (const auto& query : descriptions) EXPECT_EQ(server.QueryColumn(query.select), query.rows) << query.select;
   const auto q = [&](const std::string& name) { return server.Quoted(name); };
@@ -97,7 +80,7 @@ TEST(DescriptionsAndViewsOnServers, ContainerCommentsOnPostgreSQL) {
   if (const std::string reason = server->Unavailable(); !reason.empty()) GTEST_SKIP() << reason;
   TempDirectory work;
   WriteExampleContainerDatabase(work.Path());
-  Load(*server, work.Path() / "SHOP.DBC", work);
+  LoadSource(*server, work.Path() / "SHOP.DBC", work.Path());
   if (::testing::Test::HasFatalFailure()) return;
   EXPECT_EQ(server->QueryColumn("SELECT obj_description('\"orders\"'::regclass, 'pg_class')"),
             std::vector<std::string>{"What's ordered */ -- then  DROP TABLE orders;"});

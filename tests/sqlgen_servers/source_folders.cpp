@@ -1,12 +1,16 @@
 #include "tests/sqlgen_servers/source_folders.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 
 #include "common/base_name.h"
 #include "engine/drivers.h"
 #include "engine/session.h"
 #include "engine/table.h"
+#include "shell/command_line.h"
 #include "tests/sqlgen/sql_fixtures.h"
+#include "tests/support/silent_notices.h"
 #include "tests/support/temp_directory.h"
 
 namespace orvinel::testing {
@@ -21,6 +25,21 @@ TablesList SourceTables(const std::filesystem::path& source) {
   TablesList tables;
   session.GetTableNames(source.string(), "*.*", true, false, tables.items);
   return tables;
+}
+
+void LoadSource(SqlServer& server, const std::filesystem::path& source, const std::filesystem::path& work) {
+  const auto tables = work / "tables.sql";
+  const auto data = work / "data.sql";
+  engine::Session session(work / "no-aliases.conf");
+  SilentNotices notices;
+  shell::Workspace workspace(session, notices, ShippedMapFile().parent_path());
+  shell::ApplyParameters(workspace, {"DBPATH=" + DatabaseName(source), "TARGET=" + server.Section(),
+                                     "PROCFILE=" + tables.string(), "DATAFILE=" + data.string()});
+  shell::RunUnattended(workspace);
+  const CommandResult loaded = server.RunScript(tables, work);
+  ASSERT_EQ(loaded.status, 0) << loaded.output;
+  const CommandResult rows = server.RunMore(data);
+  ASSERT_EQ(rows.status, 0) << rows.output;
 }
 
 std::vector<std::pair<std::string, std::filesystem::path>> SourceFolders(const std::filesystem::path& shop) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/tables_list.h"
+#include "tests/sqlgen_servers/sql_server.h"
 
 namespace orvinel::testing {
 
@@ -19,6 +20,10 @@ TablesList SourceTables(const std::filesystem::path& source);
 // Sources the server tests load, by label: `shop` (when not empty), the bundled examples, and the
 // real-world Paradox folders, dBASE folders and Access files that are present.
 std::vector<std::pair<std::string, std::filesystem::path>> SourceFolders(const std::filesystem::path& shop);
+
+// Writes the table and data scripts of a source as the command line does (for the server's
+// section of the shipped map file, into `work`) and runs both on the server.
+void LoadSource(SqlServer& server, const std::filesystem::path& source, const std::filesystem::path& work);
 
 // The longest name the script of a source writes: tables, fields, and "<table>_<index>".
 std::size_t LongestName(const std::filesystem::path& source);
