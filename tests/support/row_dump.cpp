@@ -1,5 +1,7 @@
 #include "tests/support/row_dump.h"
 
+#include <algorithm>
+
 #include "engine/record_reader.h"
 
 namespace orvinel::test {
@@ -45,6 +47,20 @@ RowDump DumpValueRows(const std::vector<engine::TFieldDef>& fields,
     ++dump.rows;
   }
   return dump;
+}
+
+ValueInPieces ReadInPieces(engine::RecordReader& reader, int field, std::size_t piece_size) {
+  ValueInPieces read;
+  const auto pieces = reader.ReadPieces(field);
+  const auto memo_text = reader.MemoTextInPieces(field);
+  for (std::string piece; pieces->Next(piece, piece_size);) {
+    read.longest_piece = std::max(read.longest_piece, piece.size());
+    read.bytes += piece;
+    memo_text->Decode(piece, read.text);
+  }
+  memo_text->Finish(read.text);
+  read.failure = pieces->Failure();
+  return read;
 }
 
 }  // namespace orvinel::test

@@ -4,6 +4,7 @@
 #include "engine/access/access_values.h"
 #include "engine/dbi_errors.h"
 #include "tests/support/access_writer.h"
+#include "tests/support/row_dump.h"
 #include "tests/support/temp_directory.h"
 
 // A database written from the layout notes, read back whole: the catalog, a table's columns, and
@@ -134,20 +135,12 @@ TEST(AccessRows, OleValuesOnLongValuePagesInPiecesAreTheValuesReadWhole) {
         ASSERT_EQ(length, stored.size());
         for (const std::size_t piece_size : {1, 7, 4096, 100000}) {
           SCOPED_TRACE(piece_size);
-          const auto pieces = reader->ReadPieces(field);
-          const auto memo_text = reader->MemoTextInPieces(field);
-          std::string bytes;
-          std::string text;
-          for (std::string piece; pieces->Next(piece, piece_size);) {
-            EXPECT_LE(piece.size(), piece_size);
-            bytes += piece;
-            memo_text->Decode(piece, text);
-          }
-          memo_text->Finish(text);
-          EXPECT_EQ(pieces->Failure(), "");
-          EXPECT_EQ(bytes, value.text);
+          const test::ValueInPieces read = test::ReadInPieces(*reader, field, piece_size);
+          EXPECT_LE(read.longest_piece, piece_size);
+          EXPECT_EQ(read.failure, "");
+          EXPECT_EQ(read.bytes, value.text);
           if (field == kNotes) {
-            EXPECT_EQ(text, value.text);
+            EXPECT_EQ(read.text, value.text);
           }
         }
       }

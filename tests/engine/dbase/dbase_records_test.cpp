@@ -304,18 +304,10 @@ TEST(DbaseRecords, MemosInPiecesAreTheMemosReadWhole) {
       EXPECT_EQ(reader->PiecesLength(0), value.text.size());
       for (const std::size_t piece_size : {1, 2, 7, 512, 4096}) {
         SCOPED_TRACE(piece_size);
-        const auto pieces = reader->ReadPieces(0);
-        const auto memo_text = reader->MemoTextInPieces(0);
-        std::string bytes;
-        std::string text;
-        for (std::string piece; pieces->Next(piece, piece_size);) {
-          EXPECT_LE(piece.size(), piece_size);
-          bytes += piece;
-          memo_text->Decode(piece, text);
-        }
-        memo_text->Finish(text);
-        EXPECT_EQ(bytes, value.text);
-        EXPECT_EQ(text, whole_text);
+        const test::ValueInPieces read = test::ReadInPieces(*reader, 0, piece_size);
+        EXPECT_LE(read.longest_piece, piece_size);
+        EXPECT_EQ(read.bytes, value.text);
+        EXPECT_EQ(read.text, whole_text);
       }
     }
   }

@@ -158,20 +158,12 @@ TEST_P(ParadoxBlobPieces, BlobsInTheBlobFileInPiecesAreTheBlobsReadWhole) {
       }
       for (const std::size_t piece_size : {1, 7, 256, 5000}) {
         SCOPED_TRACE(piece_size);
-        const auto pieces = reader->ReadPieces(field);
-        const auto memo_text = reader->MemoTextInPieces(field);
-        std::string bytes;
-        std::string text;
-        for (std::string piece; pieces->Next(piece, piece_size);) {
-          EXPECT_LE(piece.size(), piece_size * (memo ? 3 : 1));  // a byte of the code page is up to 3 in UTF-8
-          bytes += piece;
-          memo_text->Decode(piece, text);
-        }
-        memo_text->Finish(text);
-        EXPECT_EQ(pieces->Failure(), "");
-        EXPECT_EQ(bytes, value.text);
+        const test::ValueInPieces read = test::ReadInPieces(*reader, field, piece_size);
+        EXPECT_LE(read.longest_piece, piece_size * (memo ? 3 : 1));  // a byte of the code page is up to 3 in UTF-8
+        EXPECT_EQ(read.failure, "");
+        EXPECT_EQ(read.bytes, value.text);
         if (memo) {
-          EXPECT_EQ(text, value.text);
+          EXPECT_EQ(read.text, value.text);
         }
       }
     }
