@@ -62,6 +62,25 @@ KindsScripts MakeKindsScripts(const std::string& section, const std::filesystem:
   return MakeScripts(section, work, WriteKindsStructure, "kinds.db", *KindsTable(true));
 }
 
+// Writes the load and verification scripts into `work` and runs the load on the server.
+void Load(SqlServer& server, const std::filesystem::path& work, const KindsScripts& scripts) {
+  WriteFile(work / "load.sql", scripts.load);
+  WriteFile(work / "verify.sql", scripts.verify);
+  const CommandResult loaded = server.RunScript(work / "load.sql", work);
+  ASSERT_EQ(loaded.status, 0) << loaded.output;
+}
+
+// Loads the rows of a table and runs the verification, which passes and prints `expected`.
+void ExpectVerified(SqlServer& server, const std::function<void(const std::filesystem::path&)>& write_structure,
+                    const std::string& table_name, engine::RecordReader& rows, const std::string& expected) {
+  TempDirectory work;
+  Load(server, work.Path(), MakeScripts(server.Section(), work.Path(), write_structure, table_name, rows));
+  if (::testing::Test::HasFatalFailure()) return;
+  const CommandResult verified = server.RunMore(work.Path() / "verify.sql");
+  EXPECT_EQ(verified.status, 0) << verified.output;
+  EXPECT_NE(verified.output.find(expected), std::string::npos) << verified.output;
+}
+
 struct Tampering {
   const char* name;
   // The statement for each server, the names in it quoted by the server: {T} the table, {ID},
@@ -109,11 +128,8 @@ void VerifyKinds(SqlServer& server) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(server.Section()) + ": " + c.name);
     TempDirectory work;
-    const KindsScripts scripts = MakeKindsScripts(server.Section(), work.Path());
-    WriteFile(work.Path() / "load.sql", scripts.load);
-    WriteFile(work.Path() / "verify.sql", scripts.verify);
-    const CommandResult loaded = server.RunScript(work.Path() / "load.sql", work.Path());
-    ASSERT_EQ(loaded.status, 0) << loaded.output;
+    Load(server, work.Path(), MakeKindsScripts(server.Section(), work.Path()));
+    if (::testing::Test::HasFatalFailure()) return;
     if (!c.statement.empty()) {
       WriteFile(work.Path() / "tamper.sql", WithNames(server, c.statement) + commit + "\r\n");
       const CommandResult tampered = server.RunMore(work.Path() / "tamper.sql");
@@ -146,15 +162,7 @@ void VerifyDates(SqlServer& server) {
                          {{Date(999, 12, 31), Timestamp(999, 12, 31, 23, 59, 59, 999), Time(12, 0, 0, 0)}},
                          {{Date(1000, 1, 1), Date(2024, 2, 29), Time(1, 2, 3, 40)}},
                          {{Date(9999, 12, 31), Timestamp(9999, 12, 31, 23, 59, 59, 999), Null()}}});
-  TempDirectory work;
-  const KindsScripts scripts = MakeScripts(server.Section(), work.Path(), write_structure, "dates.db", rows);
-  WriteFile(work.Path() / "load.sql", scripts.load);
-  WriteFile(work.Path() / "verify.sql", scripts.verify);
-  const CommandResult loaded = server.RunScript(work.Path() / "load.sql", work.Path());
-  ASSERT_EQ(loaded.status, 0) << loaded.output;
-  const CommandResult verified = server.RunMore(work.Path() / "verify.sql");
-  EXPECT_EQ(verified.status, 0) << verified.output;
-  EXPECT_NE(verified.output.find("OK dates.db: "), std::string::npos) << verified.output;
+  ExpectVerified(server, write_structure, "dates.db", rows, "OK dates.db: ");
 }
 
 // Numbers at the ends of their columns and exact decimals with zeros to drop, as each server
@@ -175,15 +183,7 @@ void VerifyNumbers(SqlServer& server) {
                          {{Integer(0), Integer(0), Number(0), Number(1e-300), Decimal("100")}},
                          {{Integer(7), Integer(-7), Number(134.85000000000002), Number(-7.25), Decimal("0.5000")}},
                          {{Null(), Null(), Null(), Null(), Null()}}});
-  TempDirectory work;
-  const KindsScripts scripts = MakeScripts(server.Section(), work.Path(), write_structure, "numbers.db", rows);
-  WriteFile(work.Path() / "load.sql", scripts.load);
-  WriteFile(work.Path() / "verify.sql", scripts.verify);
-  const CommandResult loaded = server.RunScript(work.Path() / "load.sql", work.Path());
-  ASSERT_EQ(loaded.status, 0) << loaded.output;
-  const CommandResult verified = server.RunMore(work.Path() / "verify.sql");
-  EXPECT_EQ(verified.status, 0) << verified.output;
-  EXPECT_NE(verified.output.find("OK numbers.db: 5 rows"), std::string::npos) << verified.output;
+  ExpectVerified(server, write_structure, "numbers.db", rows, "OK numbers.db: 5 rows");
 }
 
 TEST(VerifyScript, NumbersOnSQLite) { VerifyNumbers(*MakeSqliteServer()); }
